@@ -1,0 +1,125 @@
+#include "cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using lokvar::ByteKind;
+using lokvar::ClassifyByte;
+using lokvar::DecodeCp932;
+using lokvar::EncodeCp932;
+using lokvar::LeadByteSet;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s.push_back(static_cast<char>(v));
+    return s;
+}
+
+TEST(EncodeCp932, MapsCharactersAsWindowsDoes) {
+    struct Case {
+        const char16_t* text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {u"A\\~", "A\\~"},
+        {u"漢字", Bytes({0x8A, 0xBF, 0x8E, 0x9A})},
+        {u"\uFF71", Bytes({0xB1})},                       // half-width katakana
+        {u"\u301C\uFF5E", Bytes({0x81, 0x60, 0x81, 0x60})},  // both wave dashes
+        {u"\u2212\uFF0D", Bytes({0x81, 0x7C, 0x81, 0x7C})},  // both minus signs
+        {u"\u2016\u2225", Bytes({0x81, 0x61, 0x81, 0x61})},  // both double bars
+        {u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3", Bytes({0x80, 0xA0, 0xFD, 0xFE, 0xFF})},
+        {u"\u2160", Bytes({0x87, 0x54})},  // NEC row 13 keeps its bytes
+    };
+    for (const Case& c : cases) {
+        bool lossless = false;
+        EXPECT_EQ(EncodeCp932(QString::fromUtf16(c.text), &lossless), c.bytes);
+        EXPECT_TRUE(lossless);
+    }
+}
+
+TEST(EncodeCp932, UnrepresentableCharactersBecomeQuestionMarks) {
+    bool lossless = true;
+    EXPECT_EQ(EncodeCp932(QString::fromUtf16(u"a\u00E9b\U0001F600c\uFFFD"), &lossless), "a?b?c?");
+    EXPECT_FALSE(lossless);
+    // A lone surrogate is no character either.
+    EXPECT_EQ(EncodeCp932(QString(QChar(0xD800))), "?");
+}
+
+// Every assigned code of the NEC-selected rows 89 to 92 is reachable by
+// typing its character: it encodes back to its own bytes, unless the
+// character also has a code in the standard rows, which then wins.
+TEST(EncodeCp932, NecSelectedRowsEncodeToTheirOwnBytes) {
+    int assigned = 0;
+    int ownBytes = 0;
+    for (int lead = 0xED; lead <= 0xEE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            const std::string code = Bytes({lead, trail});
+            const QString ch = DecodeCp932(code);
+            ASSERT_EQ(ch.size(), 1);
+            if (ch == QChar(0xFFFD)) continue;
+            ++assigned;
+            const std::string back = EncodeCp932(ch);
+            ASSERT_EQ(back.size(), 2u);
+            if (back == code) {
+                ++ownBytes;
+            } else {
+                EXPECT_LT(static_cast<unsigned char>(back[0]), 0xED) << std::hex << lead << trail;
+            }
+        }
+    }
+    EXPECT_EQ(assigned, 374);
+    EXPECT_GT(ownBytes, 360);
+    EXPECT_EQ(EncodeCp932(DecodeCp932(Bytes({0xEE, 0xF9}))), Bytes({0x81, 0xCA}));  // ¬ has a row-2 code
+    // The same character read from the IBM rows comes back in the NEC rows.
+    EXPECT_EQ(EncodeCp932(DecodeCp932(Bytes({0xFA, 0x5C}))), Bytes({0xED, 0x40}));
+}
+
+TEST(DecodeCp932, ReadsValidTextAndReplacesBrokenPairs) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"A\\~", u"A\\~"},
+        {Bytes({0x8A, 0xBF, 0x8E, 0x9A, 0xB1}), u"漢字\uFF71"},
+        {Bytes({0x80, 0xA0, 0xFD, 0xFE, 0xFF}), u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},
+        {Bytes({0x81}), u"\uFFFD"},                // lead byte at the end
+        {Bytes({0x81, 0x41}), u"\u3001"},          // 0x41 is a valid trail byte
+        {Bytes({0x81, 0x20, 0x41}), u"\uFFFD A"},  // not a trail byte: kept on its own
+        {Bytes({0x85, 0x40, 0x41}), u"\uFFFDA"},   // unassigned pair: one replacement
+        {"a\0b"s, u"a\0b"s},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeCp932(c.bytes), QString::fromStdU16String(c.text));
+    }
+}
+
+TEST(ClassifyByte, CountsTheRunOfLeadBytesBeforeThePosition) {
+    const LeadByteSet cp932 = LeadByteSet::Cp932();
+    struct Case {
+        std::string text;
+        std::vector<ByteKind> kinds;
+    };
+    using K = ByteKind;
+    const Case cases[] = {
+        {"A", {K::Single}},
+        {Bytes({0x88, 0x9F}), {K::Lead, K::Trail}},
+        {Bytes({0x81, 0x81, 0x41}), {K::Lead, K::Trail, K::Single}},
+        {Bytes({0x81, 0x81, 0x81, 0x81, 0x88}), {K::Lead, K::Trail, K::Lead, K::Trail, K::Lead}},
+        {Bytes({0x81, 0x00, 0x41}), {K::Lead, K::Single, K::Single}},  // a NUL is never a trail byte
+        {Bytes({0xB1, 0x81}), {K::Single, K::Lead}},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t i = 0; i < c.text.size(); ++i) {
+            EXPECT_EQ(ClassifyByte(c.text, i, cp932), c.kinds[i]) << "byte " << i;
+            EXPECT_EQ(ClassifyByte(c.text, i, LeadByteSet::None()), K::Single);
+        }
+    }
+}
+
+}  // namespace
