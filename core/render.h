@@ -1,0 +1,235 @@
+// Drawing a line of text with a stroke font: the whole rendering API.
+//
+// A text becomes a list of character codes; each code's record is looked up
+// in a plain-text stroke font file; the record's stroke data is interpreted
+// as pen moves and lines on a 30 x 32 grid and drawn in red onto a white
+// 6000 x 400 image, one cell after another.
+#pragma once
+
+#include "cp932.h"
+
+#include <QImage>
+#include <QRgb>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lokvar {
+
+// ---------------------------------------------------------------------------
+// Character codes
+
+// A character code: the byte value of a single-byte character, or the JIS
+// X 0208 code of a double-byte one (0 when the conversion has none). Font
+// files spell it as four upper-case hexadecimal digits.
+using Code = std::uint16_t;
+
+std::string FormatCode(Code code);  // "0041"
+
+// Codes below 0x100 ("00xx") draw in a half-width cell.
+inline int WidthClass(Code code) { return code < 0x100 ? 1 : 2; }
+
+// One code per character of `text` (code page 932 bytes), in text order.
+std::vector<Code> MakeCodeList(std::string_view text, const LeadByteSet& leads);
+
+// ---------------------------------------------------------------------------
+// Stroke font files
+
+// A font file that cannot be opened or read. The message (UTF-8) is the one
+// the user sees: "ファイルが見つかりません" for a missing file, "不正なファイル名です"
+// for a missing folder, "オープンしたファイルが多すぎます", "ファイルへのアクセスが拒否されました"
+// for no access or a folder, "I/O エラー (n)" with the system's error number
+// for anything else.
+class FontError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where to find a glyph's stroke data during a render pass.
+class GlyphSource {
+public:
+    virtual ~GlyphSource() = default;
+    // Stroke data of the first record with `code`; empty when there is none.
+    // Throws FontError.
+    virtual std::string_view Find(Code code) = 0;
+};
+
+// Opens the font file at `path` (bytes as the file system takes them),
+// scans it for the first record with `code` and closes it again.
+std::string LoadGlyph(const std::string& path, Code code);
+
+// LoadGlyph for every character: the file is read anew for each one.
+class RescanGlyphSource : public GlyphSource {
+public:
+    explicit RescanGlyphSource(std::string path) : path_(std::move(path)) {}
+    std::string_view Find(Code code) override;
+
+private:
+    std::string path_;
+    std::string last_;
+};
+
+// The lookups of one pass from a single forward read of the font file.
+// Gives exactly what LoadGlyph would for each code of `codes`, including
+// the character at which an error surfaces: the file is opened at the first
+// lookup, read only as far as the lookups need, and closed when the object
+// goes away. Find() takes only codes that were announced.
+class FontPassReader : public GlyphSource {
+public:
+    FontPassReader(std::string path, std::span<const Code> codes);
+    ~FontPassReader() override;
+    FontPassReader(const FontPassReader&) = delete;
+    FontPassReader& operator=(const FontPassReader&) = delete;
+
+    std::string_view Find(Code code) override;
+
+private:
+    friend std::string LoadGlyph(const std::string& path, Code code);
+    struct Scanner;
+    struct Slot {
+        bool found = false;
+        std::string data;
+    };
+    void ScanFor(Slot& wanted);
+
+    std::string path_;
+    std::unordered_map<Code, Slot> slots_;
+    std::size_t missing_;
+    std::unique_ptr<Scanner> scanner_;
+    bool ended_ = false;
+    std::optional<FontError> failed_;  // a reader that failed keeps failing the same way
+};
+
+// ---------------------------------------------------------------------------
+// Glyph strokes
+
+// Interprets stroke data on the glyph grid (x 0-29 left to right, y 0-31
+// bottom to top), starting at (0, 0). Each byte is one command; bytes
+// without a meaning are skipped.
+template <class MoveTo, class LineTo>
+void InterpretStrokes(std::string_view data, MoveTo&& moveTo, LineTo&& lineTo) {
+    int x = 0;
+    int y = 0;
+    for (const char ch : data) {
+        const int b = static_cast<unsigned char>(ch);
+        if (b >= 0x21 && b <= 0x26) {
+            x = b - 0x21;
+            moveTo(x, y);
+        } else if (b >= 0x28 && b <= 0x3F) {  // 0x27 is skipped: "(" is x = 6
+            x = b - 0x22;
+            moveTo(x, y);
+        } else if (b >= 0x40 && b <= 0x5B) {
+            x = b - 0x40;
+            lineTo(x, y);
+        } else if (b == 0x5E || b == 0x5F) {  // 0x5C and 0x5D are skipped
+            x = b - 0x42;
+            lineTo(x, y);
+        } else if (b >= 0x60 && b <= 0x7D) {
+            x = b - 0x60;
+        } else if (b == 0x7E) {  // 0xA0 is skipped: "~" stands for y = 0
+            y = 0;
+            moveTo(x, y);
+        } else if (b >= 0xA1 && b <= 0xBF) {
+            y = b - 0xA0;
+            moveTo(x, y);
+        } else if (b >= 0xC0 && b <= 0xDF) {
+            y = b - 0xC0;
+            lineTo(x, y);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Canvas
+
+struct Pixel {
+    std::int32_t x;
+    std::int32_t y;
+    bool operator==(const Pixel&) const = default;
+};
+
+// The image the text is drawn on, with a pen that keeps its width and
+// position between passes. Lines are not anti-aliased. A pen of width 0 or
+// 1 draws a one-pixel line with its start pixel and without its end pixel;
+// a wider pen fills every pixel whose centre lies within half the width of
+// the segment (round ends and joins). Any 32-bit coordinates and widths are
+// safe; what falls outside the image is clipped.
+class Canvas {
+public:
+    static constexpr int kWidth = 6000;
+    static constexpr int kHeight = 400;
+
+    explicit Canvas(int width = kWidth, int height = kHeight) : width_(width), height_(height) {}
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // No picture until the first Clear().
+    bool hasPicture() const { return !image_.isNull(); }
+    const QImage& picture() const { return image_; }
+
+    // Creates the picture on first use; throws std::runtime_error when it
+    // cannot be had.
+    void Clear(QRgb color);
+
+    void SetPenColor(QRgb color) { penColor_ = color; }
+    void SetPenWidth(std::int32_t width);  // a negative width is ignored
+    std::int32_t penWidth() const { return penWidth_; }
+
+    void MoveTo(Pixel to) { pen_ = to; }
+    void LineTo(Pixel to);
+    Pixel penPosition() const { return pen_; }
+
+private:
+    void ThinLine(Pixel from, Pixel to);
+    void WideLine(Pixel from, Pixel to);
+
+    int width_;
+    int height_;
+    QImage image_;
+    QRgb penColor_ = qRgb(0, 0, 0);
+    std::int32_t penWidth_ = 1;
+    Pixel pen_{0, 0};
+};
+
+// ---------------------------------------------------------------------------
+// Render pass
+
+inline constexpr QRgb kBackground = qRgb(255, 255, 255);
+inline constexpr QRgb kStrokeColor = qRgb(255, 0, 0);
+
+// Maps glyph-grid coordinates to pixels for the cell whose left edge is
+// `basex`. All arithmetic is 32-bit and wraps.
+struct GlyphPen {
+    Canvas& canvas;
+    std::int32_t basex;
+    std::int32_t scx;
+    std::int32_t scy;
+};
+
+void GlyphMoveTo(GlyphPen& pen, int x, int y);
+void GlyphLineTo(GlyphPen& pen, int x, int y);
+
+// Draws one glyph at pen.basex and moves basex on by the cell width.
+void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass);
+
+// Redraws the whole picture: white, then every code's glyph in red with the
+// given scales and pen width. A FontError from `glyphs` ends the pass at that
+// character and leaves what was drawn before it.
+void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs, std::int32_t scx,
+                std::int32_t scy, std::int32_t pensize);
+
+// The whole pass from a text: codes from its code page 932 bytes, glyphs
+// from one read of the font file at `fontPath`. Returns the codes.
+std::vector<Code> DrawText(Canvas& canvas, std::string_view cp932Text, const std::string& fontPath,
+                           std::int32_t scx, std::int32_t scy, std::int32_t pensize,
+                           const LeadByteSet& leads = LeadByteSet::Cp932());
+
+}  // namespace lokvar

@@ -1,0 +1,52 @@
+#include "render.h"
+
+namespace lokvar {
+namespace {
+
+// The original arithmetic is 32-bit and wraps; widening first and narrowing
+// through uint32 gives the same result without undefined behaviour.
+std::int32_t Wrap32(std::int64_t value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+Pixel ToPixel(const GlyphPen& pen, int x, int y) {
+    // y grows upward: grid row 0 lies on the pixel row just below the image.
+    return {Wrap32(std::int64_t{pen.basex} + std::int64_t{x} * pen.scx),
+            Wrap32(std::int64_t{pen.canvas.height()} - std::int64_t{y} * pen.scy)};
+}
+
+}  // namespace
+
+void GlyphMoveTo(GlyphPen& pen, int x, int y) { pen.canvas.MoveTo(ToPixel(pen, x, y)); }
+
+void GlyphLineTo(GlyphPen& pen, int x, int y) { pen.canvas.LineTo(ToPixel(pen, x, y)); }
+
+void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass) {
+    GlyphMoveTo(pen, 0, 0);
+    InterpretStrokes(
+        glyphdata, [&pen](int x, int y) { GlyphMoveTo(pen, x, y); }, [&pen](int x, int y) { GlyphLineTo(pen, x, y); });
+    const std::int64_t advance = widthclass == 2 ? 30 * std::int64_t{pen.scx} + 10 : 15 * std::int64_t{pen.scx} + 5;
+    pen.basex = Wrap32(pen.basex + advance);
+}
+
+void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs, std::int32_t scx,
+                std::int32_t scy, std::int32_t pensize) {
+    canvas.Clear(kBackground);
+    canvas.SetPenColor(kStrokeColor);
+    canvas.SetPenWidth(pensize);
+    GlyphPen pen{canvas, 10, scx, scy};
+    for (const Code code : codes) {
+        const std::string_view glyphdata = glyphs.Find(code);
+        DrawGlyph(pen, glyphdata, WidthClass(code));
+    }
+}
+
+std::vector<Code> DrawText(Canvas& canvas, std::string_view cp932Text, const std::string& fontPath, std::int32_t scx,
+                           std::int32_t scy, std::int32_t pensize, const LeadByteSet& leads) {
+    std::vector<Code> codes = MakeCodeList(cp932Text, leads);
+    FontPassReader glyphs(fontPath, codes);
+    RenderPass(canvas, codes, glyphs, scx, scy, pensize);
+    return codes;
+}
+
+}  // namespace lokvar

@@ -1,0 +1,152 @@
+#include "render.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+
+namespace {
+
+using lokvar::FontError;
+using lokvar::FontPassReader;
+using lokvar::LoadGlyph;
+using lokvar::test::TempFolder;
+
+TEST(LoadGlyph, FollowsTheLineRules) {
+    struct Case {
+        const char* what;
+        std::string font;
+        lokvar::Code code;
+        std::string glyph;
+    };
+    const std::string longStrokes(300, '@');
+    const Case cases[] = {
+        {"CR LF lines and a comment", "*comment 0041\r\n0041 !\xA5_\r\n3021 AB\r\n", 0x3021, "AB"},
+        {"first record of a code wins", "0041 one\r\n0041 two\r\n", 0x0041, "one"},
+        {"code compared byte for byte", "3a21 lower\r\n", 0x3A21, ""},
+        {"empty line ends the usable part", "0041 a\r\n\r\n0042 b\r\n", 0x0042, ""},
+        {"empty first line", "\r\n0041 a\r\n", 0x0041, ""},
+        {"a line of blanks is no empty line", "0041 a\r\n   \r\n0042 b\r\n", 0x0042, "b"},
+        {"LF alone is an ordinary byte", "0041 a\n0042 b\n", 0x0041, "a\n0042 b\n"},
+        {"LF-only lines hide later records", "0041 a\n0042 b\n", 0x0042, ""},
+        {"bare LF after CR LF spoils that record only", "0041 a\r\n\n0042 b\r\n0043 c\r\n", 0x0042, ""},
+        {"... but the scan goes on", "0041 a\r\n\n0042 b\r\n0043 c\r\n", 0x0043, "c"},
+        {"CR-only lines", "0041 a\r0042 b\r0043 c", 0x0042, "b"},
+        {"last line without a line end", "0041 a\r\n0042 last", 0x0042, "last"},
+        {"code only", "0041\r\n", 0x0041, ""},
+        {"code and separator only", "0041 \r\n", 0x0041, ""},
+        {"separator is never looked at", "0041@xyz\r\n", 0x0041, "xyz"},
+        {"short lines never match", "004\r\n0041 x\r\n", 0x0041, "x"},
+        {"^Z ends the record's data", "0041 ab\x1A" "cd\r\n", 0x0041, "ab"},
+        {"nothing after ^Z is read", "0041 ab\x1A" "cd\r\n0042 e\r\n", 0x0042, ""},
+        {"^Z at a line start", "0041 a\r\n\x1A" "0042 b\r\n", 0x0042, ""},
+        {"long lines are read whole", "0041 " + longStrokes + "\r\n0042 b\r\n", 0x0041, longStrokes},
+        {"empty file", "", 0x0041, ""},
+        {"NUL bytes are ordinary", std::string("0041 a\0b\r\n", 10), 0x0041, std::string("a\0b", 3)},
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.write("font.txt", c.font);
+        EXPECT_EQ(LoadGlyph(path, c.code), c.glyph) << c.what;
+        // The single-read lookup of a pass must find the same.
+        const lokvar::Code codes[] = {0x0041, 0x0042, c.code};
+        FontPassReader reader(path, codes);
+        EXPECT_EQ(reader.Find(c.code), c.glyph) << c.what << " (pass reader)";
+    }
+}
+
+TEST(LoadGlyph, ReportsFilesThatCannotBeRead) {
+    TempFolder dir;
+    dir.write("font.txt", "0041 a\r\n");
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {dir.path("missing.txt"), "ファイルが見つかりません"},
+        {dir.path("no-folder/font.txt"), "不正なファイル名です"},
+        {dir.path("font.txt/font.txt"), "不正なファイル名です"},  // a file used as a folder
+        {dir.path(""), "ファイルへのアクセスが拒否されました"},  // the folder itself
+        {"", "フォントファイル名が指定されていません"},
+        {std::string("font\0.txt", 9), "不正なファイル名です"},
+    };
+    for (const Case& c : cases) {
+        try {
+            LoadGlyph(c.path, 0x0041);
+            ADD_FAILURE() << "no error for " << c.path;
+        } catch (const FontError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.path;
+        }
+    }
+}
+
+TEST(LoadGlyph, ReportsAccessDeniedAndTooManyOpenFiles) {
+    TempFolder dir;
+    const std::string path = dir.write("font.txt", "0041 a\r\n");
+    if (geteuid() != 0) {
+        chmod(path.c_str(), 0);
+        EXPECT_THROW(
+            {
+                try {
+                    LoadGlyph(path, 0x41);
+                } catch (const FontError& e) {
+                    EXPECT_STREQ(e.what(), "ファイルへのアクセスが拒否されました");
+                    throw;
+                }
+            },
+            FontError);
+        chmod(path.c_str(), 0644);
+    }
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    std::vector<int> held;
+    rlimit tight = saved;
+    tight.rlim_cur = 64;
+    setrlimit(RLIMIT_NOFILE, &tight);
+    for (int fd; (fd = dup(0)) >= 0;) held.push_back(fd);
+    std::string message;
+    try {
+        LoadGlyph(path, 0x41);
+    } catch (const FontError& e) {
+        message = e.what();
+    }
+    for (int fd : held) close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(message, "オープンしたファイルが多すぎます");
+}
+
+// Random fonts and texts: the one-read lookup of a pass gives, code by code,
+// what reading the file anew for each character gives.
+TEST(FontPassReader, MatchesRescanningForEveryCharacter) {
+    std::mt19937 rng(99);
+    const char* pieces[] = {"0041 a", "0042 b", "0041 again", "3021 kanji", "*0042 comment", "0043",
+                            "00", "0042\x1A" "z", "\n0043 c", "   ", "0044 d"};
+    const char* ends[] = {"\r\n", "\r", "\n", "\r\n\r\n"};
+    TempFolder dir;
+    for (int round = 0; round < 500; ++round) {
+        std::string font;
+        const int lines = static_cast<int>(rng() % 8);
+        for (int i = 0; i < lines; ++i) {
+            font += pieces[rng() % std::size(pieces)];
+            font += ends[rng() % std::size(ends)];
+        }
+        const std::string path = dir.write("font.txt", font);
+        std::vector<lokvar::Code> codes;
+        const lokvar::Code alphabet[] = {0x41, 0x42, 0x43, 0x44, 0x3021, 0};
+        for (int i = static_cast<int>(rng() % 6); i > 0; --i) codes.push_back(alphabet[rng() % std::size(alphabet)]);
+        FontPassReader reader(path, codes);
+        for (lokvar::Code c : codes) ASSERT_EQ(reader.Find(c), LoadGlyph(path, c)) << font;
+    }
+}
+
+TEST(FontPassReader, OpensNothingUntilTheFirstLookup) {
+    const lokvar::Code codes[] = {0x41};
+    FontPassReader reader("/nonexistent/font.txt", codes);  // no error yet
+    EXPECT_THROW(reader.Find(0x41), FontError);
+    EXPECT_THROW(reader.Find(0x41), FontError);  // and it stays failed
+}
+
+}  // namespace

@@ -1,0 +1,391 @@
+#include "render.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <random>
+#include <set>
+
+namespace {
+
+using lokvar::Canvas;
+using lokvar::Code;
+using lokvar::Pixel;
+using lokvar::test::TempFolder;
+
+constexpr QRgb kWhite = qRgb(255, 255, 255);
+constexpr QRgb kRed = qRgb(255, 0, 0);
+
+std::set<std::pair<int, int>> RedPixels(const QImage& image) {
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != kWhite) out.insert({x, y});
+        }
+    }
+    return out;
+}
+
+std::set<int> RedColumns(const QImage& image) {
+    std::set<int> out;
+    for (const auto& [x, y] : RedPixels(image)) out.insert(x);
+    return out;
+}
+
+// --- Reference rasterisers: slow and plain, one pixel of the image at a time.
+
+// One-pixel line: step i of the major axis lands on minor round(i * minor / major),
+// halves away from the start; the end pixel is left out.
+void ReferenceThinLine(QImage& image, Pixel a, Pixel b) {
+    const long double dx = static_cast<long double>(b.x) - a.x, dy = static_cast<long double>(b.y) - a.y;
+    if (dx == 0 && dy == 0) return;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    const int limit = xMajor ? image.width() : image.height();
+    for (int m = 0; m < limit; ++m) {  // every image column (or row) the line may visit
+        const long double major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+        const long double start = xMajor ? a.x : a.y, minorStart = xMajor ? a.y : a.x;
+        const long double i = (m - start) * (major > 0 ? 1 : -1);
+        if (i < 0 || i >= std::fabs(major)) continue;
+        const long double k = std::floor((2 * i * std::fabs(minor) + std::fabs(major)) / (2 * std::fabs(major)));
+        const long double n = minorStart + (minor >= 0 ? k : -k);
+        const int x = xMajor ? m : static_cast<int>(std::max<long double>(-1, std::min<long double>(1e9, n)));
+        const int y = xMajor ? static_cast<int>(std::max<long double>(-1, std::min<long double>(1e9, n))) : m;
+        if (x >= 0 && x < image.width() && y >= 0 && y < image.height()) image.setPixel(x, y, kRed);
+    }
+}
+
+long double DistanceToSegment(long double px, long double py, long double ax, long double ay, long double bx,
+                              long double by) {
+    const long double dx = bx - ax, dy = by - ay;
+    const long double len2 = dx * dx + dy * dy;
+    long double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = std::max<long double>(0, std::min<long double>(1, t));
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// Returns the pixels too close to the band's edge to call (rounding ties).
+int ReferenceWideLine(QImage& image, Pixel a, Pixel b, long long width, std::set<std::pair<int, int>>* unsure) {
+    const long double r = width / 2.0L;
+    const long double shift = width % 2 == 0 ? -0.5L : 0.0L;
+    int ties = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const long double d = DistanceToSegment(x, y, a.x + shift, a.y + shift, b.x + shift, b.y + shift);
+            if (std::fabs(d - r) <= 1e-6L * std::max<long double>(1, r)) {
+                unsure->insert({x, y});
+                ++ties;
+            } else if (d < r) {
+                image.setPixel(x, y, kRed);
+            }
+        }
+    }
+    return ties;
+}
+
+QImage WhiteImage(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(kWhite);
+    return image;
+}
+
+// Pixels that differ, ignoring those in `unsure`.
+int Differences(const QImage& a, const QImage& b, const std::set<std::pair<int, int>>& unsure = {}) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y) && !unsure.count({x, y})) ++n;
+        }
+    }
+    return n;
+}
+
+TEST(Canvas, ThinLinesDrawTheStartPixelAndLeaveOutTheEnd) {
+    Canvas canvas(8, 8);
+    canvas.Clear(kWhite);
+    canvas.SetPenColor(kRed);
+    canvas.MoveTo({1, 1});
+    canvas.LineTo({5, 1});
+    canvas.LineTo({5, 1});  // zero length: nothing
+    canvas.MoveTo({7, 7});
+    canvas.LineTo({7, 3});
+    EXPECT_EQ(RedPixels(canvas.picture()),
+              (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {7, 7}, {7, 6}, {7, 5}, {7, 4}}));
+    EXPECT_EQ(canvas.penPosition(), (Pixel{7, 3}));
+}
+
+TEST(Canvas, ThinLinesMatchAStepByStepWalk) {
+    std::mt19937 rng(7);
+    const int spans[] = {10, 100, 5000, INT_MAX};
+    for (int round = 0; round < 3000; ++round) {
+        const int span = spans[round % std::size(spans)];
+        std::uniform_int_distribution<std::int64_t> coord(-static_cast<std::int64_t>(span), span);
+        const Pixel a{static_cast<std::int32_t>(coord(rng) / 2 + 20), static_cast<std::int32_t>(coord(rng) / 2 + 12)};
+        const Pixel b{static_cast<std::int32_t>(coord(rng) / 2 + 20), static_cast<std::int32_t>(coord(rng) / 2 + 12)};
+        Canvas canvas(40, 24);
+        canvas.Clear(kWhite);
+        canvas.SetPenColor(kRed);
+        canvas.SetPenWidth(round % 2);  // 0 and 1 draw alike
+        canvas.MoveTo(a);
+        canvas.LineTo(b);
+        QImage expected = WhiteImage(40, 24);
+        ReferenceThinLine(expected, a, b);
+        ASSERT_EQ(Differences(canvas.picture(), expected), 0)
+            << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    }
+}
+
+TEST(Canvas, WidePensCoverEveryPixelWithinHalfTheWidth) {
+    std::mt19937 rng(11);
+    const std::int32_t widths[] = {2, 3, 4, 5, 8, 15, 1000, INT_MAX};
+    const int spans[] = {10, 60, 100000, INT_MAX};
+    int ties = 0;
+    for (int round = 0; round < 800; ++round) {
+        const std::int32_t width = widths[round % std::size(widths)];
+        const int span = spans[(round / std::size(widths)) % std::size(spans)];
+        std::uniform_int_distribution<std::int64_t> coord(-static_cast<std::int64_t>(span), span);
+        const auto pick = [&](int centre) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(coord(rng) + centre, INT_MIN, INT_MAX));
+        };
+        const Pixel a{pick(20), pick(12)};
+        const Pixel b = round % 10 == 0 ? a : Pixel{pick(20), pick(12)};
+        Canvas canvas(40, 24);
+        canvas.Clear(kWhite);
+        canvas.SetPenColor(kRed);
+        canvas.SetPenWidth(width);
+        canvas.MoveTo(a);
+        canvas.LineTo(b);
+        QImage expected = WhiteImage(40, 24);
+        std::set<std::pair<int, int>> unsure;
+        ties += ReferenceWideLine(expected, a, b, width, &unsure);
+        ASSERT_EQ(Differences(canvas.picture(), expected, unsure), 0)
+            << "width " << width << ": " << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    }
+    EXPECT_LT(ties, 2000);  // the tolerance must not hide the comparison
+}
+
+TEST(Canvas, PenWidthIsTheBandWidth) {
+    for (int width = 2; width <= 7; ++width) {
+        Canvas canvas(30, 30);
+        canvas.Clear(kWhite);
+        canvas.SetPenColor(kRed);
+        canvas.SetPenWidth(width);
+        canvas.MoveTo({5, 15});
+        canvas.LineTo({25, 15});
+        int rows = 0;
+        for (int y = 0; y < 30; ++y) rows += canvas.picture().pixel(15, y) == kRed;
+        EXPECT_EQ(rows, width);
+    }
+}
+
+TEST(Canvas, NegativeWidthsAreIgnored) {
+    Canvas canvas;
+    canvas.SetPenWidth(4);
+    canvas.SetPenWidth(-3);
+    EXPECT_EQ(canvas.penWidth(), 4);
+    canvas.SetPenWidth(0);
+    EXPECT_EQ(canvas.penWidth(), 0);
+}
+
+// --- Render pass
+
+// A vertical stroke along the cell's left edge, full height: move to (0, 31),
+// line to (0, 0).
+const std::string kLeftEdge = "!\xBF\xC0";
+
+class FakeGlyphs : public lokvar::GlyphSource {
+public:
+    std::map<Code, std::string> glyphs;
+    int failAt = -1;  // lookup number that throws
+    int lookups = 0;
+    std::string_view Find(Code code) override {
+        if (lookups++ == failAt) throw lokvar::FontError("ファイルが見つかりません");
+        const auto it = glyphs.find(code);
+        return it == glyphs.end() ? std::string_view() : std::string_view(it->second);
+    }
+};
+
+TEST(RenderPass, PlacesCellsByWidthAndScale) {
+    struct Case {
+        std::vector<Code> codes;
+        std::int32_t scx;
+        std::set<int> columns;
+    };
+    const Case cases[] = {
+        {{0x41, 0x42}, 5, {10, 90}},              // half-width cells: 15 * scx + 5
+        {{0x3021, 0x41, 0x3021}, 5, {10, 170, 250}},
+        {{0x3021, 0x3021, 0x3021}, 100, {10, 3020}},  // the third starts at 6030, outside
+        {{0x3021, 0x41, 0x3021}, 0, {10, 20, 25}},
+        {{0x0000, 0x41}, 5, {90}},                // no record: blank half-width cell
+    };
+    for (const Case& c : cases) {
+        FakeGlyphs glyphs;
+        glyphs.glyphs = {{0x41, kLeftEdge}, {0x42, kLeftEdge}, {0x3021, kLeftEdge}};
+        Canvas canvas;
+        lokvar::RenderPass(canvas, c.codes, glyphs, c.scx, 5, 1);
+        EXPECT_EQ(RedColumns(canvas.picture()), c.columns) << "scx " << c.scx;
+    }
+}
+
+TEST(RenderPass, MapsTheGridUpwardFromBelowTheImage) {
+    FakeGlyphs glyphs;
+    glyphs.glyphs = {{0x3021, kLeftEdge}, {0x3022, "!\xA1_"}};  // the second: horizontal line at y = 1
+    for (const std::int32_t scy : {1, 5, 12, 13}) {
+        Canvas canvas;
+        const Code codes[] = {0x3021, 0x3022};
+        lokvar::RenderPass(canvas, codes, glyphs, 5, scy, 1);
+        std::set<int> rows;
+        for (const auto& [x, y] : RedPixels(canvas.picture())) {
+            if (x == 10) rows.insert(y);
+        }
+        // Rows 400 - 31 * scy up to 399; above row 0 is clipped.
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(*rows.begin(), std::max(0, 400 - 31 * scy));
+        EXPECT_EQ(*rows.rbegin(), 399);
+        EXPECT_EQ(canvas.picture().pixel(170, 400 - scy), kRed);
+        EXPECT_EQ(canvas.picture().pixel(170, 400 - scy), kRed);
+        EXPECT_EQ(canvas.picture().pixel(170 + 29 * 5 - 1, 400 - scy), kRed);
+        EXPECT_EQ(canvas.picture().pixel(170 + 29 * 5, 400 - scy), kWhite);  // end pixel left out
+    }
+}
+
+TEST(RenderPass, PenWidthRules) {
+    FakeGlyphs glyphs;
+    glyphs.glyphs = {{0x3021, "!\xA5_"}};  // horizontal line at y = 5
+    const Code codes[] = {0x3021};
+    const auto thickness = [](const Canvas& c) {
+        int n = 0;
+        for (int y = 0; y < 400; ++y) n += c.picture().pixel(80, y) == kRed;
+        return n;
+    };
+    Canvas canvas;
+    lokvar::RenderPass(canvas, codes, glyphs, 5, 5, -3);  // a new pen is 1 wide
+    EXPECT_EQ(thickness(canvas), 1);
+    lokvar::RenderPass(canvas, codes, glyphs, 5, 5, 7);
+    EXPECT_EQ(thickness(canvas), 7);
+    lokvar::RenderPass(canvas, codes, glyphs, 5, 5, -3);  // keeps the last width
+    EXPECT_EQ(thickness(canvas), 7);
+    lokvar::RenderPass(canvas, codes, glyphs, 5, 5, 0);
+    EXPECT_EQ(thickness(canvas), 1);
+}
+
+TEST(RenderPass, StrokesOnTheBottomRowShowOnlyWithWidePens) {
+    FakeGlyphs glyphs;
+    glyphs.glyphs = {{0x3021, "!~_"}};  // horizontal line at y = 0: pixel row 400
+    const Code codes[] = {0x3021};
+    for (const auto& [scy, pen, rows] : {std::tuple{5, 1, 0}, {5, 3, 1}, {5, 4, 2}, {0, 1, 0}, {-7, 5, 2}}) {
+        glyphs.glyphs[0x3021] = scy == -7 ? "!\xA1_" : "!~_";  // y = 1 at scy -7 is row 407
+        Canvas canvas;
+        lokvar::RenderPass(canvas, codes, glyphs, 5, scy, pen);
+        std::set<int> ys;
+        for (const auto& [x, y] : RedPixels(canvas.picture())) ys.insert(y);
+        EXPECT_EQ(static_cast<int>(ys.size()), scy == -7 ? 0 : rows) << scy << " " << pen;
+    }
+}
+
+TEST(RenderPass, AFailedLookupEndsThePassAndKeepsWhatWasDrawn) {
+    FakeGlyphs glyphs;
+    glyphs.glyphs = {{0x41, kLeftEdge}};
+    glyphs.failAt = 2;
+    const Code codes[] = {0x41, 0x41, 0x41, 0x41};
+    Canvas canvas;
+    EXPECT_THROW(lokvar::RenderPass(canvas, codes, glyphs, 5, 5, 1), lokvar::FontError);
+    EXPECT_EQ(RedColumns(canvas.picture()), (std::set<int>{10, 90}));
+    EXPECT_EQ(glyphs.lookups, 3);
+}
+
+TEST(DrawText, AnEmptyTextOpensNoFont) {
+    Canvas canvas;
+    EXPECT_TRUE(lokvar::DrawText(canvas, "", "", 5, 5, 3).empty());
+    EXPECT_TRUE(RedPixels(canvas.picture()).empty());
+    EXPECT_EQ(canvas.picture().size(), QSize(6000, 400));
+}
+
+TEST(DrawText, DrawsFromAFontFile) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", "*test font\r\n0041 !\xBF\xC0\r\n3441 (\xBF\xC0\r\n");
+    Canvas canvas;
+    const auto codes = lokvar::DrawText(canvas, "A\x8A\xBF" "A", font, 5, 5, 1);
+    EXPECT_EQ(codes, (std::vector<Code>{0x41, 0x3441, 0x41}));
+    EXPECT_EQ(RedColumns(canvas.picture()), (std::set<int>{10, 90 + 6 * 5, 250}));
+    EXPECT_THROW(lokvar::DrawText(canvas, "A", dir.path("none.txt"), 5, 5, 1), lokvar::FontError);
+    EXPECT_TRUE(RedPixels(canvas.picture()).empty());  // cleared before the first lookup failed
+}
+
+// Every combination of extreme scales and pen widths finishes promptly and
+// draws exactly what the same segments give one pixel at a time. A small
+// canvas keeps the pixel-by-pixel reference affordable; the grid mapping
+// and 32-bit wrap-around are the same at any size.
+TEST(RenderPass, ExtremeValuesDrawWhatTheWrappedSegmentsGive) {
+    const std::int32_t values[] = {INT_MIN, -1, 0, 1, 5, 100, 101, INT_MAX};
+    const std::string glyph = "!\xBF\xC0`\xA1}\xDF(\xA5_";  // vertical, diagonal, horizontal
+    const Code codes[] = {0x3021, 0x41, 0x3021};
+    const auto wrap = [](long long v) {
+        const unsigned long long u = static_cast<unsigned long long>(v) % (1ULL << 32);
+        return static_cast<std::int32_t>(u >= (1ULL << 31) ? static_cast<long long>(u) - (1LL << 32)
+                                                            : static_cast<long long>(u));
+    };
+    for (const std::int32_t scx : values) {
+        for (const std::int32_t scy : values) {
+            for (const std::int32_t pen : values) {
+                FakeGlyphs glyphs;
+                glyphs.glyphs = {{0x3021, glyph}, {0x41, glyph}};
+                Canvas canvas(48, 32);
+                lokvar::RenderPass(canvas, codes, glyphs, scx, scy, pen);
+
+                QImage expected = WhiteImage(48, 32);
+                std::set<std::pair<int, int>> unsure;
+                const long long width = pen < 0 ? 1 : pen;
+                long long basex = 10;
+                for (const Code code : codes) {
+                    Pixel at{wrap(basex), 32};
+                    const auto to = [&](int x, int y) { return Pixel{wrap(basex + 1LL * x * scx), wrap(32 - 1LL * y * scy)}; };
+                    lokvar::InterpretStrokes(
+                        glyph, [&](int x, int y) { at = to(x, y); },
+                        [&](int x, int y) {
+                            const Pixel next = to(x, y);
+                            if (width <= 1) {
+                                ReferenceThinLine(expected, at, next);
+                            } else {
+                                ReferenceWideLine(expected, at, next, width, &unsure);
+                            }
+                            at = next;
+                        });
+                    basex = wrap(basex + (code < 0x100 ? 15LL * scx + 5 : 30LL * scx + 10));
+                }
+                ASSERT_EQ(Differences(canvas.picture(), expected, unsure), 0)
+                    << "scx " << scx << " scy " << scy << " pen " << pen;
+            }
+        }
+    }
+}
+
+TEST(RenderPass, ExtremeValuesOnTheFullImageFinishPromptly) {
+    const std::int32_t values[] = {INT_MIN, -1, 0, 1, 5, 100, 101, INT_MAX};
+    FakeGlyphs glyphs;
+    glyphs.glyphs = {{0x3021, "!\xBF\xC0`\xA1}\xDF(\xA5_"}};
+    const std::vector<Code> codes(20, 0x3021);
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::int32_t scx : values) {
+        for (const std::int32_t scy : values) {
+            for (const std::int32_t pen : values) {
+                Canvas canvas;
+                lokvar::RenderPass(canvas, codes, glyphs, scx, scy, pen);
+                // At scale 0 or -1 every row lies on or below the image's bottom edge
+                // (larger negative scales wrap back into view).
+                if ((scy == 0 || scy == -1) && pen <= 1) {
+                    EXPECT_TRUE(RedPixels(canvas.picture()).empty());
+                }
+                if (pen == INT_MAX && scx == 5 && scy == 5) {
+                    EXPECT_EQ(RedPixels(canvas.picture()).size(), 6000u * 400u);
+                }
+            }
+        }
+    }
+    // Not a speed goal: a walk along lines far outside the image would take hours.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(2));
+}
+
+}  // namespace
