@@ -1,0 +1,263 @@
+#include "settings.h"
+
+#include "inifile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+namespace lokvar {
+namespace {
+
+constexpr QStringView kSection = u"LOKVAR";
+constexpr QStringView kFontPathKey = u"フォントファイル名";
+constexpr QStringView kTextKey = u"変換文字列";
+constexpr QStringView kScxKey = u"Xスケーリング率";
+constexpr QStringView kScyKey = u"Yスケーリング率";
+constexpr QStringView kPensizeKey = u"ペンサイズ";
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Some file systems report a failed write only when the file is closed.
+    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_;
+};
+
+// Removes a half-made file unless told it is wanted.
+class RemoveUnlessKept {
+public:
+    ~RemoveUnlessKept() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    void set(std::string path) { path_ = std::move(path); }
+    const std::string& path() const { return path_; }
+    void keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadRegularFile(const std::string& path, std::string* content) {
+    // Non-blocking, so that a FIFO by the file's name cannot stall the open.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Failed;
+    content->clear();
+    std::array<char, 65536> buffer;
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return ReadResult::Failed;
+        if (n == 0) return ReadResult::Ok;
+        content->append(buffer.data(), static_cast<std::size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Writes a new file beside the target and renames it over the target, so
+// that a failure at any point leaves the old file whole.
+bool ReplaceFile(const std::string& target, std::string_view content, bool exists, mode_t mode) {
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string prefix = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".";
+
+    RemoveUnlessKept temp;
+    Fd fd;
+    for (int attempt = 0; attempt < 16 && !fd.valid(); ++attempt) {
+        std::string candidate = prefix + QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
+        // A new file gets the mode the user's umask gives any new file.
+        fd = Fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
+        if (fd.valid()) {
+            temp.set(std::move(candidate));
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    if (!fd.valid()) return false;
+    if (exists && ::fchmod(fd.get(), mode) != 0) return false;
+    if (!WriteAll(fd.get(), content) || ::fsync(fd.get()) != 0 || !fd.close()) return false;
+    if (::rename(temp.path().c_str(), target.c_str()) != 0) return false;
+    temp.keep();
+    // Makes the rename itself durable. The content is whole either way, so
+    // a folder that cannot be synced is no failure of the save.
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) ::fsync(dir.get());
+    return true;
+}
+
+bool SaveTo(std::string path, const StoredSettings& values) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // The rename must replace the file the link names, not the link.
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+        if (real) path = real.get();
+    }
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists) {
+        if (!S_ISREG(st.st_mode)) return false;
+        // A rename needs only the folder's write permission, so it would
+        // replace a read-only file; the file's own permission decides.
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    std::string existing;
+    // A file whose content cannot be read cannot be kept apart from the
+    // five values, so it is not replaced.
+    if (exists && ReadRegularFile(path, &existing) != ReadResult::Ok) return false;
+    return ReplaceFile(path, RewriteSettings(existing, values), exists, st.st_mode & 07777);
+}
+
+}  // namespace
+
+SettingsWriteError::SettingsWriteError(const QString& iniPath)
+    : std::runtime_error((iniPath + QStringLiteral(" に書き込めません")).toStdString()) {}
+
+QString ExecutablePath() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+QString SettingsPathFor(const QString& executablePath) {
+    const qsizetype slash = executablePath.lastIndexOf(u'/');
+    const qsizetype dot = executablePath.lastIndexOf(u'.');
+    const qsizetype stemEnd = dot > slash ? dot : executablePath.size();
+    return executablePath.left(stemEnd) + QStringLiteral(".ini");
+}
+
+std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback) {
+    // A leading "0x" needs no rewriting to "$" first: it is accepted as a
+    // prefix of its own, with the same results.
+    std::size_t i = 0;
+    while (i < stored.size() && stored[i] == ' ') ++i;
+    const std::string_view s = stored.substr(i);
+
+    std::size_t prefix = 0;
+    if (s.starts_with('$') || s.starts_with('x') || s.starts_with('X')) {
+        prefix = 1;
+    } else if (s.starts_with("0x") || s.starts_with("0X")) {
+        prefix = 2;
+    }
+    if (prefix > 0) {
+        const std::string_view digits = s.substr(prefix);
+        if (digits.empty()) return fallback;
+        std::uint32_t value = 0;
+        int significant = 0;
+        for (char c : digits) {
+            const int d = HexDigit(c);
+            if (d < 0) return fallback;
+            if ((significant > 0 || d != 0) && ++significant > 8) return fallback;
+            value = value << 4 | static_cast<std::uint32_t>(d);
+        }
+        return static_cast<std::int32_t>(value);
+    }
+
+    std::string_view digits = s;
+    const bool negative = digits.starts_with('-');
+    if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+    if (digits.empty()) return fallback;
+    std::int64_t magnitude = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return fallback;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > std::int64_t{INT32_MAX} + 1) return fallback;
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX) return fallback;
+    return static_cast<std::int32_t>(value);
+}
+
+StoredSettings ParseSettings(std::string_view fileBytes) {
+    const ini::Document doc = ini::Document::Parse(fileBytes);
+    StoredSettings values;
+    values.fontPath = doc.value(kSection, kFontPathKey).value_or(values.fontPath);
+    values.text = doc.value(kSection, kTextKey).value_or(values.text);
+    values.scx = ReadProfileInt(doc.rawValue(kSection, kScxKey).value_or(""), values.scx);
+    values.scy = ReadProfileInt(doc.rawValue(kSection, kScyKey).value_or(""), values.scy);
+    values.pensize = ReadProfileInt(doc.rawValue(kSection, kPensizeKey).value_or(""), values.pensize);
+    return values;
+}
+
+std::string RewriteSettings(std::string_view existing, const StoredSettings& values) {
+    ini::Document doc = ini::Document::Parse(existing);
+    const std::pair<QStringView, QString> entries[] = {
+        {kFontPathKey, values.fontPath},
+        {kTextKey, values.text},
+        {kScxKey, QString::number(values.scx)},
+        {kScyKey, QString::number(values.scy)},
+        {kPensizeKey, QString::number(values.pensize)},
+    };
+    bool needsUtf8 = false;
+    for (const auto& [key, text] : entries) {
+        // A value that stays as stored keeps its bytes and needs no encoding.
+        const bool keptAsStored = doc.encoding() == ini::Encoding::Cp932 && doc.value(kSection, key) == text;
+        if (!keptAsStored && !ini::Document::CanHold(ini::Encoding::Cp932, text)) needsUtf8 = true;
+    }
+    if (needsUtf8) doc.convertTo(ini::Encoding::Utf8, /*lossy=*/true);
+    for (const auto& [key, text] : entries) doc.setValue(kSection, key, text);
+    // Back to code page 932, which Windows programs read, unless another
+    // line of the file needs UTF-8.
+    if (!needsUtf8) doc.convertTo(ini::Encoding::Cp932, /*lossy=*/false);
+    return doc.serialize();
+}
+
+StoredSettings LoadSettingsFile(const QString& iniPath) {
+    std::string content;
+    if (ReadRegularFile(QFile::encodeName(iniPath).toStdString(), &content) != ReadResult::Ok) return {};
+    return ParseSettings(content);
+}
+
+void SaveSettingsFile(const QString& iniPath, const StoredSettings& values) {
+    if (!SaveTo(QFile::encodeName(iniPath).toStdString(), values)) throw SettingsWriteError(iniPath);
+}
+
+}  // namespace lokvar

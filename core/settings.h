@@ -1,0 +1,67 @@
+// The five user values kept between runs in an INI file beside the
+// executable, in the form Windows profile files have: section "LOKVAR",
+// code page 932, CR LF line ends.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace lokvar {
+
+// Each member starts at the value a missing key reads as.
+struct StoredSettings {
+    QString fontPath{};            // key "フォントファイル名"
+    QString text{};                // key "変換文字列"
+    std::int32_t scx = 5;          // key "Xスケーリング率"
+    std::int32_t scy = 5;          // key "Yスケーリング率"
+    std::int32_t pensize = 3;      // key "ペンサイズ"
+
+    bool operator==(const StoredSettings&) const = default;
+};
+
+// what() is the UTF-8 text "<path> に書き込めません", for the user to see.
+class SettingsWriteError : public std::runtime_error {
+public:
+    explicit SettingsWriteError(const QString& iniPath);
+};
+
+// Path of this process's executable, whatever the working folder; empty if
+// the system does not tell.
+QString ExecutablePath();
+
+// `executablePath` with its extension (from the last "." after the last "/")
+// replaced by ".ini", or ".ini" appended when there is none.
+QString SettingsPathFor(const QString& executablePath);
+
+// A stored integer: leading blanks, then either an optional sign and decimal
+// digits, or one of "$", "x", "X", "0x", "0X" and at most eight significant
+// hexadecimal digits (80000000 and up are negative). Anything else, or a
+// decimal outside 32 bits, gives `fallback`.
+std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback);
+
+// The values the bytes of a settings file hold; whatever is missing or
+// unreadable keeps its default. A value's bytes that are no code page 932
+// text read as U+FFFD (see DecodeCp932).
+StoredSettings ParseSettings(std::string_view fileBytes);
+
+// The content a settings file that held `existing` (empty for a new file)
+// has after `values` are saved. Everything but the five values stays byte
+// for byte. The file is code page 932 when that holds every value, else
+// UTF-8 with a byte-order mark. A value equal to what is stored, as read,
+// keeps its stored bytes, which lets bytes that are no valid text survive.
+std::string RewriteSettings(std::string_view existing, const StoredSettings& values);
+
+// Never fails: a missing or unreadable file gives the defaults.
+StoredSettings LoadSettingsFile(const QString& iniPath);
+
+// Replaces the file in one step: after any failure or crash it holds either
+// its old content or the whole new one. Throws SettingsWriteError when the
+// file cannot be written, including a file the user may not write to
+// though the folder would let it be replaced.
+void SaveSettingsFile(const QString& iniPath, const StoredSettings& values);
+
+}  // namespace lokvar
