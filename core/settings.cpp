@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -251,13 +252,25 @@ std::string RewriteSettings(std::string_view existing, const StoredSettings& val
 }
 
 StoredSettings LoadSettingsFile(const QString& iniPath) {
-    std::string content;
-    if (ReadRegularFile(QFile::encodeName(iniPath).toStdString(), &content) != ReadResult::Ok) return {};
-    return ParseSettings(content);
+    try {
+        std::string content;
+        if (ReadRegularFile(QFile::encodeName(iniPath).toStdString(), &content) != ReadResult::Ok) return {};
+        return ParseSettings(content);
+    } catch (const std::exception&) {
+        // Out of memory, or no code page converter: nothing could be read.
+        return {};
+    }
 }
 
 void SaveSettingsFile(const QString& iniPath, const StoredSettings& values) {
-    if (!SaveTo(QFile::encodeName(iniPath).toStdString(), values)) throw SettingsWriteError(iniPath);
+    bool saved = false;
+    try {
+        saved = SaveTo(QFile::encodeName(iniPath).toStdString(), values);
+    } catch (const std::exception&) {
+        // Out of memory, or no code page converter: the user sees the same
+        // message as for any other failed save, and the old file is intact.
+    }
+    if (!saved) throw SettingsWriteError(iniPath);
 }
 
 }  // namespace lokvar
