@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <array>
 #include <optional>
 
 namespace lokvar {
@@ -56,21 +58,24 @@ private:
     int fd_;
 };
 
+// Hex digit values of the bytes a code may hold: codes compare byte for
+// byte, so lower-case digits ("3a21") never match.
+constexpr std::array<std::int8_t, 256> kHexDigit = [] {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int c = '0'; c <= '9'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return table;
+}();
+
 std::optional<Code> ParseCode(const char* head) {
-    Code code = 0;
+    int code = 0;
     for (int i = 0; i < 4; ++i) {
-        const char c = head[i];
-        int digit;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        } else {
-            return std::nullopt;  // codes compare byte for byte: "3a21" is no "3A21"
-        }
-        code = static_cast<Code>(code << 4 | digit);
+        const int digit = kHexDigit[static_cast<unsigned char>(head[i])];
+        if (digit < 0) return std::nullopt;
+        code = code << 4 | digit;
     }
-    return code;
+    return static_cast<Code>(code);
 }
 
 }  // namespace
@@ -91,17 +96,58 @@ struct FontPassReader::Scanner {
 
     // Reads one line. `sinkFor(code)` names the string that collects a record's
     // stroke data, or nullptr to skip the record; the code of the record that
-    // was collected is returned in `collected`. False when the data has ended.
+    // was collected is returned in `collected` (-1 for none). False when the
+    // data has ended.
     template <class SinkFor>
-    bool NextLine(SinkFor&& sinkFor, std::optional<Code>* collected) {
-        *collected = std::nullopt;
+    bool NextLine(SinkFor&& sinkFor, int* collected) {
+        *collected = -1;
         if (ended_) return false;
+        // Most lines lie whole in the buffer: take them in one piece.
+        if (pos_ < dataEnd_) {
+            const char* begin = buffer_.get() + pos_;
+            const char* stop = buffer_.get() + dataEnd_;
+            const auto* cr = static_cast<const char*>(std::memchr(begin, kCR, static_cast<std::size_t>(stop - begin)));
+            if (cr == begin) {  // empty line
+                ended_ = true;
+                return false;
+            }
+            if (cr || dataEnd_ < len_) {
+                const char* end = cr ? cr : stop;
+                TakeLine(begin, end, sinkFor, collected);
+                if (cr) {
+                    pos_ = static_cast<std::size_t>(cr - buffer_.get()) + 1;
+                    if (Peek() == kLF) ++pos_;
+                } else {
+                    ended_ = true;  // ^Z
+                }
+                return true;
+            }
+        }
+        return NextLineInPieces(sinkFor, collected);
+    }
+
+private:
+    template <class SinkFor>
+    void TakeLine(const char* begin, const char* end, SinkFor&& sinkFor, int* collected) {
+        // Bytes 1-4 are the code, byte 5 a separator nobody looks at.
+        if (end - begin < 4 || *begin == '*') return;
+        const std::optional<Code> code = ParseCode(begin);
+        if (!code) return;
+        std::string* sink = sinkFor(*code);
+        if (!sink) return;
+        if (end - begin > 5) sink->assign(begin + 5, end);
+        *collected = *code;
+    }
+
+    // A line that runs over the end of the buffer, read byte by byte and
+    // chunk by chunk.
+    template <class SinkFor>
+    bool NextLineInPieces(SinkFor&& sinkFor, int* collected) {
         int c = Peek();
         if (c < 0 || c == kCR || c == kEOF) {
             ended_ = true;
             return false;
         }
-        // Bytes 1-4 are the code, byte 5 a separator nobody looks at.
         char head[5];
         int n = 0;
         while (n < 5 && (c = Peek()) >= 0 && c != kCR && c != kEOF) {
@@ -119,11 +165,10 @@ struct FontPassReader::Scanner {
         } else {
             ended_ = true;
         }
-        if (sink) *collected = code;
+        if (sink) *collected = *code;
         return true;
     }
 
-private:
     int Peek() {
         if (pos_ == len_ && !Fill()) return -1;
         return static_cast<unsigned char>(buffer_[pos_]);
@@ -142,6 +187,8 @@ private:
         }
         pos_ = 0;
         len_ = static_cast<std::size_t>(n);
+        const void* sub = std::memchr(buffer_.get(), kEOF, len_);
+        dataEnd_ = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - buffer_.get()) : len_;
         return true;
     }
 
@@ -150,10 +197,9 @@ private:
             if (pos_ == len_ && !Fill()) return;
             const char* begin = buffer_.get() + pos_;
             const std::size_t avail = len_ - pos_;
-            const void* cr = std::memchr(begin, kCR, avail);
-            const std::size_t upToCr = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : avail;
-            const void* sub = std::memchr(begin, kEOF, upToCr);
-            const std::size_t take = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - begin) : upToCr;
+            const std::size_t beforeEof = pos_ < dataEnd_ ? dataEnd_ - pos_ : 0;
+            const void* cr = std::memchr(begin, kCR, beforeEof);
+            const std::size_t take = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : beforeEof;
             if (out) out->append(begin, take);
             pos_ += take;
             if (take < avail) return;
@@ -166,6 +212,7 @@ private:
     std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferSize);
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
+    std::size_t dataEnd_ = 0;  // the first ^Z in the buffer, or len_
     bool eof_ = false;
     bool ended_ = false;
 };
@@ -173,9 +220,9 @@ private:
 std::string LoadGlyph(const std::string& path, Code code) {
     FontPassReader::Scanner scanner(path);
     std::string glyphdata;
-    std::optional<Code> collected;
+    int collected = -1;
     const auto sinkFor = [&](Code c) { return c == code ? &glyphdata : nullptr; };
-    while (scanner.NextLine(sinkFor, &collected) && !collected) {
+    while (scanner.NextLine(sinkFor, &collected) && collected < 0) {
     }
     return glyphdata;
 }
@@ -185,43 +232,57 @@ std::string_view RescanGlyphSource::Find(Code code) {
     return last_;
 }
 
-FontPassReader::FontPassReader(std::string path, std::span<const Code> codes) : path_(std::move(path)) {
-    for (Code c : codes) slots_.try_emplace(c);
+FontPassReader::FontPassReader(std::string path, std::span<const Code> codes)
+    : path_(std::move(path)), wanted_(65536 / 64) {
+    std::vector<Code> distinct(codes.begin(), codes.end());
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    slots_.reserve(distinct.size());
+    for (Code c : distinct) {
+        slots_.push_back(Slot{c, false, {}});
+        wanted_[c / 64] |= std::uint64_t{1} << (c % 64);
+    }
     missing_ = slots_.size();
 }
 
 FontPassReader::~FontPassReader() = default;
 
+FontPassReader::Slot* FontPassReader::SlotFor(Code code) {
+    if (!(wanted_[code / 64] >> (code % 64) & 1)) return nullptr;
+    const auto it = std::lower_bound(slots_.begin(), slots_.end(), code,
+                                     [](const Slot& slot, Code c) { return slot.code < c; });
+    return &*it;
+}
+
 std::string_view FontPassReader::Find(Code code) {
-    const auto it = slots_.find(code);
-    if (it == slots_.end()) throw std::logic_error("glyph lookup for a code the pass did not announce");
-    Slot& wanted = it->second;
+    Slot* wanted = SlotFor(code);
+    if (!wanted) throw std::logic_error("glyph lookup for a code the pass did not announce");
     if (failed_) throw *failed_;
-    if (wanted.found || ended_) return wanted.data;
+    if (wanted->found || ended_) return wanted->data;
     try {
         if (!scanner_) scanner_ = std::make_unique<Scanner>(path_);
-        ScanFor(wanted);
+        ScanFor(*wanted);
     } catch (const FontError& e) {
         failed_ = e;
         scanner_.reset();
         throw;
     }
-    return wanted.data;
+    return wanted->data;
 }
 
 void FontPassReader::ScanFor(Slot& wanted) {
     const auto sinkFor = [this](Code c) -> std::string* {
-        const auto slot = slots_.find(c);
-        return slot != slots_.end() && !slot->second.found ? &slot->second.data : nullptr;
+        Slot* slot = SlotFor(c);
+        return slot && !slot->found ? &slot->data : nullptr;
     };
-    std::optional<Code> collected;
+    int collected = -1;
     while (!wanted.found) {
         if (!scanner_->NextLine(sinkFor, &collected)) {
             ended_ = true;
             break;
         }
-        if (collected) {
-            slots_[*collected].found = true;
+        if (collected >= 0) {
+            SlotFor(static_cast<Code>(collected))->found = true;
             --missing_;
         }
     }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QRgb>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,7 +19,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace lokvar {
@@ -94,13 +94,16 @@ private:
     friend std::string LoadGlyph(const std::string& path, Code code);
     struct Scanner;
     struct Slot {
+        Code code;
         bool found = false;
         std::string data;
     };
+    Slot* SlotFor(Code code);
     void ScanFor(Slot& wanted);
 
     std::string path_;
-    std::unordered_map<Code, Slot> slots_;
+    std::vector<Slot> slots_;            // one per distinct code, sorted by code
+    std::vector<std::uint64_t> wanted_;  // a bit per code: the test per line must be cheap
     std::size_t missing_;
     std::unique_ptr<Scanner> scanner_;
     bool ended_ = false;
@@ -179,7 +182,7 @@ public:
     // cannot be had.
     void Clear(QRgb color);
 
-    void SetPenColor(QRgb color) { penColor_ = color; }
+    void SetPenColor(QRgb color);
     void SetPenWidth(std::int32_t width);  // a negative width is ignored
     std::int32_t penWidth() const { return penWidth_; }
 
@@ -190,13 +193,57 @@ public:
 private:
     void ThinLine(Pixel from, Pixel to);
     void WideLine(Pixel from, Pixel to);
+    void AxisLine(Pixel from, Pixel to);
+    void SlantedLine(Pixel from, Pixel to);
+    // Fills pixels left to right of `row`, clipped to the image.
+    void Paint(int row, std::int64_t left, std::int64_t right) {
+        left = std::max<std::int64_t>(left, 0);
+        right = std::min<std::int64_t>(right, width_ - 1);
+        if (left > right) return;
+        if (right - left >= kShortSpan) {
+            PaintLong(row, left, right);
+            return;
+        }
+        QRgb* const line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_);
+        std::fill(line + left, line + right + 1, penColor_);
+    }
+    void PaintLong(int row, std::int64_t left, std::int64_t right);
+    void ForgetPainted();
+
+    struct Span {
+        int lo;
+        int hi;
+    };
+    // Pixel offsets the pen covers around a point, row by row.
+    struct PenShape {
+        std::int32_t width = -1;
+        int firstRow = 0;       // offset of end[0] from the point's row
+        std::vector<Span> end;  // the round end
+        Span band{0, 0};        // across a vertical segment
+        bool evenWidth = false;
+    };
+    static constexpr std::int32_t kMaxTabledWidth = 1024;
+    static constexpr std::int64_t kShortSpan = 64;
+    const PenShape& Shape() {
+        if (shape_.width != penWidth_) MakeShape();
+        return shape_;
+    }
+    void MakeShape();
 
     int width_;
     int height_;
     QImage image_;
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
     QRgb penColor_ = qRgb(0, 0, 0);
     std::int32_t penWidth_ = 1;
     Pixel pen_{0, 0};
+    // Per row, pixels [0, paintedLeft_) and [paintedRight_, width) are known
+    // to hold the pen colour; reset by Clear() and by a change of colour.
+    std::vector<int> paintedLeft_;
+    std::vector<int> paintedRight_;
+    int fullRows_ = 0;
+    PenShape shape_;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,149 @@
+// Render pass timings against a generated full-size font.
+//
+//   build/bench/bench [Google Benchmark flags]
+//
+// BM_RenderPass reads the font once per pass; BM_RenderPassRescan reads it
+// anew for every character; BM_ClearImage is the floor a pass cannot beat.
+#include "jistosjisu.h"
+#include "render.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <random>
+
+namespace {
+
+using lokvar::Code;
+
+// Strokes of a plausible kanji: twenty pen-downs, each a polyline of two
+// to five short segments, horizontal, vertical or slanted; about 130 bytes
+// a record, so that the whole font is about 1 MB.
+std::string RandomStrokes(std::mt19937& rng) {
+    std::string s;
+    const auto moveX = [](int x) { return static_cast<char>(x <= 5 ? 0x21 + x : 0x22 + x); };
+    const auto lineX = [](int x) { return static_cast<char>(x <= 27 ? 0x40 + x : 0x42 + x); };
+    const auto near = [&](int v, int max) { return std::clamp(v + static_cast<int>(rng() % 21) - 10, 0, max); };
+    for (int stroke = 0; stroke < 20; ++stroke) {
+        int x = static_cast<int>(rng() % 30);
+        int y = 1 + static_cast<int>(rng() % 31);
+        s += moveX(x);
+        s += static_cast<char>(0xA0 + y);
+        for (int seg = 2 + static_cast<int>(rng() % 4); seg > 0; --seg) {
+            switch (rng() % 3) {
+                case 0:
+                    x = near(x, 29);
+                    s += lineX(x);
+                    break;
+                case 1:
+                    y = near(y, 31);
+                    s += static_cast<char>(0xC0 + y);
+                    break;
+                default:
+                    x = near(x, 29);
+                    y = near(y, 31);
+                    s += static_cast<char>(0x60 + x);
+                    s += static_cast<char>(0xC0 + y);
+            }
+        }
+    }
+    return s;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    std::string fontPath;
+    std::size_t fontBytes = 0;
+    std::string text;  // 150 full-width characters spread over the whole file
+
+    Fixture() {
+        std::mt19937 rng(2024);
+        std::string font = "*generated benchmark font\r\n";
+        for (int c = 0x21; c <= 0x7E; ++c) font += lokvar::FormatCode(static_cast<Code>(c)) + " " + RandomStrokes(rng) + "\r\n";
+        std::vector<std::uint16_t> sjisCodes;
+        for (const lokvar::SjisJisRow& row : lokvar::SjisJisTable) {
+            for (int i = 0; i < row.count; ++i) {
+                font += lokvar::FormatCode(static_cast<Code>(row.jisStart + i)) + " " + RandomStrokes(rng) + "\r\n";
+                sjisCodes.push_back(static_cast<std::uint16_t>(row.sjisStart + i));
+            }
+        }
+        fontPath = dir.path().toStdString() + "/font.txt";
+        std::ofstream(fontPath, std::ios::binary) << font;
+        fontBytes = font.size();
+        for (int i = 0; i < 150; ++i) {
+            const std::uint16_t sjis = sjisCodes[(sjisCodes.size() - 1) * i / 149];
+            text += static_cast<char>(sjis >> 8);
+            text += static_cast<char>(sjis & 0xFF);
+        }
+    }
+};
+
+Fixture& Shared() {
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_RenderPass(benchmark::State& state) {
+    Fixture& f = Shared();
+    const auto scale = static_cast<std::int32_t>(state.range(0));
+    lokvar::Canvas canvas;
+    for (auto _ : state) {
+        const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
+        lokvar::FontPassReader glyphs(f.fontPath, codes);
+        lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
+        benchmark::DoNotOptimize(canvas.picture().constBits());
+    }
+    state.counters["font_bytes"] = static_cast<double>(f.fontBytes);
+}
+BENCHMARK(BM_RenderPass)->ArgName("scale")->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_RenderPassRescan(benchmark::State& state) {
+    Fixture& f = Shared();
+    const auto scale = static_cast<std::int32_t>(state.range(0));
+    lokvar::Canvas canvas;
+    for (auto _ : state) {
+        const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
+        lokvar::RescanGlyphSource glyphs(f.fontPath);
+        lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
+        benchmark::DoNotOptimize(canvas.picture().constBits());
+    }
+}
+BENCHMARK(BM_RenderPassRescan)->ArgName("scale")->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ClearImage(benchmark::State& state) {
+    lokvar::Canvas canvas;
+    for (auto _ : state) {
+        canvas.Clear(lokvar::kBackground);
+        benchmark::DoNotOptimize(canvas.picture().constBits());
+    }
+}
+BENCHMARK(BM_ClearImage)->Unit(benchmark::kMillisecond);
+
+// Extreme scales and pen widths: every combination of the values below for
+// X scale, Y scale and pen width, one full pass each per iteration.
+void BM_ExtremeValues(benchmark::State& state) {
+    Fixture& f = Shared();
+    const std::int32_t values[] = {INT_MIN, -1, 0, 1, 5, 100, 101, INT_MAX};
+    const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
+    lokvar::Canvas canvas;
+    for (auto _ : state) {
+        for (const auto scx : values) {
+            for (const auto scy : values) {
+                for (const auto pen : values) {
+                    lokvar::FontPassReader glyphs(f.fontPath, codes);
+                    lokvar::RenderPass(canvas, codes, glyphs, scx, scy, pen);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(canvas.picture().constBits());
+    }
+}
+BENCHMARK(BM_ExtremeValues)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
