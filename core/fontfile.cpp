@@ -68,7 +68,8 @@ constexpr std::array<std::int8_t, 256> kHexDigit = [] {
     return table;
 }();
 
-std::optional<Code> ParseCode(const char* head) {
+std::optional<Code> ParseCode(std::string_view head) {
+    if (head.size() < 4) return std::nullopt;  // a short line never matches
     int code = 0;
     for (int i = 0; i < 4; ++i) {
         const int digit = kHexDigit[static_cast<unsigned char>(head[i])];
@@ -94,13 +95,13 @@ struct FontPassReader::Scanner {
         if (file_.get() < 0) throw ErrorFor(errno, path_);
     }
 
-    // Reads one line. `sinkFor(code)` names the string that collects a record's
-    // stroke data, or nullptr to skip the record; the code of the record that
-    // was collected is returned in `collected` (-1 for none). False when the
-    // data has ended.
+    // Reads one line. For a record line, `sinkFor(head)` gets the record's
+    // first four bytes (fewer on a short line) and names the string that
+    // collects its stroke data, or nullptr to skip it; `collected` tells
+    // whether it did. False when the data has ended.
     template <class SinkFor>
-    bool NextLine(SinkFor&& sinkFor, int* collected) {
-        *collected = -1;
+    bool NextLine(SinkFor&& sinkFor, bool* collected) {
+        *collected = false;
         if (ended_) return false;
         // Most lines lie whole in the buffer: take them in one piece.
         if (pos_ < dataEnd_) {
@@ -128,21 +129,23 @@ struct FontPassReader::Scanner {
 
 private:
     template <class SinkFor>
-    void TakeLine(const char* begin, const char* end, SinkFor&& sinkFor, int* collected) {
+    void TakeLine(const char* begin, const char* end, SinkFor&& sinkFor, bool* collected) {
         // Bytes 1-4 are the code, byte 5 a separator nobody looks at.
-        if (end - begin < 4 || *begin == '*') return;
-        const std::optional<Code> code = ParseCode(begin);
-        if (!code) return;
-        std::string* sink = sinkFor(*code);
+        if (*begin == '*') return;
+        std::string* sink = sinkFor(std::string_view(begin, static_cast<std::size_t>(std::min<std::ptrdiff_t>(4, end - begin))));
         if (!sink) return;
-        if (end - begin > 5) sink->assign(begin + 5, end);
-        *collected = *code;
+        if (end - begin > 5) {
+            sink->assign(begin + 5, end);
+        } else {
+            sink->clear();
+        }
+        *collected = true;
     }
 
     // A line that runs over the end of the buffer, read byte by byte and
     // chunk by chunk.
     template <class SinkFor>
-    bool NextLineInPieces(SinkFor&& sinkFor, int* collected) {
+    bool NextLineInPieces(SinkFor&& sinkFor, bool* collected) {
         int c = Peek();
         if (c < 0 || c == kCR || c == kEOF) {
             ended_ = true;
@@ -154,10 +157,8 @@ private:
             head[n++] = static_cast<char>(c);
             ++pos_;
         }
-        std::string* sink = nullptr;
-        std::optional<Code> code;
-        if (n >= 4 && head[0] != '*') code = ParseCode(head);
-        if (code) sink = sinkFor(*code);
+        std::string* sink = head[0] != '*' ? sinkFor(std::string_view(head, static_cast<std::size_t>(std::min(n, 4)))) : nullptr;
+        if (sink) sink->clear();
         if (n == 5) TakeRestOfLine(sink);
         if (Peek() == kCR) {
             ++pos_;
@@ -165,7 +166,7 @@ private:
         } else {
             ended_ = true;
         }
-        if (sink) *collected = *code;
+        *collected = sink != nullptr;
         return true;
     }
 
@@ -220,11 +221,28 @@ private:
 std::string LoadGlyph(const std::string& path, Code code) {
     FontPassReader::Scanner scanner(path);
     std::string glyphdata;
-    int collected = -1;
-    const auto sinkFor = [&](Code c) { return c == code ? &glyphdata : nullptr; };
-    while (scanner.NextLine(sinkFor, &collected) && collected < 0) {
+    bool collected = false;
+    const auto sinkFor = [&](std::string_view head) { return ParseCode(head) == code ? &glyphdata : nullptr; };
+    while (scanner.NextLine(sinkFor, &collected) && !collected) {
     }
     return glyphdata;
+}
+
+std::vector<FontRecord> ReadFontRecords(const std::string& path) {
+    FontPassReader::Scanner scanner(path);
+    std::vector<FontRecord> records;
+    std::string head;
+    std::string strokes;
+    bool collected = false;
+    const auto sinkFor = [&](std::string_view h) {
+        head = h;
+        strokes.clear();
+        return &strokes;
+    };
+    while (scanner.NextLine(sinkFor, &collected)) {
+        if (collected) records.push_back({head, strokes});
+    }
+    return records;
 }
 
 std::string_view RescanGlyphSource::Find(Code code) {
@@ -271,18 +289,20 @@ std::string_view FontPassReader::Find(Code code) {
 }
 
 void FontPassReader::ScanFor(Slot& wanted) {
-    const auto sinkFor = [this](Code c) -> std::string* {
-        Slot* slot = SlotFor(c);
-        return slot && !slot->found ? &slot->data : nullptr;
+    Slot* current = nullptr;
+    const auto sinkFor = [this, &current](std::string_view head) -> std::string* {
+        const std::optional<Code> code = ParseCode(head);
+        current = code ? SlotFor(*code) : nullptr;
+        return current && !current->found ? &current->data : nullptr;
     };
-    int collected = -1;
+    bool collected = false;
     while (!wanted.found) {
         if (!scanner_->NextLine(sinkFor, &collected)) {
             ended_ = true;
             break;
         }
-        if (collected >= 0) {
-            SlotFor(static_cast<Code>(collected))->found = true;
+        if (collected) {
+            current->found = true;
             --missing_;
         }
     }

@@ -92,6 +92,7 @@ public:
 
 private:
     friend std::string LoadGlyph(const std::string& path, Code code);
+    friend std::vector<struct FontRecord> ReadFontRecords(const std::string& path);
     struct Scanner;
     struct Slot {
         Code code;
@@ -109,6 +110,19 @@ private:
     bool ended_ = false;
     std::optional<FontError> failed_;  // a reader that failed keeps failing the same way
 };
+
+// A record as the lookup sees it: the bytes in the code's place (fewer than
+// four on a short line; only upper-case hexadecimal ones can ever match)
+// and the stroke data.
+struct FontRecord {
+    std::string code;
+    std::string strokes;
+};
+
+// Every record of the font file in file order, up to where the lookup
+// stops (the first empty line or ^Z); comment lines left out. Throws
+// FontError.
+std::vector<FontRecord> ReadFontRecords(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // Glyph strokes
@@ -158,13 +172,24 @@ struct Pixel {
     bool operator==(const Pixel&) const = default;
 };
 
+// Where the pen's moves and lines go, in pixels: the canvas, or a recorder
+// of vector strokes.
+class PenTarget {
+public:
+    virtual ~PenTarget() = default;
+    // A glyph starts; its first call is a move to its cell's origin.
+    virtual void BeginGlyph(std::size_t /*index*/, Code /*code*/) {}
+    virtual void MoveTo(Pixel to) = 0;
+    virtual void LineTo(Pixel to) = 0;
+};
+
 // The image the text is drawn on, with a pen that keeps its width and
 // position between passes. Lines are not anti-aliased. A pen of width 0 or
 // 1 draws a one-pixel line with its start pixel and without its end pixel;
 // a wider pen fills every pixel whose centre lies within half the width of
 // the segment (round ends and joins). Any 32-bit coordinates and widths are
 // safe; what falls outside the image is clipped.
-class Canvas {
+class Canvas : public PenTarget {
 public:
     static constexpr int kWidth = 6000;
     static constexpr int kHeight = 400;
@@ -186,8 +211,8 @@ public:
     void SetPenWidth(std::int32_t width);  // a negative width is ignored
     std::int32_t penWidth() const { return penWidth_; }
 
-    void MoveTo(Pixel to) { pen_ = to; }
-    void LineTo(Pixel to);
+    void MoveTo(Pixel to) override { pen_ = to; }
+    void LineTo(Pixel to) override;
     Pixel penPosition() const { return pen_; }
 
 private:
@@ -253,9 +278,11 @@ inline constexpr QRgb kBackground = qRgb(255, 255, 255);
 inline constexpr QRgb kStrokeColor = qRgb(255, 0, 0);
 
 // Maps glyph-grid coordinates to pixels for the cell whose left edge is
-// `basex`. All arithmetic is 32-bit and wraps.
+// `basex`; grid row 0 lies on pixel row `height`, just below an image that
+// tall. All arithmetic is 32-bit and wraps.
 struct GlyphPen {
-    Canvas& canvas;
+    PenTarget& target;
+    std::int32_t height;
     std::int32_t basex;
     std::int32_t scx;
     std::int32_t scy;
@@ -266,6 +293,12 @@ void GlyphLineTo(GlyphPen& pen, int x, int y);
 
 // Draws one glyph at pen.basex and moves basex on by the cell width.
 void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass);
+
+// The moves and lines of every code's glyph, cell after cell from column 10,
+// on an image `height` pixels tall. A FontError from `glyphs` ends it at that
+// character.
+void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> codes, GlyphSource& glyphs,
+                 std::int32_t scx, std::int32_t scy);
 
 // Redraws the whole picture: white, then every code's glyph in red with the
 // given scales and pen width. A FontError from `glyphs` ends the pass at that

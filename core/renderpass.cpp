@@ -12,14 +12,14 @@ std::int32_t Wrap32(std::int64_t value) {
 Pixel ToPixel(const GlyphPen& pen, int x, int y) {
     // y grows upward: grid row 0 lies on the pixel row just below the image.
     return {Wrap32(std::int64_t{pen.basex} + std::int64_t{x} * pen.scx),
-            Wrap32(std::int64_t{pen.canvas.height()} - std::int64_t{y} * pen.scy)};
+            Wrap32(std::int64_t{pen.height} - std::int64_t{y} * pen.scy)};
 }
 
 }  // namespace
 
-void GlyphMoveTo(GlyphPen& pen, int x, int y) { pen.canvas.MoveTo(ToPixel(pen, x, y)); }
+void GlyphMoveTo(GlyphPen& pen, int x, int y) { pen.target.MoveTo(ToPixel(pen, x, y)); }
 
-void GlyphLineTo(GlyphPen& pen, int x, int y) { pen.canvas.LineTo(ToPixel(pen, x, y)); }
+void GlyphLineTo(GlyphPen& pen, int x, int y) { pen.target.LineTo(ToPixel(pen, x, y)); }
 
 void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass) {
     GlyphMoveTo(pen, 0, 0);
@@ -34,10 +34,16 @@ void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs
     canvas.Clear(kBackground);
     canvas.SetPenColor(kStrokeColor);
     canvas.SetPenWidth(pensize);
-    GlyphPen pen{canvas, 10, scx, scy};
-    for (const Code code : codes) {
-        const std::string_view glyphdata = glyphs.Find(code);
-        DrawGlyph(pen, glyphdata, WidthClass(code));
+    TraceGlyphs(canvas, canvas.height(), codes, glyphs, scx, scy);
+}
+
+void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> codes, GlyphSource& glyphs,
+                 std::int32_t scx, std::int32_t scy) {
+    GlyphPen pen{target, height, 10, scx, scy};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::string_view glyphdata = glyphs.Find(codes[i]);
+        target.BeginGlyph(i, codes[i]);
+        DrawGlyph(pen, glyphdata, WidthClass(codes[i]));
     }
 }
 

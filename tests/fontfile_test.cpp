@@ -150,3 +150,19 @@ TEST(FontPassReader, OpensNothingUntilTheFirstLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadFontRecords, ListsWhatTheLookupCanSeeInFileOrder) {
+    TempFolder dir;
+    const std::string path =
+        dir.write("font.txt", "*comment\r\n0042 b\r\n3a21 lower\r\n00\r\n0041\r\n0042 again\r\n\r\n0043 hidden\r\n");
+    const std::vector<lokvar::FontRecord> records = lokvar::ReadFontRecords(path);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& r : records) got.emplace_back(r.code, r.strokes);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                       {"0042", "b"}, {"3a21", "lower"}, {"00", ""}, {"0041", ""}, {"0042", "again"}}));
+    EXPECT_THROW(lokvar::ReadFontRecords(dir.path("none.txt")), FontError);
+}
+
+}  // namespace
