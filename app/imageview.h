@@ -1,0 +1,20 @@
+// Shows the canvas's picture 1:1; until the first render pass there is no
+// picture and the scroll area's white shows through.
+#pragma once
+
+#include <QWidget>
+
+namespace lokvar {
+class Canvas;
+}
+
+class ImageView : public QWidget {
+public:
+    ImageView(const lokvar::Canvas& canvas, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const lokvar::Canvas& canvas_;
+};

@@ -1,0 +1,16 @@
+// The program: one window, settings beside the executable.
+#include "mainu.h"
+#include "settings.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    Tmain main(lokvar::SettingsPathFor(lokvar::ExecutablePath()), DesktopPlatform());
+    main.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, main.size(),
+                                         main.screen()->availableGeometry()));
+    main.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,36 @@
+// What the window needs from the desktop, in one place: the error box, the
+// file-open dialog and the clipboard. Tests put their own in its stead.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+struct Platform {
+    // Shows an error box (error icon, one OK button) and returns when the
+    // user has closed it; the window takes no input meanwhile.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> showError;
+
+    // Runs the file-open dialog preset with `fileName`; the full path the
+    // user confirmed, or nothing on cancel.
+    std::function<std::optional<QString>(QWidget* parent, const QString& fileName)> chooseFontFile;
+
+    // Puts `image` on the clipboard; false when the clipboard cannot be taken.
+    std::function<bool(const QImage& image)> copyImage;
+};
+
+// The real desktop: QMessageBox, QFileDialog and the system clipboard.
+Platform DesktopPlatform();
+
+// The title of the program's error boxes: the executable's file name without
+// its folder, cut at its first "." and with every character after the first
+// in lower case.
+QString ApplicationTitle(const QString& executablePath);
+
+// An error message as the error box shows it: "." appended when the message
+// is not empty and its last character sorts after "." in code page 932.
+QString ErrorBoxText(const QString& message);
