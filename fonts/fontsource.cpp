@@ -1,0 +1,321 @@
+#include "fontsource.h"
+
+#include "cp932.h"
+#include "render.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace lokvar::fontgen {
+namespace {
+
+struct Point {
+    int x;
+    int y;
+    bool operator==(const Point&) const = default;
+};
+using Polyline = std::vector<Point>;
+
+struct Glyph {
+    std::string name;
+    Code code = 0;
+    std::vector<Polyline> strokes;
+};
+
+// Scales one axis about a fixed point and puts that point somewhere else.
+struct AxisMap {
+    int num = 1;
+    int den = 1;
+    int from = 0;
+    int to = 0;
+    int operator()(int v) const {
+        // Halves round away from the fixed point, so that a shape symmetric
+        // about it stays symmetric.
+        const long long scaled = 2LL * (v - from) * num;
+        const long long twice = 2LL * den;
+        const long long q = scaled >= 0 ? (scaled + den) / twice : -((-scaled + den) / twice);
+        return to + static_cast<int>(q);
+    }
+};
+
+struct Transform {
+    AxisMap x;
+    AxisMap y;
+};
+
+[[noreturn]] void Fail(int line, const std::string& what) {
+    throw SourceError(std::to_string(line) + ": " + what);
+}
+
+std::vector<std::string> Split(std::string_view text) {
+    std::vector<std::string> words;
+    std::istringstream in{std::string(text)};
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool ParseInt(std::string_view s, int& value) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+bool ParsePair(std::string_view s, char sep, int& a, int& b) {
+    const auto at = s.find(sep);
+    return at != std::string_view::npos && ParseInt(s.substr(0, at), a) && ParseInt(s.substr(at + 1), b);
+}
+
+Code ParseCode(int line, std::string_view s) {
+    const bool hex = s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    });
+    if (!hex) Fail(line, "a code is four upper-case hexadecimal digits: " + std::string(s));
+    return static_cast<Code>(std::stoi(std::string(s), nullptr, 16));
+}
+
+// "3/2" or "1"
+void ParseRatio(int line, std::string_view s, AxisMap& axis) {
+    if (s.find('/') == std::string_view::npos) {
+        axis.den = 1;
+        if (!ParseInt(s, axis.num)) Fail(line, "bad scale: " + std::string(s));
+    } else if (!ParsePair(s, '/', axis.num, axis.den) || axis.den <= 0) {
+        Fail(line, "bad scale: " + std::string(s));
+    }
+}
+
+// The code a label character gets when it is typed: the same conversion
+// the program applies, so that a glyph is reachable under the code it is
+// filed under.
+Code CodeOfLabel(int line, const std::string& label) {
+    const QString text = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+    bool lossless = false;
+    const std::string bytes = EncodeCp932(text, &lossless);
+    const std::vector<Code> codes = MakeCodeList(bytes, LeadByteSet::Cp932());
+    if (!lossless || codes.size() != 1) Fail(line, "label is not one character of code page 932: " + label);
+    return codes.front();
+}
+
+class Parser {
+public:
+    std::string header;
+    std::map<Code, Glyph> byCode;
+
+    void Line(int number, std::string_view text) {
+        line_ = number;
+        const auto first = text.find_first_not_of(" \t");
+        if (first == std::string_view::npos || text[first] == '#') return;
+        const bool indented = first > 0;
+        const std::vector<std::string> words = Split(text);
+        if (indented) {
+            if (!current_) Fail(line_, "stroke outside a glyph");
+            if (words.front() == "use") {
+                Use(words);
+            } else {
+                Stroke(words);
+            }
+            return;
+        }
+        current_ = nullptr;
+        const std::string& keyword = words.front();
+        if (keyword == "header") {
+            const std::string rest(text.substr(text.find("header") + 6));
+            const auto start = rest.find_first_not_of(' ');
+            const std::string comment = start == std::string::npos ? "" : rest.substr(start);
+            if (!std::all_of(comment.begin(), comment.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+                Fail(line_, "a header line is plain ASCII");
+            header += "* " + comment + "\r\n";
+        } else if (keyword == "transform") {
+            DefineTransform(words);
+        } else if (keyword == "glyph") {
+            DefineGlyph(words);
+        } else if (keyword == "range") {
+            Range(words);
+        } else {
+            Fail(line_, "unknown keyword: " + keyword);
+        }
+    }
+
+    void Finish() {
+        current_ = nullptr;
+        for (const auto& [code, glyph] : byCode) {
+            if (glyph.strokes.empty() && code != 0x20 && code != 0x2121)
+                throw SourceError("glyph " + glyph.name + " has no strokes");
+        }
+    }
+
+private:
+    void DefineTransform(const std::vector<std::string>& words) {
+        // transform NAME (x|y) N/D FROM>TO ...
+        if (words.size() < 2 || (words.size() - 2) % 3 != 0) Fail(line_, "transform NAME (x|y) N/D FROM>TO ...");
+        Transform t;
+        for (std::size_t i = 2; i < words.size(); i += 3) {
+            AxisMap* axis = words[i] == "x" ? &t.x : words[i] == "y" ? &t.y : nullptr;
+            if (!axis) Fail(line_, "axis is x or y");
+            ParseRatio(line_, words[i + 1], *axis);
+            if (!ParsePair(words[i + 2], '>', axis->from, axis->to)) Fail(line_, "fixed point is FROM>TO");
+        }
+        if (!transforms_.emplace(words[1], t).second) Fail(line_, "transform defined twice: " + words[1]);
+    }
+
+    void DefineGlyph(const std::vector<std::string>& words) {
+        // glyph NAME CODE [LABEL]
+        if (words.size() < 3 || words.size() > 4) Fail(line_, "glyph NAME CODE [LABEL]");
+        Glyph glyph;
+        glyph.name = words[1];
+        glyph.code = ParseCode(line_, words[2]);
+        if (words.size() == 4 && CodeOfLabel(line_, words[3]) != glyph.code)
+            Fail(line_, "label " + words[3] + " is typed as " + FormatCode(CodeOfLabel(line_, words[3])) +
+                            ", not " + words[2]);
+        current_ = &Add(std::move(glyph));
+    }
+
+    Glyph& Add(Glyph glyph) {
+        if (byName_.contains(glyph.name)) Fail(line_, "glyph name used twice: " + glyph.name);
+        const Code code = glyph.code;
+        const std::string name = glyph.name;
+        const auto [it, added] = byCode.emplace(code, std::move(glyph));
+        if (!added) Fail(line_, "code " + FormatCode(code) + " given twice");
+        byName_.emplace(name, &it->second);
+        return it->second;
+    }
+
+    const Transform* FindTransform(const std::string& name) const {
+        const auto it = transforms_.find(name);
+        return it == transforms_.end() ? nullptr : &it->second;
+    }
+
+    // use NAME [TRANSFORM] [DX,DY]
+    void Use(const std::vector<std::string>& words) {
+        if (words.size() < 2 || words.size() > 4) Fail(line_, "use NAME [TRANSFORM] [DX,DY]");
+        const auto source = byName_.find(words[1]);
+        if (source == byName_.end()) Fail(line_, "no glyph named " + words[1] + " before this line");
+        Transform t;
+        int shiftX = 0;
+        int shiftY = 0;
+        for (std::size_t i = 2; i < words.size(); ++i) {
+            int dx = 0;
+            int dy = 0;
+            if (const Transform* named = FindTransform(words[i])) {
+                t = *named;
+            } else if (ParsePair(words[i], ',', dx, dy)) {
+                shiftX += dx;
+                shiftY += dy;
+            } else {
+                Fail(line_, "neither a transform nor a shift: " + words[i]);
+            }
+        }
+        t.x.to += shiftX;
+        t.y.to += shiftY;
+        Append(*current_, *source->second, t);
+    }
+
+    // Copies the strokes, so that a glyph may go on to use itself later
+    // without growing while it is read.
+    static void Append(Glyph& into, const Glyph& from, const Transform& t) {
+        std::vector<Polyline> copied = from.strokes;
+        for (Polyline& line : copied)
+            for (Point& p : line) p = {t.x(p.x), t.y(p.y)};
+        into.strokes.insert(into.strokes.end(), copied.begin(), copied.end());
+    }
+
+    void Stroke(const std::vector<std::string>& words) {
+        Polyline line;
+        for (const std::string& w : words) {
+            Point p{};
+            if (!ParsePair(w, ',', p.x, p.y)) Fail(line_, "a point is X,Y: " + w);
+            if (!line.empty() && line.back() == p) Fail(line_, "the same point twice in a row: " + w);
+            line.push_back(p);
+        }
+        if (line.size() < 2) Fail(line_, "a stroke needs two points at least");
+        current_->strokes.push_back(std::move(line));
+    }
+
+    // range FIRST-LAST SOURCEFIRST TRANSFORM
+    void Range(const std::vector<std::string>& words) {
+        if (words.size() != 4 || words[1].size() != 9 || words[1][4] != '-')
+            Fail(line_, "range FIRST-LAST SOURCEFIRST TRANSFORM");
+        const Code first = ParseCode(line_, std::string_view(words[1]).substr(0, 4));
+        const Code last = ParseCode(line_, std::string_view(words[1]).substr(5));
+        const Code sourceFirst = ParseCode(line_, words[2]);
+        const Transform* t = FindTransform(words[3]);
+        if (!t) Fail(line_, "no transform named " + words[3]);
+        if (last < first) Fail(line_, "range runs backwards");
+        for (int code = first; code <= last; ++code) {
+            const auto source = byCode.find(static_cast<Code>(sourceFirst + (code - first)));
+            if (source == byCode.end())
+                Fail(line_, "no glyph with code " + FormatCode(static_cast<Code>(sourceFirst + (code - first))));
+            Glyph glyph;
+            glyph.name = source->second.name + "@" + FormatCode(static_cast<Code>(code));
+            glyph.code = static_cast<Code>(code);
+            Append(glyph, source->second, *t);
+            Add(std::move(glyph));
+        }
+    }
+
+    int line_ = 0;
+    Glyph* current_ = nullptr;
+    std::map<std::string, const Glyph*> byName_;
+    std::map<std::string, Transform> transforms_;
+};
+
+char MoveX(int x) { return static_cast<char>(x <= 5 ? 0x21 + x : 0x22 + x); }
+char LineX(int x) { return static_cast<char>(x <= 27 ? 0x40 + x : 0x42 + x); }
+char SetX(int x) { return static_cast<char>(0x60 + x); }
+char MoveY(int y) { return static_cast<char>(0xA0 + y); }
+char LineY(int y) { return static_cast<char>(0xC0 + y); }
+
+// The shortest commands that walk the polylines: one byte for a move or
+// line along an axis, two for any other.
+std::string Encode(const Glyph& glyph) {
+    const int maxX = WidthClass(glyph.code) == 1 ? 14 : 29;
+    std::string out;
+    Point at{0, 0};
+    for (const Polyline& line : glyph.strokes) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const Point p = line[i];
+            if (p.x < 0 || p.x > maxX || p.y < 1 || p.y > 31)
+                throw SourceError("glyph " + glyph.name + " leaves its cell at " + std::to_string(p.x) + "," +
+                                  std::to_string(p.y));
+            const bool draw = i > 0;
+            if (p == at) {
+                if (draw) throw SourceError("glyph " + glyph.name + " has a stroke of no length");
+                continue;
+            }
+            if (p.y == at.y) {
+                out += draw ? LineX(p.x) : MoveX(p.x);
+            } else {
+                if (p.x != at.x) out += SetX(p.x);
+                out += draw ? LineY(p.y) : MoveY(p.y);
+            }
+            at = p;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string GenerateFont(std::string_view source) {
+    Parser parser;
+    int number = 0;
+    for (std::size_t pos = 0; pos <= source.size();) {
+        auto end = source.find('\n', pos);
+        if (end == std::string_view::npos) end = source.size();
+        std::string_view line = source.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        parser.Line(++number, line);
+        pos = end + 1;
+    }
+    parser.Finish();
+    std::string font = parser.header;
+    for (const auto& [code, glyph] : parser.byCode) font += FormatCode(code) + " " + Encode(glyph) + "\r\n";
+    return font;
+}
+
+}  // namespace lokvar::fontgen
