@@ -1,0 +1,259 @@
+// The bundled font: generated from its source, readable by the lookup,
+// inside its cells, and covering what the first run and users type.
+#include "cp932.h"
+#include "fontsource.h"
+#include "render.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lokvar::Code;
+using lokvar::fontgen::GenerateFont;
+using lokvar::fontgen::SourceError;
+
+std::string ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Segment {
+    int x0, y0, x1, y1;
+    bool operator==(const Segment&) const = default;
+};
+
+std::vector<Segment> Lines(std::string_view strokes) {
+    std::vector<Segment> lines;
+    int x = 0;
+    int y = 0;
+    lokvar::InterpretStrokes(
+        strokes, [&](int nx, int ny) { x = nx, y = ny; },
+        [&](int nx, int ny) {
+            lines.push_back({x, y, nx, ny});
+            x = nx, y = ny;
+        });
+    return lines;
+}
+
+// The stroke data of the single record a small source makes.
+std::string OnlyRecord(const std::string& source) {
+    const std::string font = GenerateFont(source);
+    EXPECT_EQ(font.substr(4, 1), " ");
+    EXPECT_EQ(font.find("\r\n"), font.size() - 2) << "one record expected";
+    return font.substr(5, font.size() - 7);
+}
+
+bool MeaningfulStrokeByte(unsigned char b) {
+    return (b >= 0x21 && b <= 0x26) || (b >= 0x28 && b <= 0x5B) || b == 0x5E || b == 0x5F ||
+           (b >= 0x60 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF);
+}
+
+// ---------------------------------------------------------------------------
+// The generator
+
+TEST(FontGenerator, DrawsExactlyThePolylinesOfTheSource) {
+    // Every kind of step: along each axis, diagonal, to the columns whose
+    // bytes skip over 0x27 and 0x5C/0x5D, back to a point already visited.
+    const std::string strokes = OnlyRecord(
+        "glyph box 3021\n"
+        "  0,1 5,1 6,1 27,1 28,1 29,1 29,31 0,31 0,1\n"
+        "  6,20 28,2 28,20\n"
+        "  5,5 6,6\n"
+        "  29,31 1,2\n");
+    const std::vector<Segment> want = {
+        {0, 1, 5, 1},   {5, 1, 6, 1},   {6, 1, 27, 1}, {27, 1, 28, 1}, {28, 1, 29, 1},   {29, 1, 29, 31},
+        {29, 31, 0, 31}, {0, 31, 0, 1}, {6, 20, 28, 2}, {28, 2, 28, 20}, {5, 5, 6, 6},    {29, 31, 1, 2},
+    };
+    EXPECT_EQ(Lines(strokes), want);
+    // Steps along an axis take one byte, others two; moves are free of lines.
+    EXPECT_EQ(strokes.size(), 22u);
+}
+
+TEST(FontGenerator, SharedShapesAreTransformedAndShifted) {
+    const std::string source =
+        "transform wide x 3/2 7>15\n"
+        "glyph bar 007C |\n"
+        "  1,10 13,10\n"
+        "  6,3 8,3\n"
+        "glyph wide-bar 2143 ｜\n"
+        "  use bar wide\n"
+        "glyph moved 3021\n"
+        "  use bar 2,-1\n";
+    const std::string font = GenerateFont(source);
+    std::map<std::string, std::vector<Segment>> glyphs;
+    std::size_t at = 0;
+    while (at < font.size()) {
+        const auto end = font.find("\r\n", at);
+        glyphs[font.substr(at, 4)] = Lines(font.substr(at + 5, end - at - 5));
+        at = end + 2;
+    }
+    EXPECT_EQ(glyphs["007C"], (std::vector<Segment>{{1, 10, 13, 10}, {6, 3, 8, 3}}));
+    // Halves round away from the centre, so the widened 6..8 stays centred on 15.
+    EXPECT_EQ(glyphs["2143"], (std::vector<Segment>{{6, 10, 24, 10}, {13, 3, 17, 3}}));
+    EXPECT_EQ(glyphs["3021"], (std::vector<Segment>{{3, 9, 15, 9}, {8, 2, 10, 2}}));
+}
+
+TEST(FontGenerator, RejectsMistakesInTheSource) {
+    const struct {
+        const char* what;
+        const char* source;
+    } cases[] = {
+        {"label typed as another code", "glyph a 0041 B\n  1,2 3,4\n"},
+        {"label of a double-byte character", "glyph a 2422 い\n  1,2 3,4\n"},
+        {"lower-case code", "glyph a 3a21\n  1,2 3,4\n"},
+        {"code given twice", "glyph a 0041\n  1,2 3,4\nglyph b 0041\n  1,2 3,4\n"},
+        {"name given twice", "glyph a 0041\n  1,2 3,4\nglyph a 0042\n  1,2 3,4\n"},
+        {"half-width glyph past column 14", "glyph a 0041\n  1,2 15,2\n"},
+        {"full-width glyph past column 29", "glyph a 3021\n  1,2 30,2\n"},
+        {"point on the row below the picture", "glyph a 3021\n  1,0 5,2\n"},
+        {"point above the grid", "glyph a 3021\n  1,2 5,32\n"},
+        {"stroke of no length", "glyph a 3021\n  4,4 4,4\n"},
+        {"stroke of one point", "glyph a 3021\n  4,4\n"},
+        {"use of an unknown glyph", "glyph a 3021\n  use b\n"},
+        {"unknown transform", "glyph a 3021\n  1,2 3,4\nrange 3022-3022 3021 tall\n"},
+        {"range from a missing glyph", "transform t x 1 0>0\nrange 3022-3023 3021 t\n"},
+        {"glyph without strokes", "glyph a 3021\n"},
+        {"stroke before any glyph", "  1,2 3,4\n"},
+        {"header that is not plain ASCII", "header 表\n"},
+    };
+    for (const auto& c : cases) EXPECT_THROW(GenerateFont(c.source), SourceError) << c.what;
+}
+
+// ---------------------------------------------------------------------------
+// The committed font
+
+class BundledFont : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        file_ = new std::string(ReadFile(LOKVAR_FONT_FILE));
+        records_ = new std::vector<lokvar::FontRecord>(lokvar::ReadFontRecords(LOKVAR_FONT_FILE));
+    }
+    static void TearDownTestSuite() {
+        delete file_;
+        delete records_;
+    }
+    static std::map<Code, std::string> ByCode() {
+        std::map<Code, std::string> glyphs;
+        for (const auto& r : *records_) glyphs.emplace(static_cast<Code>(std::stoi(r.code, nullptr, 16)), r.strokes);
+        return glyphs;
+    }
+    static const std::string& file() { return *file_; }
+    static const std::vector<lokvar::FontRecord>& records() { return *records_; }
+
+private:
+    static inline std::string* file_ = nullptr;
+    static inline std::vector<lokvar::FontRecord>* records_ = nullptr;
+};
+
+TEST_F(BundledFont, IsWhatTheGeneratorMakesFromTheSource) {
+    // A hand edit of the font, or a source edit without regenerating, shows
+    // up here: cmake --build BUILD --target font
+    EXPECT_TRUE(GenerateFont(ReadFile(LOKVAR_FONT_SOURCE)) == file());
+}
+
+TEST_F(BundledFont, EveryLineIsACommentOrAWellFormedRecord) {
+    const std::string& font = file();
+    ASSERT_GE(font.size(), 2u);
+    ASSERT_EQ(font.substr(font.size() - 2), "\r\n");
+    ASSERT_EQ(font.rfind("* Lokvar Gothic", 0), 0u) << "name first";
+    const std::string firstLine = font.substr(0, font.find("\r\n"));
+    EXPECT_NE(firstLine.find("licence"), std::string::npos);
+    EXPECT_NE(firstLine.find("the Lokvar developers"), std::string::npos);
+
+    std::size_t lines = 0;
+    std::size_t recordLines = 0;
+    for (std::size_t at = 0; at < font.size(); ++lines) {
+        const auto end = font.find("\r\n", at);
+        const std::string line = font.substr(at, end - at);
+        at = end + 2;
+        SCOPED_TRACE("line " + std::to_string(lines + 1) + ": " + line.substr(0, 20));
+        ASSERT_FALSE(line.empty()) << "an empty line ends the usable part of the file";
+        EXPECT_EQ(line.find_first_of("\r\n\x1A"), std::string::npos) << "bare CR, LF or ^Z";
+        if (line[0] == '*') {
+            EXPECT_EQ(recordLines, 0u) << "comments belong to the header";
+            continue;
+        }
+        ++recordLines;
+        ASSERT_GE(line.size(), 5u);
+        for (int i = 0; i < 4; ++i) EXPECT_NE(std::string("0123456789ABCDEF").find(line[i]), std::string::npos);
+        EXPECT_EQ(line[4], ' ');
+        for (std::size_t i = 5; i < line.size(); ++i)
+            EXPECT_TRUE(MeaningfulStrokeByte(static_cast<unsigned char>(line[i]))) << "byte " << i + 1;
+    }
+    // The program's own lookup reaches every record the file holds.
+    EXPECT_EQ(records().size(), recordLines);
+}
+
+TEST_F(BundledFont, EveryGlyphStaysInsideItsCell) {
+    for (const auto& [code, strokes] : ByCode()) {
+        SCOPED_TRACE(lokvar::FormatCode(code));
+        const int maxX = lokvar::WidthClass(code) == 1 ? 14 : 29;
+        const std::vector<Segment> lines = Lines(strokes);
+        if (code != 0x0020 && code != 0x2121) {
+            EXPECT_FALSE(lines.empty()) << "draws nothing";
+        }
+        for (const Segment& s : lines) {
+            EXPECT_LE(std::max(s.x0, s.x1), maxX);
+            EXPECT_GE(std::min(s.y0, s.y1), 1) << "row 0 lies below the picture";
+        }
+    }
+}
+
+TEST_F(BundledFont, CoversTheCharactersTextUses) {
+    std::set<Code> want;
+    const auto span = [&](Code first, Code last) {
+        for (int c = first; c <= last; ++c) want.insert(static_cast<Code>(c));
+    };
+    span(0x21, 0x7E);      // ASCII
+    span(0x2330, 0x2339);  // full-width digits
+    span(0x2341, 0x235A);  // full-width capitals
+    span(0x2361, 0x237A);  // full-width small letters
+    span(0x2421, 0x2473);  // hiragana
+    span(0x2521, 0x2576);  // katakana
+    for (const char* symbols : {"　、。，．・：；？！゛゜ー～「」（）『』［］【】〈〉＋－×＝／＼…‥‘’“”々"}) {
+        for (Code c : lokvar::MakeCodeList(lokvar::EncodeCp932(QString::fromUtf8(symbols)),
+                                           lokvar::LeadByteSet::Cp932()))
+            want.insert(c);
+    }
+
+    std::set<std::string> seen;
+    for (const auto& r : records()) EXPECT_TRUE(seen.insert(r.code).second) << "code twice: " << r.code;
+    const std::map<Code, std::string> glyphs = ByCode();
+    for (Code c : want) EXPECT_TRUE(glyphs.contains(c)) << lokvar::FormatCode(c) << " missing";
+}
+
+TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
+    const std::map<Code, std::string> glyphs = ByCode();
+    for (const char* text : {"ストロークフォントで漢字を書く", "漢字文字列", "ストロークフォント表示",
+                             "Lokvar Gothic 1.0", "ＬＯＫＶＡＲ　ｇｏｔｈｉｃ　０１２３"}) {
+        const std::string bytes = lokvar::EncodeCp932(QString::fromUtf8(text));
+        for (Code c : lokvar::MakeCodeList(bytes, lokvar::LeadByteSet::Cp932())) {
+            EXPECT_TRUE(glyphs.contains(c)) << text << ": " << lokvar::FormatCode(c);
+        }
+    }
+    // Drawn with the program's own render pass: ink in every cell.
+    lokvar::Canvas canvas;
+    const std::string demo = lokvar::EncodeCp932(QString::fromUtf8("ストロークフォントで漢字を書く"));
+    const std::vector<Code> codes = lokvar::DrawText(canvas, demo, LOKVAR_FONT_FILE, 1, 1, 1);
+    ASSERT_EQ(codes.size(), 15u);
+    for (std::size_t cell = 0; cell < codes.size(); ++cell) {
+        const int left = 10 + static_cast<int>(cell) * 40;
+        int ink = 0;
+        for (int y = 400 - 32; y < 400; ++y)
+            for (int x = left; x < left + 30; ++x) ink += canvas.picture().pixel(x, y) == lokvar::kStrokeColor;
+        EXPECT_GT(ink, 20) << "cell " << cell;
+    }
+}
+
+}  // namespace
