@@ -70,14 +70,17 @@ TEST(FontGenerator, DrawsExactlyThePolylinesOfTheSource) {
         "  0,1 5,1 6,1 27,1 28,1 29,1 29,31 0,31 0,1\n"
         "  6,20 28,2 28,20\n"
         "  5,5 6,6\n"
-        "  29,31 1,2\n");
+        "  29,31 1,2\n"
+        "  6,2 6,9\n"
+        "  2,9 2,20\n");
     const std::vector<Segment> want = {
         {0, 1, 5, 1},   {5, 1, 6, 1},   {6, 1, 27, 1}, {27, 1, 28, 1}, {28, 1, 29, 1},   {29, 1, 29, 31},
         {29, 31, 0, 31}, {0, 31, 0, 1}, {6, 20, 28, 2}, {28, 2, 28, 20}, {5, 5, 6, 6},    {29, 31, 1, 2},
+        {6, 2, 6, 9},   {2, 9, 2, 20},
     };
     EXPECT_EQ(Lines(strokes), want);
     // Steps along an axis take one byte, others two; moves are free of lines.
-    EXPECT_EQ(strokes.size(), 22u);
+    EXPECT_EQ(strokes.size(), 26u);
 }
 
 TEST(FontGenerator, SharedShapesAreTransformedAndShifted) {
