@@ -107,15 +107,22 @@ TEST(LoadGlyph, ReportsAccessDeniedAndTooManyOpenFiles) {
     tight.rlim_cur = 64;
     setrlimit(RLIMIT_NOFILE, &tight);
     for (int fd; (fd = dup(0)) >= 0;) held.push_back(fd);
-    std::string message;
+    // Nothing but the lookup may run while no descriptor is free: the
+    // sanitizers' runtime needs them to inspect the error object.
+    std::exception_ptr error;
     try {
         LoadGlyph(path, 0x41);
-    } catch (const FontError& e) {
-        message = e.what();
+    } catch (...) {
+        error = std::current_exception();
     }
     for (int fd : held) close(fd);
     setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_EQ(message, "オープンしたファイルが多すぎます");
+    ASSERT_TRUE(error);
+    try {
+        std::rethrow_exception(error);
+    } catch (const FontError& e) {
+        EXPECT_STREQ(e.what(), "オープンしたファイルが多すぎます");
+    }
 }
 
 // Random fonts and texts: the one-read lookup of a pass gives, code by code,
