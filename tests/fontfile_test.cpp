@@ -173,3 +173,23 @@ TEST(ReadFontRecords, ListsWhatTheLookupCanSeeInFileOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 100 MB line is read through, whether it is skipped or collected.
+TEST(FontPassReader, ReadsThroughHugeLines) {
+    TempFolder dir;
+    std::string font = "0042 ";
+    font.append(100u << 20, ' ');
+    font += "\r\n0041 !\xA5_\r\n";
+    const std::string path = dir.write("font.txt", font);
+    const lokvar::Code onlyA[] = {0x41};
+    FontPassReader skipping(path, onlyA);
+    EXPECT_EQ(skipping.Find(0x41), "!\xA5_");
+    const lokvar::Code both[] = {0x42, 0x41};
+    FontPassReader collecting(path, both);
+    EXPECT_EQ(collecting.Find(0x42).size(), 100u << 20);
+    EXPECT_EQ(collecting.Find(0x41), "!\xA5_");
+}
+
+}  // namespace
