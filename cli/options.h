@@ -1,0 +1,56 @@
+// The command line of lokvar-render.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace lokvar::cli {
+
+enum class Format { Png, Svg };
+
+struct Options {
+    std::string fontPath;                  // bytes as the file system takes them
+    std::optional<std::string> text;       // UTF-8
+    std::optional<std::string> textFile;   // bytes as the file system takes them
+    bool sheet = false;
+    bool fit = false;
+    // The window's defaults.
+    std::int32_t scx = 5;
+    std::int32_t scy = 5;
+    std::int32_t pen = 3;
+    std::string output;
+    Format format = Format::Png;
+};
+
+struct Command {
+    enum class Kind { Render, Help, Version };
+    Kind kind = Kind::Render;
+    Options options;
+};
+
+// A command line that makes no sense; what() says why, in English.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// `args` without the program name. Throws UsageError.
+Command ParseArguments(std::span<const char* const> args);
+
+// A number as the window's number fields read their text: a 32-bit integer,
+// decimal with an optional sign or hexadecimal after "$", "x" or "0x".
+// Anything else, where the window would fall back to 1, is no number here.
+std::optional<std::int32_t> ParseNumber(std::string_view text);
+
+// The range of the window's number fields; a sheet lays its cells out with
+// the values and so needs them in it.
+inline constexpr std::int32_t kSheetMin = 1;
+inline constexpr std::int32_t kSheetMax = 100;
+
+extern const char kHelpText[];
+
+}  // namespace lokvar::cli
