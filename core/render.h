@@ -80,7 +80,8 @@ private:
 // Gives exactly what LoadGlyph would for each code of `codes`, including
 // the character at which an error surfaces: the file is opened at the first
 // lookup, read only as far as the lookups need, and closed when the object
-// goes away. Find() takes only codes that were announced.
+// goes away. Find() takes only codes that were announced, and answers again
+// for a code it has answered before without reading further.
 class FontPassReader : public GlyphSource {
 public:
     FontPassReader(std::string path, std::span<const Code> codes);
