@@ -182,6 +182,9 @@ public:
     virtual void BeginGlyph(std::size_t /*index*/, Code /*code*/) {}
     virtual void MoveTo(Pixel to) = 0;
     virtual void LineTo(Pixel to) = 0;
+    // Whether lines between columns `left` and `right` can leave a mark;
+    // a glyph that cannot is skipped.
+    virtual bool Reaches(std::int64_t /*left*/, std::int64_t /*right*/) const { return true; }
 };
 
 // The image the text is drawn on, with a pen that keeps its width and
@@ -214,6 +217,10 @@ public:
 
     void MoveTo(Pixel to) override { pen_ = to; }
     void LineTo(Pixel to) override;
+    bool Reaches(std::int64_t left, std::int64_t right) const override {
+        const std::int64_t reach = penWidth_ / 2 + 1;
+        return right + reach >= 0 && left - reach < width_;
+    }
     Pixel penPosition() const { return pen_; }
 
 private:

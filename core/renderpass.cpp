@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include <algorithm>
+
 namespace lokvar {
 namespace {
 
@@ -15,6 +17,16 @@ Pixel ToPixel(const GlyphPen& pen, int x, int y) {
             Wrap32(std::int64_t{pen.height} - std::int64_t{y} * pen.scy)};
 }
 
+// Whether the glyph's columns, basex + x * scx for x from 0 to 29, can be
+// seen by the target. Only a cell whose columns do not wrap around the 32-bit
+// range lies where its arithmetic says.
+bool CellReaches(const GlyphPen& pen) {
+    const std::int64_t first = pen.basex;
+    const std::int64_t last = first + std::int64_t{29} * pen.scx;
+    if (last != Wrap32(last)) return true;
+    return pen.target.Reaches(std::min(first, last), std::max(first, last));
+}
+
 }  // namespace
 
 void GlyphMoveTo(GlyphPen& pen, int x, int y) { pen.target.MoveTo(ToPixel(pen, x, y)); }
@@ -23,8 +35,11 @@ void GlyphLineTo(GlyphPen& pen, int x, int y) { pen.target.LineTo(ToPixel(pen, x
 
 void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass) {
     GlyphMoveTo(pen, 0, 0);
-    InterpretStrokes(
-        glyphdata, [&pen](int x, int y) { GlyphMoveTo(pen, x, y); }, [&pen](int x, int y) { GlyphLineTo(pen, x, y); });
+    if (CellReaches(pen)) {
+        InterpretStrokes(
+            glyphdata, [&pen](int x, int y) { GlyphMoveTo(pen, x, y); },
+            [&pen](int x, int y) { GlyphLineTo(pen, x, y); });
+    }
     const std::int64_t advance = widthclass == 2 ? 30 * std::int64_t{pen.scx} + 10 : 15 * std::int64_t{pen.scx} + 5;
     pen.basex = Wrap32(pen.basex + advance);
 }
