@@ -86,10 +86,12 @@ std::optional<Code> ParseCode(std::string_view head) {
 // ^Z or the end of the file ends the data, and the first empty line ends the
 // usable part.
 struct FontPassReader::Scanner {
+    // Opened without waiting, so that a named pipe given as the font cannot
+    // stall the window; on files and folders the flag changes nothing.
     explicit Scanner(const std::string& path)
         : path_(path), file_(path.empty() || path.find('\0') != std::string::npos
                                  ? -1
-                                 : open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+                                 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
         if (path.empty()) throw FontError("フォントファイル名が指定されていません");
         if (path.find('\0') != std::string::npos) throw FontError("不正なファイル名です");
         if (file_.get() < 0) throw ErrorFor(errno, path_);

@@ -193,3 +193,14 @@ TEST(FontPassReader, ReadsThroughHugeLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LoadGlyph, ANamedPipeWithoutWriterReadsAsEmpty) {
+    TempFolder dir;
+    const std::string path = dir.path("pipe");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(LoadGlyph(path, 0x41), "");
+}
+
+}  // namespace
