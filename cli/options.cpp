@@ -52,15 +52,6 @@ Examples, with the bundled font:
       --scale-y 2 -o sheet.png
 )";
 
-std::optional<std::int32_t> ParseNumber(std::string_view text) {
-    // ReadProfileInt answers what it cannot read with the fallback it is
-    // given, so only a real number reads the same with two fallbacks.
-    const std::int32_t a = ReadProfileInt(text, 0);
-    const std::int32_t b = ReadProfileInt(text, 1);
-    if (a != b) return std::nullopt;
-    return a;
-}
-
 namespace {
 
 constexpr std::string_view kOptions[] = {"--font",    "--text",    "--text-file", "--sheet", "--fit",
@@ -128,7 +119,9 @@ Command ParseArguments(std::span<const char* const> args) {
         };
         const auto number = [&]() -> std::int32_t {
             const std::string text = value();
-            const std::optional<std::int32_t> n = ParseNumber(text);
+            // As the window's number fields read their text; what the window
+            // would quietly read as 1 is no number here.
+            const std::optional<std::int32_t> n = ParseProfileInt(text);
             if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a 32-bit integer");
             return *n;
         };

@@ -41,11 +41,6 @@ public:
 // `args` without the program name. Throws UsageError.
 Command ParseArguments(std::span<const char* const> args);
 
-// A number as the window's number fields read their text: a 32-bit integer,
-// decimal with an optional sign or hexadecimal after "$", "x" or "0x".
-// Anything else, where the window would fall back to 1, is no number here.
-std::optional<std::int32_t> ParseNumber(std::string_view text);
-
 // The range of the window's number fields; a sheet lays its cells out with
 // the values and so needs them in it.
 inline constexpr std::int32_t kSheetMin = 1;

@@ -175,7 +175,7 @@ QString SettingsPathFor(const QString& executablePath) {
     return executablePath.left(stemEnd) + QStringLiteral(".ini");
 }
 
-std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback) {
+std::optional<std::int32_t> ParseProfileInt(std::string_view stored) {
     // A leading "0x" needs no rewriting to "$" first: it is accepted as a
     // prefix of its own, with the same results.
     std::size_t i = 0;
@@ -190,13 +190,13 @@ std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback) {
     }
     if (prefix > 0) {
         const std::string_view digits = s.substr(prefix);
-        if (digits.empty()) return fallback;
+        if (digits.empty()) return std::nullopt;
         std::uint32_t value = 0;
         int significant = 0;
         for (char c : digits) {
             const int d = HexDigit(c);
-            if (d < 0) return fallback;
-            if ((significant > 0 || d != 0) && ++significant > 8) return fallback;
+            if (d < 0) return std::nullopt;
+            if ((significant > 0 || d != 0) && ++significant > 8) return std::nullopt;
             value = value << 4 | static_cast<std::uint32_t>(d);
         }
         return static_cast<std::int32_t>(value);
@@ -205,16 +205,20 @@ std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback) {
     std::string_view digits = s;
     const bool negative = digits.starts_with('-');
     if (negative || digits.starts_with('+')) digits.remove_prefix(1);
-    if (digits.empty()) return fallback;
+    if (digits.empty()) return std::nullopt;
     std::int64_t magnitude = 0;
     for (char c : digits) {
-        if (c < '0' || c > '9') return fallback;
+        if (c < '0' || c > '9') return std::nullopt;
         magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > std::int64_t{INT32_MAX} + 1) return fallback;
+        if (magnitude > std::int64_t{INT32_MAX} + 1) return std::nullopt;
     }
     const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT32_MAX) return fallback;
+    if (value > INT32_MAX) return std::nullopt;
     return static_cast<std::int32_t>(value);
+}
+
+std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback) {
+    return ParseProfileInt(stored).value_or(fallback);
 }
 
 StoredSettings ParseSettings(std::string_view fileBytes) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ QString SettingsPathFor(const QString& executablePath);
 // hexadecimal digits (80000000 and up are negative). Anything else, or a
 // decimal outside 32 bits, gives `fallback`.
 std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback);
+
+// The same rule, telling a number from anything else.
+std::optional<std::int32_t> ParseProfileInt(std::string_view stored);
 
 // The values the bytes of a settings file hold; whatever is missing or
 // unreadable keeps its default. A value's bytes that are no code page 932
