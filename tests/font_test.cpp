@@ -236,6 +236,57 @@ TEST_F(BundledFont, CoversTheCharactersTextUses) {
     for (Code c : want) EXPECT_TRUE(glyphs.contains(c)) << lokvar::FormatCode(c) << " missing";
 }
 
+// Every character code page 932 can type, typed: the codes it reaches in
+// the symbol, Latin, kana, Greek and Cyrillic rows must each have a glyph.
+// The counts catch a part of a row falling out of reach as well as a glyph
+// that goes missing.
+TEST_F(BundledFont, DrawsEveryTypableCodeOfTheSymbolKanaAndAlphabetRows) {
+    std::set<Code> typable;
+    const lokvar::LeadByteSet leads = lokvar::LeadByteSet::Cp932();
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (!leads.contains(static_cast<std::uint8_t>(lead))) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
+            const QString character = lokvar::DecodeCp932(std::string_view(pair, 2));
+            if (character.size() != 1 || character[0] == QChar(0xFFFD)) continue;
+            bool lossless = false;
+            const std::string typed = lokvar::EncodeCp932(character, &lossless);
+            if (!lossless) continue;
+            for (Code c : lokvar::MakeCodeList(typed, leads))
+                if (c >= 0x2121 && c <= 0x277E) typable.insert(c);
+        }
+    }
+
+    const struct {
+        const char* what;
+        Code first;
+        Code last;
+        std::size_t typable;
+    } rows[] = {
+        {"row 1 symbols", 0x2121, 0x217E, 94},
+        {"row 2 symbols", 0x2221, 0x227E, 14},
+        {"full-width digits", 0x2330, 0x2339, 10},
+        {"full-width capitals", 0x2341, 0x235A, 26},
+        {"full-width small letters", 0x2361, 0x237A, 26},
+        {"hiragana", 0x2421, 0x247E, 83},
+        {"katakana", 0x2521, 0x257E, 86},
+        {"Greek capitals", 0x2621, 0x2638, 24},
+        {"Greek small letters", 0x2641, 0x2658, 24},
+        {"Cyrillic capitals", 0x2721, 0x2741, 33},
+        {"Cyrillic small letters", 0x2751, 0x2771, 33},
+    };
+    const std::map<Code, std::string> glyphs = ByCode();
+    std::size_t inRows = 0;
+    for (const auto& row : rows) {
+        std::size_t count = 0;
+        for (auto it = typable.lower_bound(row.first); it != typable.end() && *it <= row.last; ++it, ++count)
+            EXPECT_TRUE(glyphs.contains(*it)) << row.what << ": " << lokvar::FormatCode(*it) << " missing";
+        EXPECT_EQ(count, row.typable) << row.what;
+        inRows += count;
+    }
+    EXPECT_EQ(inRows, typable.size()) << "a typable code outside the rows listed";
+}
+
 TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
     const std::map<Code, std::string> glyphs = ByCode();
     for (const char* text : {"ストロークフォントで漢字を書く", "漢字文字列", "ストロークフォント表示",
