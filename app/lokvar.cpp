@@ -3,11 +3,13 @@
 #include "settings.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QStyle>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lokvar")));  // where the install puts it
     Tmain main(lokvar::SettingsPathFor(lokvar::ExecutablePath()), DesktopPlatform());
     main.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, main.size(),
                                          main.screen()->availableGeometry()));

@@ -1,0 +1,235 @@
+// `cmake --install` of this build into temporary prefixes, looked at as a
+// desktop would: the files in place, a menu entry the validator accepts that
+// names the installed window, and first settings that are the user's once
+// written. The prefix holds blanks, quotes, "$", "`" and characters code
+// page 932 lacks, which the menu entry and the settings must carry exactly.
+#include "render.h"
+#include "settings.h"
+#include "testutil.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using lokvar::test::TempFolder;
+
+struct Result {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+Result RunProgram(const QString& program, const QStringList& args, const QStringList& environment = {}) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : environment) env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    Result result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        result.output = "cannot run " + program.toStdString() + ": " + process.errorString().toStdString();
+        return result;
+    }
+    result.status = process.exitCode();
+    result.output = process.readAll().toStdString();
+    return result;
+}
+
+QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Installs this build; `destdir` stages it as packagers do.
+Result CmakeInstall(const std::string& prefix, const std::string& destdir = {}) {
+    QStringList env;
+    if (!destdir.empty()) env << "DESTDIR=" + Q(destdir);
+    return RunProgram(LOKVAR_CMAKE, {"--install", LOKVAR_BUILD_DIR, "--prefix", Q(prefix)}, env);
+}
+
+// The keys of the [Desktop Entry] group, values as written.
+std::map<std::string, std::string> DesktopEntry(const std::string& path) {
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(ReadFile(path));
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(lines, line)) {
+        if (line.starts_with('[')) inGroup = line == "[Desktop Entry]";
+        const auto equals = line.find('=');
+        if (inGroup && equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return keys;
+}
+
+// The arguments of an Exec value as a launcher reads them: the value's own
+// escapes first, then quoting, then "%%" as "%". Field codes are kept.
+std::vector<std::string> ExecArguments(const std::string& value) {
+    std::string unescaped;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            unescaped += value[i];
+            continue;
+        }
+        const char c = value[++i];
+        unescaped += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    }
+    std::vector<std::string> args;
+    std::string arg;
+    bool quoted = false, any = false;
+    for (std::size_t i = 0; i < unescaped.size(); ++i) {
+        const char c = unescaped[i];
+        if (quoted && c == '\\' && i + 1 < unescaped.size()) {
+            arg += unescaped[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any) args.push_back(arg);
+            arg.clear();
+            any = false;
+        } else if (c == '%' && i + 1 < unescaped.size() && unescaped[i + 1] == '%') {
+            arg += '%';
+            ++i;
+            any = true;
+        } else {
+            arg += c;
+            any = true;
+        }
+    }
+    if (any) args.push_back(arg);
+    return args;
+}
+
+class Installation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(prefix_);
+        const Result r = CmakeInstall(prefix_);
+        ASSERT_EQ(r.status, 0) << r.output;
+    }
+    std::string In(const std::string& relative) const { return prefix_ + "/" + relative; }
+
+    TempFolder folder_;
+    const std::string prefix_ = folder_.path("ホーム \"Zoë\" $x`y/.local");
+    const std::string font_ = In("share/lokvar/fonts/lokvar-gothic.txt");
+    const std::string ini_ = In("bin/lokvar.ini");
+};
+
+TEST_F(Installation, PutsEveryFileInPlace) {
+    for (const char* program : {"bin/lokvar", "bin/lokvar-render"}) {
+        const fs::perms p = fs::status(In(program)).permissions();
+        EXPECT_NE(p & fs::perms::owner_exec, fs::perms::none) << program;
+    }
+    EXPECT_TRUE(fs::is_regular_file(In("share/applications/lokvar.desktop")));
+
+    // The font with its licence texts, and the icon, exactly as in the source.
+    std::vector<std::pair<std::string, std::string>> copies{
+        {LOKVAR_FONT_FILE, font_},
+        {LOKVAR_ICON, In("share/icons/hicolor/scalable/apps/lokvar.svg")}};
+    for (const auto& entry : fs::directory_iterator(fs::path(LOKVAR_FONT_FILE).parent_path())) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with("LICENSE") || name.starts_with("COPYING"))
+            copies.emplace_back(entry.path(), In("share/lokvar/fonts/" + name));
+    }
+    for (const auto& [source, installed] : copies) {
+        ASSERT_TRUE(fs::exists(installed)) << installed;
+        EXPECT_EQ(ReadFile(installed), ReadFile(source)) << installed;
+    }
+
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+        const QImage icon(Q(In("share/icons/hicolor/" + dir + "/apps/lokvar.png")));
+        ASSERT_FALSE(icon.isNull()) << dir;
+        EXPECT_EQ(icon.size(), QSize(size, size));
+        EXPECT_EQ(qAlpha(icon.pixel(size / 2, size / 2)), 255) << dir << ": the sheet is opaque";
+    }
+}
+
+TEST_F(Installation, MenuEntryIsValidAndNamesTheInstalledWindowAndIcon) {
+    const std::string entry = In("share/applications/lokvar.desktop");
+    const Result validation = RunProgram("desktop-file-validate", {Q(entry)});
+    EXPECT_EQ(validation.status, 0) << validation.output;
+    EXPECT_EQ(validation.output, "") << "no warnings or hints either";
+
+    auto keys = DesktopEntry(entry);
+    EXPECT_EQ(ExecArguments(keys["Exec"]), std::vector<std::string>{In("bin/lokvar")}) << keys["Exec"];
+    EXPECT_TRUE(fs::exists(In("share/icons/hicolor/scalable/apps/" + keys["Icon"] + ".svg"))) << keys["Icon"];
+}
+
+TEST_F(Installation, FirstSettingsOpenTheInstalledFontAndStayTheUsers) {
+    const std::string first = ReadFile(ini_);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first.starts_with("\xEF\xBB\xBF")) << "the prefix needs UTF-8";
+    lokvar::StoredSettings stored = lokvar::ParseSettings(first);
+    EXPECT_EQ(stored.fontPath.toStdString(), font_);
+    EXPECT_FALSE(stored.text.isEmpty());
+
+    // Installing again keeps what the user made of them.
+    stored.text = QStringLiteral("利用者の文字列");
+    stored.scx = 9;
+    lokvar::SaveSettingsFile(Q(ini_), stored);
+    const std::string changed = ReadFile(ini_);
+    Result again = CmakeInstall(prefix_);
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(ReadFile(ini_), changed);
+
+    // A dangling link counts as there: replacing it would lose where it points.
+    fs::remove(ini_);
+    fs::create_symlink("nowhere.ini", ini_);
+    again = CmakeInstall(prefix_);
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_TRUE(fs::is_symlink(ini_));
+    EXPECT_FALSE(fs::exists(ini_));
+}
+
+TEST_F(Installation, RendererDrawsTheDemoTextWithTheInstalledFont) {
+    const lokvar::StoredSettings stored = lokvar::ParseSettings(ReadFile(ini_));
+    const std::string out = folder_.path("demo.png");
+    const Result r = RunProgram(Q(In("bin/lokvar-render")),
+                         {"--font", stored.fontPath, "--text", stored.text, "--scale-x", QString::number(stored.scx),
+                          "--scale-y", QString::number(stored.scy), "--pen", QString::number(stored.pensize), "-o",
+                          Q(out)});
+    ASSERT_EQ(r.status, 0) << r.output;
+
+    lokvar::Canvas canvas;
+    lokvar::DrawText(canvas, lokvar::EncodeCp932(stored.text), LOKVAR_FONT_FILE, stored.scx, stored.scy,
+                     stored.pensize);
+    const QImage expected = canvas.picture().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = QImage(Q(out)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_TRUE(drawn == expected);
+    QImage blank(drawn.size(), drawn.format());
+    blank.fill(Qt::white);
+    EXPECT_TRUE(drawn != blank);
+}
+
+// Packagers stage the install (DESTDIR); what it writes must name the
+// places the files end up in, not the stage.
+TEST(StagedInstall, NamesTheFinalPlaces) {
+    TempFolder stage;
+    const std::string prefix = "/opt/lokvar-staged";
+    const Result r = CmakeInstall(prefix, stage.path("root"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string root = stage.path("root") + prefix;
+    EXPECT_EQ(lokvar::ParseSettings(ReadFile(root + "/bin/lokvar.ini")).fontPath.toStdString(),
+              prefix + "/share/lokvar/fonts/lokvar-gothic.txt");
+    EXPECT_EQ(ExecArguments(DesktopEntry(root + "/share/applications/lokvar.desktop")["Exec"]),
+              std::vector<std::string>{prefix + "/bin/lokvar"});
+    EXPECT_FALSE(fs::exists(prefix));
+}
+
+}  // namespace
