@@ -145,8 +145,8 @@ std::optional<double> ParseDecimal(std::string_view text) {
 }
 
 std::string FormatNumber(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    char buffer[400];  // room for the widest double in fixed notation
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
 }
 

@@ -166,7 +166,7 @@ Plot TracePlot(std::span<const std::vector<Code>> lines, GlyphSource& glyphs, st
 // --- Writers
 
 std::string FormatMm(double mm) {
-    char buffer[64];
+    char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, mm, std::chars_format::fixed, 3);
     std::string s(buffer, result.ptr);
     while (s.back() == '0') s.pop_back();
