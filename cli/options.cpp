@@ -25,8 +25,7 @@ millimetres, as HPGL, G-code or SVG.
   --text TEXT         the text to draw (UTF-8); \n (backslash, n) breaks the
                       line and \\ stands for one backslash; any other
                       backslash is drawn as it is
-  --text-file FILE    read the text from FILE (UTF-8; one line, or several
-                      in millimetres)
+  --text-file FILE    read the text from FILE (UTF-8)
   --sheet             draw every record of the font instead, as a table of
                       cells in file order, each labelled with its code; codes
                       the lookup never finds (not four upper-case hexadecimal
@@ -48,6 +47,9 @@ N is a 32-bit integer as the window's number fields read it: decimal with an
 optional sign, or hexadecimal after $, x or 0x (0x0A is 10). Any value is
 drawn as the window would draw it; a sheet takes 1 to 100 for all three.
 Text that code page 932 cannot hold is drawn as "?", with a warning.
+
+A PNG, and an SVG without --height-mm, show the window's single line; the
+output in millimetres takes several lines and lays them out top to bottom.
 
 In millimetres (HPGL, G-code, and SVG with --height-mm):
   --height-mm H       height of the 32-row glyph grid in mm: a stroke from
@@ -89,7 +91,8 @@ Examples, with the bundled font:
   lokvar-render --font fonts/lokvar-gothic.txt --text 'Lokvar\nNo. 12' \
       --height-mm 8 -o plate.hpgl
   lokvar-render --font fonts/lokvar-gothic.txt --text-file label.txt \
-      --height-mm 5 --feed 600 --pen-up 'M5' --pen-down 'M3 S1000' -o label.gcode
+      --height-mm 5 --feed 600 --pen-up M5 --pen-down 'M3 S1000' \
+      -o label.gcode
   lokvar-render --font fonts/lokvar-gothic.txt --text ABC --height-mm 20 \
       -o abc-mm.svg
 )";
