@@ -1,5 +1,7 @@
 // lokvar-render: the window's drawing from the command line, as a PNG image,
 // as SVG strokes, or as a sheet of every glyph of a font.
+// For plotters and machines, lines of text in millimetres as HPGL, G-code
+// or SVG.
 #include "options.h"
 #include "plot.h"
 #include "sheet.h"

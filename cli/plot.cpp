@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -13,7 +12,7 @@ namespace lokvar::cli {
 namespace {
 
 constexpr int kPlotterUnitsPerMm = 40;
-// Plotters take coordinates as 32-bit integers, and some only half that range.
+// The range of plotter units that every HPGL device takes.
 constexpr double kMaxPlotterUnits = (1 << 30) - 1;
 // As much room as the window leaves left of the first cell.
 constexpr double kMarginPixels = 10;

@@ -113,7 +113,7 @@ Plot TracePlot(std::span<const std::vector<Code>> lines, GlyphSource& glyphs, st
 // Machine files
 
 // HPGL: absolute plotter units of 1/40 mm, pen 1, pen up at the end.
-// Throws std::range_error when a point lies beyond the units' 32-bit range.
+// Throws std::range_error when a point lies beyond 2^30 units of the origin.
 std::string HpglDocument(const Plot& plot);
 
 struct GcodeSettings {
