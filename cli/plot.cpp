@@ -12,7 +12,7 @@ namespace lokvar::cli {
 namespace {
 
 constexpr int kPlotterUnitsPerMm = 40;
-// The range of plotter units that every HPGL device takes.
+// The most plotter units HPGL allows; a real plotter's bed is far smaller.
 constexpr double kMaxPlotterUnits = (1 << 30) - 1;
 // As much room as the window leaves left of the first cell.
 constexpr double kMarginPixels = 10;
