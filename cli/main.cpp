@@ -1,12 +1,16 @@
 // lokvar-render: the window's drawing from the command line, as a PNG image,
 // as SVG strokes, or as a sheet of every glyph of a font.
+// For plotters and machines, lines of text in millimetres as HPGL, G-code
+// or SVG.
 #include "options.h"
+#include "plot.h"
 #include "sheet.h"
 #include "svg.h"
 
 #include "cp932.h"
 #include "render.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 
@@ -46,15 +50,13 @@ std::string ReadTextFile(const std::string& path) {
     } else if (bytes.endsWith('\n') || bytes.endsWith('\r')) {
         bytes.chop(1);
     }
-    if (bytes.contains('\n') || bytes.contains('\r')) {
-        throw UsageError("the text file '" + path + "' holds more than one line");
-    }
     return bytes.toStdString();
 }
 
-// The text as the window would hold it: code page 932 bytes.
+// The text as the window would hold it: code page 932 bytes, where line
+// breaks keep their bytes.
 std::string Cp932Text(const Options& options) {
-    const std::string utf8 = options.text ? *options.text : ReadTextFile(*options.textFile);
+    const std::string utf8 = options.text ? UnescapeText(*options.text) : ReadTextFile(*options.textFile);
     bool lossless = true;
     std::string bytes = EncodeCp932(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), &lossless);
     if (!lossless) {
@@ -67,6 +69,15 @@ std::string Cp932Text(const Options& options) {
 // Written to a temporary file beside the target and renamed over it, so
 // that the target holds either its old content or the whole new one.
 void WriteOutput(const std::string& path, const std::function<bool(QIODevice&)>& write) {
+    if (path == "-") {
+        // Made whole before the first byte goes out, so that a failure
+        // leaves standard output empty too.
+        QBuffer buffer;
+        if (!buffer.open(QIODevice::WriteOnly) || !write(buffer)) throw std::runtime_error("cannot make the output");
+        std::cout.write(buffer.data().constData(), buffer.data().size());
+        if (!std::cout.flush()) throw std::runtime_error("cannot write to standard output");
+        return;
+    }
     QSaveFile file(QFile::decodeName(path.c_str()));
     if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit()) throw OutputError(path);
 }
@@ -99,8 +110,63 @@ QRect InkBounds(const QImage& picture) {
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+std::vector<std::string> GcodeComment(const Options& options, const std::vector<std::string>& lines) {
+    std::vector<std::string> comment{std::string(kProgram) + " " + LOKVAR_VERSION};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        comment.push_back("line " + std::to_string(i + 1) + ": " + DecodeCp932(lines[i]).toStdString());
+    }
+    comment.push_back("font: " + options.fontPath);
+    comment.push_back("height " + FormatMm(*options.heightMm) + " mm, line pitch " + FormatMm(*options.linePitchMm) +
+                      " mm, scale x " + std::to_string(options.scx) + ", scale y " + std::to_string(options.scy));
+    comment.push_back("feed " + FormatMm(options.feed) + " mm/min, pen up: " + options.penUp +
+                      ", pen down: " + options.penDown);
+    return comment;
+}
+
+// Every line, in millimetres, for a plotter or a machine.
+void RenderPlot(const Options& options, const std::vector<std::string>& lines) {
+    std::vector<std::vector<Code>> codes;
+    std::vector<Code> allCodes;
+    for (const std::string& line : lines) {
+        codes.push_back(MakeCodeList(line, LeadByteSet::Cp932()));
+        allCodes.insert(allCodes.end(), codes.back().begin(), codes.back().end());
+    }
+    FontPassReader glyphs(options.fontPath, allCodes);
+    const Plot plot =
+        TracePlot(codes, glyphs, options.scx, options.scy, PlotSize{*options.heightMm, *options.linePitchMm});
+    std::string document;
+    if (options.format == Format::Hpgl) {
+        try {
+            document = HpglDocument(plot);
+        } catch (const std::range_error& e) {
+            throw UsageError(e.what());
+        }
+    } else if (options.format == Format::Gcode) {
+        const GcodeSettings settings{options.feed, options.penUp, options.penDown};
+        document = GcodeDocument(plot, settings, GcodeComment(options, lines));
+    } else {
+        document = PlotSvgDocument(plot, options.pen, options.fit);
+    }
+    WriteOutput(options.output, [&document](QIODevice& file) {
+        return file.write(document.data(), static_cast<qint64>(document.size())) ==
+               static_cast<qint64>(document.size());
+    });
+}
+
 void RenderText(const Options& options) {
-    const std::string text = Cp932Text(options);
+    const std::vector<std::string> lines = SplitLines(Cp932Text(options));
+    if (InMillimetres(options)) {
+        RenderPlot(options, lines);
+        return;
+    }
+    if (lines.size() > 1) {
+        throw UsageError(options.format == Format::Png
+                             ? "the text holds more than one line, but a PNG shows the window's single line; "
+                               "several lines go to HPGL, G-code or an SVG with --height-mm"
+                             : "the text holds more than one line: an SVG of several lines is laid out in "
+                               "millimetres, give --height-mm");
+    }
+    const std::string& text = lines.front();
     const std::vector<Code> codes = MakeCodeList(text, LeadByteSet::Cp932());
     FontPassReader glyphs(options.fontPath, codes);
     Canvas canvas;

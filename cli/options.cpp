@@ -1,9 +1,11 @@
 #include "options.h"
 
+#include "plot.h"
 #include "settings.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <iterator>
 #include <set>
 
@@ -15,11 +17,15 @@ const char kHelpText[] = R"(Usage: lokvar-render --font FILE --text TEXT [option
 
 Draws a line of text with a stroke font, exactly as the Lokvar window draws
 it (a 6000 x 400 image, strokes in red on white), into a PNG image or into an
-SVG file of vector strokes for plotters, engravers and cutters.
+SVG file of vector strokes for plotters, engravers and cutters. For a pen
+plotter, engraver or CNC machine it draws one or more lines of text in
+millimetres, as HPGL, G-code or SVG.
 
   --font FILE         the stroke font file
-  --text TEXT         the text to draw (UTF-8)
-  --text-file FILE    read the text from FILE (UTF-8, one line)
+  --text TEXT         the text to draw (UTF-8); \n (backslash, n) breaks the
+                      line and \\ stands for one backslash; any other
+                      backslash is drawn as it is
+  --text-file FILE    read the text from FILE (UTF-8)
   --sheet             draw every record of the font instead, as a table of
                       cells in file order, each labelled with its code; codes
                       the lookup never finds (not four upper-case hexadecimal
@@ -30,7 +36,10 @@ SVG file of vector strokes for plotters, engravers and cutters.
                       negative width leaves the pen of a fresh window, 1)
   --fit               crop to the drawn strokes and a 10-pixel margin, within
                       the image; nothing drawn leaves the whole image
-  -o, --output OUT    the file to write; OUT.png or OUT.svg picks the format
+  -o, --output OUT    the file to write, - for standard output; its ending
+                      picks the format: .png, .svg, .hpgl or .plt (HPGL),
+                      .gcode or .nc (G-code)
+      --format FMT    png, svg, hpgl or gcode, whatever OUT ends in
   -h, --help          show this help
       --version       show the version
 
@@ -38,6 +47,35 @@ N is a 32-bit integer as the window's number fields read it: decimal with an
 optional sign, or hexadecimal after $, x or 0x (0x0A is 10). Any value is
 drawn as the window would draw it; a sheet takes 1 to 100 for all three.
 Text that code page 932 cannot hold is drawn as "?", with a warning.
+
+A PNG, and an SVG without --height-mm, show the window's single line; the
+output in millimetres takes several lines and lays them out top to bottom.
+
+In millimetres (HPGL, G-code, and SVG with --height-mm):
+  --height-mm H       height of the 32-row glyph grid in mm: a stroke from
+                      its bottom row to its top row is H long (default 10
+                      for HPGL and G-code). One pixel of the window is
+                      H / (31 x scale-y) mm across and up, so widths follow
+                      the X/Y scale ratio and the gaps between cells as in
+                      the window: a full-width cell advances
+                      (30 x scale-x + 10) pixels' worth
+  --line-pitch P      mm from one line's bottom grid row to the next one's
+                      (default 1.5 x H; at least H, or the lines overlap)
+  --feed F            G-code: feed rate of the drawing moves, mm/min
+                      (default 1000)
+  --pen-up CMD        G-code: what lifts the pen (default "G0 Z5")
+  --pen-down CMD      G-code: what lowers it (default "G1 Z0"); \n in CMD
+                      starts a new line, as in "M3 S30\nG4 P0.2"
+
+H, P and F are decimal numbers above 0, at most 100000. The origin is the
+lower left of the first line (its first cell's left edge, its bottom grid
+row), Y up; later lines lie below it, at negative Y. The strokes come in the
+font's order, glyph after glyph, and the pen stays down where a stroke
+starts at the end of the one before. HPGL: IN;SP1; absolute PU/PD in
+plotter units of 1/40 mm, pen up at the end. G-code: a header comment with
+the text and settings, G21 G90, G0 travel with the pen up, G1 drawing, and
+at the end the pen up and back to X0 Y0. The pen width and --fit apply to
+PNG and SVG only; an SVG in mm scales the pen with the strokes.
 
 The SVG holds the same strokes as the PNG: one path per glyph, red, round
 caps and joins, stroke-width the pen width. An output file is written whole
@@ -50,12 +88,21 @@ Examples, with the bundled font:
   lokvar-render --font fonts/lokvar-gothic.txt --text ABC --fit -o abc.svg
   lokvar-render --font fonts/lokvar-gothic.txt --sheet --scale-x 2 \
       --scale-y 2 -o sheet.png
+  lokvar-render --font fonts/lokvar-gothic.txt --text 'Lokvar\nNo. 12' \
+      --height-mm 8 -o plate.hpgl
+  lokvar-render --font fonts/lokvar-gothic.txt --text-file label.txt \
+      --height-mm 5 --feed 600 --pen-up M5 --pen-down 'M3 S1000' \
+      -o label.gcode
+  lokvar-render --font fonts/lokvar-gothic.txt --text ABC --height-mm 20 \
+      -o abc-mm.svg
 )";
 
 namespace {
 
 constexpr std::string_view kOptions[] = {"--font",    "--text",    "--text-file", "--sheet", "--fit",
-                                         "--scale-x", "--scale-y", "--pen",       "--output"};
+                                         "--scale-x", "--scale-y", "--pen",       "--output",
+                                         "--format", "--height-mm", "--line-pitch", "--feed", "--pen-up",
+                                         "--pen-down"};
 
 std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
@@ -68,13 +115,91 @@ std::optional<Format> FormatOf(std::string_view path) {
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == "png") return Format::Png;
     if (ext == "svg") return Format::Svg;
+    if (ext == "hpgl" || ext == "plt") return Format::Hpgl;
+    if (ext == "gcode" || ext == "nc") return Format::Gcode;
     return std::nullopt;
+}
+
+std::optional<Format> FormatNamed(std::string_view name) {
+    if (name == "png") return Format::Png;
+    if (name == "svg") return Format::Svg;
+    if (name == "hpgl") return Format::Hpgl;
+    if (name == "gcode") return Format::Gcode;
+    return std::nullopt;
+}
+
+// A plain decimal number, as a machine's settings are written: an optional
+// sign, digits and an optional fraction; no exponent, no blanks.
+std::optional<double> ParseDecimal(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : digits.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    if (!std::all_of(whole.begin(), whole.end(), isDigit) || !std::all_of(fraction.begin(), fraction.end(), isDigit)) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string FormatNumber(double value) {
+    char buffer[400];  // room for the widest double in fixed notation
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+// The format from --format or else from the output's ending, and the
+// options that hold for some formats only.
+void ValidateFormat(Options& o, const std::optional<Format>& named, const std::set<std::string>& given) {
+    if (named) {
+        o.format = *named;
+    } else if (o.output == "-") {
+        throw UsageError("standard output has no file ending: give --format png, svg, hpgl or gcode");
+    } else {
+        const std::optional<Format> format = FormatOf(o.output);
+        if (!format) {
+            throw UsageError("the output file must end in .png or .svg, .hpgl or .plt for HPGL, .gcode or .nc for "
+                             "G-code, or --format must name the format: " + Quoted(o.output));
+        }
+        o.format = *format;
+    }
+    const bool machine = o.format == Format::Hpgl || o.format == Format::Gcode;
+    const bool picture = !machine;
+    const auto only = [&given](const char* option, bool applies, const char* why) {
+        if (given.contains(option) && !applies) throw UsageError(std::string(option) + " applies to " + why);
+    };
+    if (o.sheet && machine) throw UsageError("--sheet draws PNG or SVG only");
+    only("--height-mm", o.format != Format::Png && !o.sheet, "HPGL, G-code and the SVG of a text only");
+    only("--line-pitch", o.format != Format::Png && !o.sheet, "HPGL, G-code and the SVG of a text only");
+    for (const char* option : {"--feed", "--pen-up", "--pen-down"}) {
+        only(option, o.format == Format::Gcode, "G-code only");
+    }
+    only("--pen", picture, "PNG and SVG only: a plotter draws with the pen it holds");
+    only("--fit", picture, "PNG and SVG only");
+
+    if (machine && !o.heightMm) o.heightMm = kDefaultHeightMm;
+    if (!o.heightMm) {
+        if (o.linePitchMm) throw UsageError("--line-pitch is in millimetres: give --height-mm too");
+        return;
+    }
+    if (o.scy == 0) throw UsageError("a height in millimetres needs a --scale-y other than 0");
+    if (!o.linePitchMm) {
+        o.linePitchMm = kDefaultPitchPerHeight * *o.heightMm;
+    } else if (*o.linePitchMm < *o.heightMm) {
+        throw UsageError("--line-pitch " + FormatNumber(*o.linePitchMm) + " is less than the height of " +
+                         FormatNumber(*o.heightMm) + " mm: the lines would overlap");
+    }
 }
 
 void Validate(const Options& o) {
     const int sources = int{o.text.has_value()} + int{o.textFile.has_value()} + int{o.sheet};
     if (sources != 1) throw UsageError("give exactly one of --text, --text-file and --sheet");
-    if (o.output.empty()) throw UsageError("no output file: give -o OUT.png or -o OUT.svg");
+    if (o.output.empty()) throw UsageError("no output file: give -o OUT.png, OUT.svg, OUT.hpgl or OUT.gcode");
     if (o.sheet && o.fit) throw UsageError("--fit does not apply to --sheet, whose cells fit already");
     if (o.sheet) {
         for (const auto& [name, value] : {std::pair{"--scale-x", o.scx}, {"--scale-y", o.scy}, {"--pen", o.pen}}) {
@@ -93,6 +218,7 @@ Command ParseArguments(std::span<const char* const> args) {
     Options& o = command.options;
     std::set<std::string> seen;
     bool fontGiven = false;
+    std::optional<Format> namedFormat;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -123,6 +249,16 @@ Command ParseArguments(std::span<const char* const> args) {
             // would quietly read as 1 is no number here.
             const std::optional<std::int32_t> n = ParseProfileInt(text);
             if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a 32-bit integer");
+            return *n;
+        };
+        const auto positive = [&]() -> double {
+            const std::string text = value();
+            const std::optional<double> n = ParseDecimal(text);
+            if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a decimal number");
+            if (!(*n > 0 && *n <= kMaxLengthMm)) {
+                throw UsageError(std::string(name) + " must be above 0 and at most " + FormatNumber(kMaxLengthMm) +
+                                 ", not " + Quoted(text));
+            }
             return *n;
         };
 
@@ -163,13 +299,25 @@ Command ParseArguments(std::span<const char* const> args) {
             o.pen = number();
         } else if (name == "--output") {
             o.output = value();
-            const std::optional<Format> format = FormatOf(o.output);
-            if (!format) throw UsageError("the output file must end in .png or .svg: " + Quoted(o.output));
-            o.format = *format;
+        } else if (name == "--format") {
+            const std::string format = value();
+            namedFormat = FormatNamed(format);
+            if (!namedFormat) throw UsageError("--format: " + Quoted(format) + " is not png, svg, hpgl or gcode");
+        } else if (name == "--height-mm") {
+            o.heightMm = positive();
+        } else if (name == "--line-pitch") {
+            o.linePitchMm = positive();
+        } else if (name == "--feed") {
+            o.feed = positive();
+        } else if (name == "--pen-up") {
+            o.penUp = value();
+        } else if (name == "--pen-down") {
+            o.penDown = value();
         }
     }
     if (!fontGiven) throw UsageError("no font: give --font FILE");
     Validate(o);
+    ValidateFormat(o, namedFormat, seen);
     return command;
 }
 

@@ -10,7 +10,7 @@
 
 namespace lokvar::cli {
 
-enum class Format { Png, Svg };
+enum class Format { Png, Svg, Hpgl, Gcode };
 
 struct Options {
     std::string fontPath;                  // bytes as the file system takes them
@@ -22,9 +22,21 @@ struct Options {
     std::int32_t scx = 5;
     std::int32_t scy = 5;
     std::int32_t pen = 3;
-    std::string output;
+    std::string output;  // "-" for standard output
     Format format = Format::Png;
+    // Vector output in millimetres; SVG is in the window's pixels without a
+    // height.
+    std::optional<double> heightMm;
+    std::optional<double> linePitchMm;
+    double feed = 1000;  // mm/min
+    std::string penUp = "G0 Z5";
+    std::string penDown = "G1 Z0";
 };
+
+// Whether the output is laid out in millimetres, and so may hold several
+// lines: HPGL and G-code always are (parsing gives them the default
+// height), SVG with a height.
+inline bool InMillimetres(const Options& options) { return options.heightMm.has_value(); }
 
 struct Command {
     enum class Kind { Render, Help, Version };

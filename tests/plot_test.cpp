@@ -1,0 +1,669 @@
+// lokvar-render's machine output: HPGL drawn by an HPGL renderer nobody here
+// wrote, G-code read back by a small reader and held against the SVG and
+// against the font's own grid, lines laid out a pitch apart, and the usage
+// errors of the millimetre options.
+#include "render.h"
+#include "testutil.h"
+
+#include <QImage>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using lokvar::Canvas;
+using lokvar::Pixel;
+using lokvar::test::Bytes;
+using lokvar::test::TempFolder;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs `program` (looked up in PATH when it has no "/") with its output
+// caught in files of a folder of its own.
+Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    static TempFolder logs;
+    static int runs = 0;
+    const std::string outPath = logs.path("out" + std::to_string(runs));
+    const std::string errPath = logs.path("err" + std::to_string(runs++));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Result result;
+    const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) {
+        result.err = "cannot start " + program;
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+Result Render(const std::vector<std::string>& args) { return RunProgram(LOKVAR_RENDER, args); }
+
+std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::set<std::string> FolderContents(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// A small font: a line across (A), a vertical (B), a polyline whose last
+// line starts after an x-only command and so goes on from the pen (C), a
+// glyph on the bottom grid row (D), and 漢 (JIS 3441) with two strokes.
+// F joins a stroke that starts where the pen is, lifts for another, and
+// draws two dots, one of which a line then leaves from.
+std::string TestFont() {
+    return "*test font\r\n"
+           "0041 !" + Bytes({0xA5}) + "_\r\n" +
+           "0042 `" + Bytes({0xA1}) + "}" + Bytes({0xDF}) + "\r\n" +
+           "0043 (" + Bytes({0xA3, 0xD8}) + "X" + Bytes({0xC3}) + "Hf" + Bytes({0xD0}) + "\r\n" +
+           "0044 !~_\r\n" +
+           "0046 b" + Bytes({0xA2}) + "J" + Bytes({0xA2, 0xCC}) + "6" + Bytes({0xD4, 0xB9, 0xD9, 0xDC}) + ";" +
+           Bytes({0xDC}) + "\r\n" +
+           "3441 *" + Bytes({0xBF, 0xC0}) + "(" + Bytes({0xA8}) + "V\r\n";
+}
+
+struct Point {
+    double x;
+    double y;
+};
+using Polyline = std::vector<Point>;
+
+bool Near(const Polyline& a, const Polyline& b, double tolerance) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::abs(a[i].x - b[i].x) > tolerance || std::abs(a[i].y - b[i].y) > tolerance) return false;
+    }
+    return true;
+}
+
+std::string Describe(const Polyline& p) {
+    std::string s;
+    for (const Point& q : p) s += "(" + std::to_string(q.x) + ", " + std::to_string(q.y) + ") ";
+    return s;
+}
+
+void ExpectSamePolylines(const std::vector<Polyline>& actual, const std::vector<Polyline>& expected, double tolerance) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_TRUE(Near(actual[i], expected[i], tolerance))
+            << "polyline " << i << ": " << Describe(actual[i]) << "\nexpected " << Describe(expected[i]);
+    }
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// --- A G-code reader: where the pen goes down, where it moves while down,
+// and where it comes up; whatever breaks the rules of the format is noted.
+
+struct Gcode {
+    std::vector<Polyline> polylines;
+    std::vector<std::string> faults;
+    std::vector<std::string> comments;
+    Point end{-1, -1};
+    bool penDownAtEnd = true;
+    std::string lastLine;
+};
+
+Gcode ReadGcode(const std::string& text, const std::string& penUp, const std::string& penDown, double feed) {
+    Gcode g;
+    Point at{0, 0};
+    bool down = false;
+    bool unitsSet = false;
+    bool awaitingFeed = false;
+    std::optional<Polyline> current;
+    for (const std::string& line : Lines(text)) {
+        if (line.starts_with(";")) {
+            if (unitsSet) g.faults.push_back("comment after the start: " + line);
+            g.comments.push_back(line.substr(1));
+            continue;
+        }
+        g.lastLine = line;
+        if (line == "G21 G90") {
+            unitsSet = true;
+            continue;
+        }
+        if (!unitsSet) g.faults.push_back("before G21 G90: " + line);
+        if (line == penDown) {
+            if (down) g.faults.push_back("pen lowered twice");
+            down = true;
+            awaitingFeed = true;
+            current = Polyline{at};
+            continue;
+        }
+        if (line == penUp) {
+            if (current) g.polylines.push_back(*current);
+            current.reset();
+            down = false;
+            continue;
+        }
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        std::optional<double> x, y, f;
+        for (std::string word; words >> word;) {
+            const double v = std::stod(word.substr(1));
+            if (word[0] == 'X') x = v;
+            if (word[0] == 'Y') y = v;
+            if (word[0] == 'F') f = v;
+        }
+        if (!x && !y) continue;  // F alone, M2
+        at = {x.value_or(at.x), y.value_or(at.y)};
+        if (command == "G0") {
+            if (down) g.faults.push_back("travel with the pen down: " + line);
+        } else if (command == "G1") {
+            if (!down) g.faults.push_back("drawing with the pen up: " + line);
+            if (awaitingFeed && f != feed) g.faults.push_back("first line after the pen went down without F: " + line);
+            awaitingFeed = false;
+            if (current) current->push_back(at);
+        } else {
+            g.faults.push_back("unknown move: " + line);
+        }
+    }
+    g.end = at;
+    g.penDownAtEnd = down;
+    return g;
+}
+
+// Each path's subpaths, Y turned upward again.
+std::vector<Polyline> SvgPolylines(const std::string& svg) {
+    std::vector<Polyline> polylines;
+    for (auto at = svg.find("<path d=\""); at != std::string::npos; at = svg.find("<path d=\"", at + 1)) {
+        const auto start = at + 9;
+        std::istringstream tokens(svg.substr(start, svg.find('"', start) - start));
+        for (std::string x, y; tokens >> x >> y;) {
+            if (x[0] == 'M') polylines.emplace_back();
+            polylines.back().push_back({std::stod(x.substr(1)), -std::stod(y)});
+        }
+    }
+    return polylines;
+}
+
+// HPGL pen-down polylines in plotter units.
+std::vector<Polyline> ReadHpgl(const std::string& hpgl) {
+    std::vector<Polyline> polylines;
+    Point at{0, 0};
+    std::istringstream in(hpgl);
+    for (std::string instruction; std::getline(in, instruction, ';');) {
+        instruction.erase(std::remove(instruction.begin(), instruction.end(), '\n'), instruction.end());
+        if (instruction.size() <= 2) continue;
+        std::istringstream numbers(instruction.substr(2));
+        std::vector<Point> points;
+        for (std::string x, y; std::getline(numbers, x, ',') && std::getline(numbers, y, ',');) {
+            points.push_back({std::stod(x), std::stod(y)});
+        }
+        if (instruction.starts_with("PU") && !points.empty()) at = points.back();
+        if (instruction.starts_with("PD")) {
+            polylines.push_back({at});
+            polylines.back().insert(polylines.back().end(), points.begin(), points.end());
+            at = points.back();
+        }
+    }
+    return polylines;
+}
+
+// --- The window's strokes in millimetres, as documented: one pixel is
+// H / (31 * scale-y) mm, the first cell's left edge (column 10) is X = 0,
+// grid row 0 of the first line is Y = 0, and each line lies a pitch below
+// the one before.
+
+struct Layout {
+    std::vector<std::string> lines;  // ASCII and the test font's kanji
+    int scx;
+    int scy;
+    double heightMm;
+    double pitchMm;
+};
+
+// Every line of every glyph from the core's own pass, mapped to mm.
+class MmSegments : public lokvar::PenTarget {
+public:
+    MmSegments(double mmPerPixel, double baseline) : f_(mmPerPixel), baseline_(baseline) {}
+    void MoveTo(Pixel to) override { pen_ = to; }
+    void LineTo(Pixel to) override {
+        segments.push_back({Mm(pen_), Mm(to)});
+        pen_ = to;
+    }
+    std::vector<std::pair<Point, Point>> segments;
+
+private:
+    Point Mm(Pixel p) const { return {(p.x - 10) * f_, -p.y * f_ + baseline_}; }
+    double f_;
+    double baseline_;
+    Pixel pen_{0, 0};
+};
+
+std::vector<std::pair<Point, Point>> ReferenceSegments(const std::string& font, const Layout& layout) {
+    std::vector<std::pair<Point, Point>> all;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const std::vector<lokvar::Code> codes =
+            lokvar::MakeCodeList(lokvar::EncodeCp932(QString::fromUtf8(layout.lines[i].c_str())), lokvar::LeadByteSet::Cp932());
+        lokvar::FontPassReader glyphs(font, codes);
+        MmSegments pen(layout.heightMm / (31.0 * std::abs(layout.scy)), -static_cast<double>(i) * layout.pitchMm);
+        lokvar::TraceGlyphs(pen, 0, codes, glyphs, layout.scx, layout.scy);
+        all.insert(all.end(), pen.segments.begin(), pen.segments.end());
+    }
+    return all;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\\n") + line;
+    return text;
+}
+
+std::vector<std::string> LayoutArgs(const std::string& font, const Layout& l) {
+    char height[32], pitch[32];
+    std::snprintf(height, sizeof height, "%g", l.heightMm);
+    std::snprintf(pitch, sizeof pitch, "%g", l.pitchMm);
+    return {"--font", font, "--text", Joined(l.lines), "--scale-x", std::to_string(l.scx), "--scale-y",
+            std::to_string(l.scy), "--height-mm", height, "--line-pitch", pitch};
+}
+
+// --- HPGL
+
+// Pixels of `a` with no pixel of `b` in their 3 x 3 neighbourhood.
+long Unmatched(const QImage& a, const QImage& b) {
+    const auto ink = [](const QImage& image, int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+    };
+    long n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (!ink(a, x, y)) continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = ink(b, x + dx, y + dy);
+            }
+            n += !near;
+        }
+    }
+    return n;
+}
+
+long InkCount(const QImage& image) {
+    long n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 128;
+    }
+    return n;
+}
+
+TEST(PlotCli, HpglDrawnByHp2xxAgreesWithTheWindowsStrokes) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    // At 127 dpi a pixel of hp2xx's picture is 0.2 mm, 8 plotter units.
+    constexpr int kDpi = 127;
+    constexpr double kUnitsPerPixel = 8;
+    const Layout cases[] = {
+        // One window pixel to one picture pixel: 0.2 mm = 31 mm / (31 * 5).
+        {{"ABC漢"}, 5, 5, 31, 46.5},
+        {{"CA漢B", "BCA"}, 3, 7, 23.5, 30},
+        {{"漢C", "", "AB"}, 9, 2, 12, 12},
+    };
+    for (const Layout& layout : cases) {
+        SCOPED_TRACE(Joined(layout.lines) + " height " + std::to_string(layout.heightMm));
+        const std::string hpgl = dir.path("out.hpgl");
+        const Result r = Render(Args(LayoutArgs(font, layout), {"-o", hpgl}));
+        ASSERT_EQ(r.status, 0) << r.err;
+
+        const auto segments = ReferenceSegments(font, layout);
+        ASSERT_FALSE(segments.empty());
+        double left = 0, right = 0, bottom = 0, top = 0;
+        for (const auto& [a, b] : segments) {
+            for (const Point p : {a, b}) {
+                left = std::min(left, p.x * 40);
+                right = std::max(right, p.x * 40);
+                bottom = std::min(bottom, p.y * 40);
+                top = std::max(top, p.y * 40);
+            }
+        }
+        // A plotter unit range a millimetre wider than the strokes all round.
+        const int x0 = static_cast<int>(std::floor(left)) - 40, y0 = static_cast<int>(std::floor(bottom)) - 40;
+        const int x1 = static_cast<int>(std::ceil(right)) + 40, y1 = static_cast<int>(std::ceil(top)) + 40;
+        const std::string png = dir.path("hp2xx.png");
+        const Result drawn = RunProgram("hp2xx", {"-q", "-m", "png", "-t", "-d", std::to_string(kDpi), "-p", "1", "-x",
+                                           std::to_string(x0), "-X", std::to_string(x1), "-y", std::to_string(y0),
+                                           "-Y", std::to_string(y1), "-f", png, hpgl});
+        ASSERT_EQ(drawn.status, 0) << "hp2xx (installed by tools/setup): " << drawn.err;
+        const QImage theirs = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(theirs.isNull());
+        // hp2xx puts plotter unit x0 in column 1 and y0 in the row two above
+        // the bottom, and a unit in the pixel its floor falls in.
+        EXPECT_NEAR(theirs.width(), (x1 - x0) / kUnitsPerPixel + 3, 1.5);
+        EXPECT_NEAR(theirs.height(), (y1 - y0) / kUnitsPerPixel + 3, 1.5);
+
+        Canvas ours(theirs.width(), theirs.height());
+        ours.Clear(qRgb(255, 255, 255));
+        ours.SetPenColor(qRgb(0, 0, 0));
+        ours.SetPenWidth(1);
+        const auto toPixel = [&](Point p) {
+            return Pixel{1 + static_cast<int>(std::floor((p.x * 40 - x0) / kUnitsPerPixel)),
+                         theirs.height() - 2 - static_cast<int>(std::floor((p.y * 40 - y0) / kUnitsPerPixel))};
+        };
+        for (const auto& [a, b] : segments) {
+            // Both ways, so that both end pixels are drawn, as hp2xx does.
+            ours.MoveTo(toPixel(a));
+            ours.LineTo(toPixel(b));
+            ours.LineTo(toPixel(a));
+        }
+        EXPECT_GT(InkCount(ours.picture()), 100);
+        EXPECT_EQ(Unmatched(ours.picture(), theirs), 0) << "our strokes hp2xx did not draw";
+        EXPECT_EQ(Unmatched(theirs, ours.picture()), 0) << "hp2xx's ink away from our strokes";
+    }
+}
+
+// The second line is the first moved down by exactly one pitch, whether the
+// lines come from --text or from a file, and wherever the pitch lies.
+TEST(PlotCli, EachLineLiesOnePitchBelowTheOneBefore) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    const std::string textFile = dir.write("two.txt", "\xEF\xBB\xBF" "A漢C\r\nA漢C\r\n");
+    struct Case {
+        std::vector<std::string> source;
+        std::vector<std::string> size;
+        double pitch;
+    };
+    const Case cases[] = {
+        {{"--text", "A漢C\\nA漢C"}, {"--height-mm", "8"}, 12},  // 1.5 x the height
+        {{"--text-file", textFile}, {"--height-mm", "8", "--line-pitch", "17.25"}, 17.25},
+        {{"--text-file", textFile}, {"--scale-x", "2", "--line-pitch", "10"}, 10},  // lines that just touch
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source[1] + " " + c.size.back());
+        const std::string gcode = dir.path("out.gcode");
+        const std::string hpgl = dir.path("out.hpgl");
+        for (const std::string& out : {gcode, hpgl}) {
+            const Result r = Render(Args(Args({"--font", font}, c.source), Args(c.size, {"-o", out})));
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        const Gcode g = ReadGcode(ReadFile(gcode), "G0 Z5", "G1 Z0", 1000);
+        EXPECT_EQ(g.faults, std::vector<std::string>{});
+        const std::vector<Polyline> plotted = ReadHpgl(ReadFile(hpgl));
+        for (const auto& [polylines, units, tolerance] :
+             {std::tuple{g.polylines, 1.0, 0.0015}, std::tuple{plotted, 40.0, 0.0}}) {
+            ASSERT_EQ(polylines.size() % 2, 0u);
+            const std::size_t half = polylines.size() / 2;
+            ASSERT_GE(half, 3u);
+            for (std::size_t i = 0; i < half; ++i) {
+                Polyline moved = polylines[i];
+                for (Point& p : moved) p.y -= c.pitch * units;
+                EXPECT_TRUE(Near(polylines[half + i], moved, tolerance))
+                    << Describe(polylines[half + i]) << "\nexpected " << Describe(moved);
+            }
+            // The origin is the lower left of the first line: A starts on
+            // the cell's left edge, 漢 reaches down to the bottom row.
+            double left = 1e9, bottom = 1e9;
+            for (std::size_t i = 0; i < half; ++i) {
+                for (const Point& p : polylines[i]) {
+                    left = std::min(left, p.x);
+                    bottom = std::min(bottom, p.y);
+                }
+            }
+            EXPECT_EQ(left, 0);
+            EXPECT_EQ(bottom, 0);
+        }
+    }
+}
+
+// --- G-code
+
+TEST(PlotCli, GcodeDrawsTheFontsStrokesInOrderAsTheSvgDoes) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        double height;
+        int scx;
+        int scy;
+        double feed;
+        std::string penUp, penDown;  // as the reader meets them: the first line
+    };
+    const Case cases[] = {
+        {"defaults", {}, 10, 5, 5, 1000, "G0 Z5", "G1 Z0"},
+        {"servo pen, own feed, wide cells",
+         {"--height-mm", "6.2", "--scale-x", "8", "--scale-y", "2", "--feed", "450.5", "--pen-up", "M5",
+          "--pen-down", "M3 S1000\\nG4 P0.2"},
+         6.2, 8, 2, 450.5, "M5", "M3 S1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string gcode = dir.path("out.gcode");
+        const std::string svg = dir.path("out.svg");
+        const std::vector<std::string> args{"--font", font, "--text", "CFB漢"};
+        Result r = Render(Args(args, Args(c.options, {"-o", gcode})));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string text = ReadFile(gcode);
+        const Gcode g = ReadGcode(text, c.penUp, c.penDown, c.feed);
+        EXPECT_EQ(g.faults, std::vector<std::string>{});
+        EXPECT_FALSE(g.penDownAtEnd);
+        EXPECT_EQ(g.end.x, 0);
+        EXPECT_EQ(g.end.y, 0);
+        EXPECT_EQ(g.lastLine, "M2");
+        // The header names the text and the settings.
+        std::string header;
+        for (const std::string& comment : g.comments) header += comment + "\n";
+        EXPECT_NE(header.find("CFB漢"), std::string::npos) << header;
+        EXPECT_NE(header.find("feed " + std::string(c.feed == 1000 ? "1000" : "450.5") + " mm/min"), std::string::npos);
+        if (c.penDown != "G1 Z0") {
+            EXPECT_NE(text.find("\nM3 S1000\nG4 P0.2\nG1 X"), std::string::npos) << "a pen command of two lines";
+        }
+
+        // The font's strokes, glyph after glyph, on the grid: cells advance
+        // 15 x scx + 5 pixels (half width) or 30 x scx + 10 (full width),
+        // and one pixel is height / (31 x scy) mm.
+        const double f = c.height / (31.0 * c.scy);
+        const auto grid = [&](int cell, std::vector<std::pair<int, int>> points) {
+            Polyline p;
+            for (const auto& [x, y] : points) p.push_back({(cell + x * c.scx) * f, y * c.scy * f});
+            return p;
+        };
+        const int half = 15 * c.scx + 5;
+        const std::vector<Polyline> expected = {
+            grid(0, {{6, 3}, {6, 24}, {24, 24}, {24, 3}, {8, 3}, {6, 16}}),  // C: the pen goes on after "f"
+            grid(half, {{2, 2}, {10, 2}, {10, 12}}),                           // F: a move to the pen joins
+            grid(half, {{20, 12}, {20, 20}}),
+            grid(half, {{20, 25}, {20, 28}}),  // a dot a line then leaves from
+            grid(half, {{25, 28}, {25, 28}}),  // a dot alone
+            grid(2 * half, {{0, 1}, {29, 31}}),  // B: x set without a move, then a line
+            grid(3 * half, {{8, 31}, {8, 0}}),   // 漢
+            grid(3 * half, {{6, 8}, {22, 8}}),
+        };
+        ExpectSamePolylines(g.polylines, expected, 0.0006);
+
+        r = Render(Args(args, {"--height-mm", std::to_string(c.height), "--scale-x", std::to_string(c.scx),
+                               "--scale-y", std::to_string(c.scy), "-o", svg}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        ExpectSamePolylines(SvgPolylines(ReadFile(svg)), g.polylines, 1e-9);
+    }
+}
+
+// An SVG in millimetres is as large as its lines' cells and a margin, and a
+// renderer takes its size in millimetres.
+TEST(PlotCli, SvgInMillimetresHasThePhysicalSize) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    const std::string svg = dir.path("out.svg");
+    // One pixel is 0.2 mm: the cells of "A漢" reach 15 x 5 + 5 + 29 x 5
+    // pixels, 45 mm, and rows 0 to 31 of two lines 40 mm apart span 71 mm;
+    // the margin is 10 pixels and half the 3-pixel pen, 2.3 mm.
+    const Result r = Render({"--font", font, "--text", "A漢\\nB", "--height-mm", "31", "--line-pitch", "40", "-o", svg});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadFile(svg);
+    EXPECT_NE(text.find("width=\"49.6mm\" height=\"75.6mm\" viewBox=\"-2.3 -33.3 49.6 75.6\""), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("stroke-width=\"0.6\""), std::string::npos);
+    const std::string png = dir.path("out.png");
+    const Result drawn = RunProgram("rsvg-convert", {"-d", "127", "-p", "127", "-o", png, svg});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(248, 378));  // 5 pixels a millimetre
+}
+
+TEST(PlotCli, StandardOutputGetsTheFileItself) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    for (const char* format : {"gcode", "hpgl", "svg", "png"}) {
+        SCOPED_TRACE(format);
+        const std::string file = dir.path(std::string("out.") + format);
+        const std::vector<std::string> args{"--font", font, "--text", "AC"};
+        ASSERT_EQ(Render(Args(args, {"-o", file})).status, 0);
+        const Result r = Render(Args(args, {"-o", "-", "--format", format}));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, ReadFile(file));
+        EXPECT_FALSE(r.out.empty());
+    }
+    // --format wins over the ending.
+    const std::string odd = dir.path("plot.out");
+    ASSERT_EQ(Render({"--font", font, "--text", "A", "--format", "hpgl", "-o", odd}).status, 0);
+    EXPECT_TRUE(ReadFile(odd).starts_with("IN;SP1;"));
+}
+
+// --- Errors
+
+TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    const std::string out = dir.write("out.gcode", "earlier");
+    const std::string two = dir.write("two.txt", "A\nB\n");
+    const std::string hpgl = dir.path("new.hpgl");
+    const std::string png = dir.path("new.png");
+    const std::string svg = dir.path("new.svg");
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+        int status = 2;
+    };
+    const Case cases[] = {
+        {{"--height-mm", "0", "-o", out}, "--height-mm must be above 0"},
+        {{"--height-mm", "-5", "-o", out}, "--height-mm must be above 0"},
+        {{"--height-mm", "100001", "-o", out}, "at most 100000"},
+        {{"--height-mm", "ten", "-o", out}, "--height-mm: 'ten' is not a decimal number"},
+        {{"--height-mm", "1e3", "-o", out}, "'1e3' is not a decimal number"},
+        {{"--height-mm", "", "-o", out}, "'' is not a decimal number"},
+        {{"--height-mm", "12,5", "-o", out}, "'12,5' is not a decimal number"},
+        {{"--height-mm", "nan", "-o", out}, "'nan' is not a decimal number"},
+        {{"--feed", "0", "-o", out}, "--feed must be above 0"},
+        {{"--feed", "fast", "-o", out}, "--feed: 'fast' is not a decimal number"},
+        {{"--height-mm", "10", "--line-pitch", "9.5", "-o", out}, "--line-pitch 9.5 is less than the height of 10 mm"},
+        {{"--line-pitch", "9.99", "-o", hpgl}, "lines would overlap"},  // the default height
+        {{"--line-pitch", "-1", "-o", hpgl}, "--line-pitch must be above 0"},
+        {{"--format", "dxf", "-o", out}, "--format: 'dxf' is not png, svg, hpgl or gcode"},
+        {{"-o", "-"}, "give --format"},
+        {{"-o", dir.path("out.dxf")}, "must end in .png or .svg, .hpgl or .plt for HPGL, .gcode or .nc"},
+        {{"--feed", "100", "-o", hpgl}, "--feed applies to G-code only"},
+        {{"--pen-up", "M5", "-o", svg}, "--pen-up applies to G-code only"},
+        {{"--pen", "2", "-o", out}, "--pen applies to PNG and SVG only"},
+        {{"--fit", "-o", hpgl}, "--fit applies to PNG and SVG only"},
+        {{"--height-mm", "10", "-o", png}, "--height-mm applies to HPGL, G-code and the SVG of a text only"},
+        {{"--line-pitch", "20", "-o", svg}, "give --height-mm too"},
+        {{"--scale-y", "0", "-o", hpgl}, "--scale-y other than 0"},
+        // Several lines need a layout in millimetres.
+        {{"--text", "A\\nB", "-o", png}, "holds more than one line"},
+        {{"-o", png, "--text-file", two}, "holds more than one line"},
+        {{"-o", svg, "--text-file", two}, "give --height-mm"},
+        // Found only once the strokes are known.
+        {{"--scale-x", "10000000", "--height-mm", "1000", "-o", hpgl}, "beyond HPGL's"},
+        {{"--scale-x", "10000000", "--height-mm", "1000", "-o", "-", "--format", "hpgl"}, "beyond HPGL's"},
+        {{"--font", dir.path("missing.txt"), "-o", out}, "missing.txt", 1},
+        {{"--font", dir.path("missing.txt"), "-o", "-", "--format", "gcode"}, "missing.txt", 1},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "--font") == args.end()) args = Args({"--font", font}, args);
+        if (std::find(args.begin(), args.end(), "--text") == args.end() &&
+            std::find(args.begin(), args.end(), "--text-file") == args.end()) {
+            args = Args(args, {"--text", "AC"});
+        }
+        const Result r = Render(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.status == 2) {
+            EXPECT_NE(r.err.find("--help"), std::string::npos);
+        }
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(out), "earlier");
+        EXPECT_EQ(FolderContents(dir.path("")), (std::set<std::string>{"font.txt", "out.gcode", "two.txt"}));
+    }
+}
+
+// "\n" breaks a line, "\\" is a backslash, other backslashes stay; the
+// lines show in the G-code's header as they are drawn.
+TEST(PlotCli, TextEscapes) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    const std::string out = dir.path("out.gcode");
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"A\\nB", {"A", "B"}},
+        {"A\\\\nB", {"A\\nB"}},
+        {"C:\\x\\", {"C:\\x\\"}},
+        {"\\n\\nA", {"", "", "A"}},
+        {"A\\\\\\nB", {"A\\", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Result r = Render({"--font", font, "--text", c.text, "-o", out});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> lines;
+        for (const std::string& comment : ReadGcode(ReadFile(out), "G0 Z5", "G1 Z0", 1000).comments) {
+            const auto colon = comment.find(": ");
+            if (comment.starts_with(" line ")) lines.push_back(comment.substr(colon + 2));
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+}  // namespace
