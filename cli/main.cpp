@@ -2,22 +2,21 @@
 // as SVG strokes, or as a sheet of every glyph of a font.
 // For plotters and machines, lines of text in millimetres as HPGL, G-code
 // or SVG.
+#include "files.h"
 #include "options.h"
 #include "plot.h"
 #include "sheet.h"
+#include "sheetfile.h"
 #include "svg.h"
 
 #include "cp932.h"
 #include "render.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <new>
 
 namespace {
@@ -29,21 +28,14 @@ constexpr char kProgram[] = "lokvar-render";
 // As much room as the window leaves left of the first cell.
 constexpr int kFitMargin = 10;
 
-// The output file could not be written; what() is the window's text for it.
-class OutputError : public std::runtime_error {
-public:
-    explicit OutputError(const std::string& path) : std::runtime_error(path + " に書き込めません") {}
-};
+// Far more than a line of text can be; what is larger is a mistake, such
+// as a device that never ends.
+constexpr std::size_t kTextFileLimit = 16 * 1024 * 1024;
+// Larger images are made only page by page, or not at all.
+constexpr std::int64_t kImagePixelLimit = 48'000'000;
 
 std::string ReadTextFile(const std::string& path) {
-    QFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw UsageError("cannot read the text file '" + path + "': " + file.errorString().toStdString());
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw UsageError("cannot read the text file '" + path + "': " + file.errorString().toStdString());
-    }
+    QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path, "text file", kTextFileLimit));
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     if (bytes.endsWith("\r\n")) {
         bytes.chop(2);
@@ -66,31 +58,32 @@ std::string Cp932Text(const Options& options) {
     return bytes;
 }
 
-// Written to a temporary file beside the target and renamed over it, so
-// that the target holds either its old content or the whole new one.
+// `path` "-" is standard output, which gets the whole document at once,
+// made before the first byte goes out, so that a failure leaves it empty too.
 void WriteOutput(const std::string& path, const std::function<bool(QIODevice&)>& write) {
-    if (path == "-") {
-        // Made whole before the first byte goes out, so that a failure
-        // leaves standard output empty too.
-        QBuffer buffer;
-        if (!buffer.open(QIODevice::WriteOnly) || !write(buffer)) throw std::runtime_error("cannot make the output");
-        std::cout.write(buffer.data().constData(), buffer.data().size());
-        if (!std::cout.flush()) throw std::runtime_error("cannot write to standard output");
+    if (path != "-") {
+        OutputFile file(path);
+        file.Commit(write(file.device()));
         return;
     }
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly) || !write(file) || !file.commit()) throw OutputError(path);
+    QBuffer buffer;
+    if (!buffer.open(QIODevice::WriteOnly) || !write(buffer)) throw RunError("cannot make the output");
+    std::cout.write(buffer.data().constData(), buffer.data().size());
+    if (!std::cout.flush()) throw RunError("cannot write to standard output");
 }
 
 void WritePng(const std::string& path, const QImage& picture) {
-    WriteOutput(path, [&picture](QIODevice& file) { return picture.save(&file, "PNG"); });
+    WriteOutput(path, [&picture](QIODevice& device) { return picture.save(&device, "PNG"); });
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteOutput(path, [&text](QIODevice& device) {
+        return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    });
 }
 
 void WriteSvg(const std::string& path, const QRect& area, const std::vector<const SvgStrokes*>& groups) {
-    const std::string svg = SvgDocument(area, groups);
-    WriteOutput(path, [&svg](QIODevice& file) {
-        return file.write(svg.data(), static_cast<qint64>(svg.size())) == static_cast<qint64>(svg.size());
-    });
+    WriteText(path, SvgDocument(area, groups));
 }
 
 // The smallest rectangle that holds every pixel the pass drew; null when
@@ -147,10 +140,7 @@ void RenderPlot(const Options& options, const std::vector<std::string>& lines) {
     } else {
         document = PlotSvgDocument(plot, options.pen, options.fit);
     }
-    WriteOutput(options.output, [&document](QIODevice& file) {
-        return file.write(document.data(), static_cast<qint64>(document.size())) ==
-               static_cast<qint64>(document.size());
-    });
+    WriteText(options.output, document);
 }
 
 void RenderText(const Options& options) {
@@ -189,29 +179,51 @@ void RenderText(const Options& options) {
 }
 
 void RenderSheet(const Options& options) {
-    const Sheet sheet(ReadFontRecords(options.fontPath), options.scx, options.scy, options.pen);
-    const SheetLayout& layout = sheet.layout();
-    if (options.format == Format::Png) {
-        Canvas canvas(layout.width, layout.height);
-        canvas.Clear(kBackground);
-        for (const SheetLayer layer : kSheetLayers) {
-            const PenStyle style = sheet.StyleOf(layer);
-            canvas.SetPenColor(style.color);
-            canvas.SetPenWidth(style.width);
-            sheet.Trace(canvas, layer);
-        }
-        WritePng(options.output, canvas.picture());
+    std::vector<FontRecord> records = ReadFontRecords(options.fontPath);
+    if (records.empty()) {
+        throw RunError("the font " + Shown(options.fontPath) + " holds no glyph records: there is no sheet to draw");
+    }
+    const Sheet sheet(std::move(records), options.scx, options.scy, options.pen);
+    const std::size_t count = sheet.pages().size();
+    if (options.listPages) {
+        std::cout << PageList(sheet);
         return;
     }
-    std::vector<SvgStrokes> layers;
-    layers.reserve(std::size(kSheetLayers));
-    std::vector<const SvgStrokes*> groups;
-    for (const SheetLayer layer : kSheetLayers) {
-        const PenStyle style = sheet.StyleOf(layer);
-        sheet.Trace(layers.emplace_back(style.color, style.width), layer);
-        groups.push_back(&layers.back());
+    std::vector<std::size_t> pages;
+    if (options.page) {
+        if (static_cast<std::size_t>(*options.page) > count) {
+            throw UsageError("--page " + std::to_string(*options.page) + ": the sheet of this font has " +
+                             std::to_string(count) + (count == 1 ? " page" : " pages"));
+        }
+        pages.push_back(static_cast<std::size_t>(*options.page) - 1);
+    } else {
+        for (std::size_t k = 0; k < count; ++k) pages.push_back(k);
     }
-    WriteSvg(options.output, QRect(0, 0, layout.width, layout.height), groups);
+
+    if (options.format == Format::Pdf) {
+        const TextFonts fonts;
+        const std::string name = options.fontPath.substr(options.fontPath.rfind('/') + 1);  // npos + 1 is 0
+        const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        WriteOutput(options.output,
+                    [&](QIODevice& device) { return WriteSheetPdf(device, sheet, pages, title); });
+        return;
+    }
+    const Extent extent = StackedExtent(sheet, pages);
+    if (extent.pixels() > kImagePixelLimit) {
+        const std::string size = std::to_string(extent.width) + " x " + std::to_string(extent.height);
+        if (pages.size() > 1) {
+            throw RunError("the sheet is too large for one image (" + std::to_string(count) + " pages, " + size +
+                           " pixels): give --page N for one page (--pages lists them), or write a .pdf");
+        }
+        throw RunError("page " + std::to_string(pages.front() + 1) + " of the sheet is too large for an image (" +
+                       size + " pixels): give smaller scales, or write a .pdf");
+    }
+    if (options.format == Format::Png) {
+        const TextFonts fonts;
+        WritePng(options.output, SheetImage(sheet, pages));
+        return;
+    }
+    WriteText(options.output, SheetSvg(sheet, pages));
 }
 
 int Fail(const std::string& message) {
@@ -243,13 +255,15 @@ int main(int argc, char** argv) {
         std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
         return 2;
     } catch (const FontError& e) {
-        const std::string& path = command.options.fontPath;
-        return Fail(path.empty() ? e.what() : path + ": " + e.what());
-    } catch (const std::bad_alloc&) {
-        return Fail("システム リソースが足りません");
-    } catch (const std::exception& e) {
-        // The canvas's and the output's errors, in the window's words.
+        // The core's words name the cause; the rest is ours.
+        return Fail("cannot read the font " + Shown(command.options.fontPath) + ": \"" + e.what() + "\"");
+    } catch (const RunError& e) {
         return Fail(e.what());
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    } catch (const std::exception& e) {
+        // The canvas, when its picture cannot be had.
+        return Fail(std::string("cannot draw the image: \"") + e.what() + "\"");
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "files.h"
 #include "plot.h"
 #include "settings.h"
 
@@ -13,7 +14,8 @@ namespace lokvar::cli {
 
 const char kHelpText[] = R"(Usage: lokvar-render --font FILE --text TEXT [options] -o OUT
        lokvar-render --font FILE --text-file FILE [options] -o OUT
-       lokvar-render --font FILE --sheet [options] -o OUT
+       lokvar-render --font FILE --sheet [--page N] [options] -o OUT
+       lokvar-render --font FILE --sheet --pages
 
 Draws a line of text with a stroke font, exactly as the Lokvar window draws
 it (a 6000 x 400 image, strokes in red on white), into a PNG image or into an
@@ -26,10 +28,10 @@ millimetres, as HPGL, G-code or SVG.
                       line and \\ stands for one backslash; any other
                       backslash is drawn as it is
   --text-file FILE    read the text from FILE (UTF-8)
-  --sheet             draw every record of the font instead, as a table of
-                      cells in file order, each labelled with its code; codes
-                      the lookup never finds (not four upper-case hexadecimal
-                      digits, or a repeat) are labelled in grey
+  --sheet             draw every record of the font instead, on pages of
+                      labelled cells (see Sheets below)
+  --page N            only page N of the sheet
+  --pages             list the pages of the sheet and write nothing
   --scale-x N         horizontal scale (default 5)
   --scale-y N         vertical scale (default 5)
   --pen N             pen width in pixels (default 3; 0 draws like 1, and a
@@ -37,9 +39,9 @@ millimetres, as HPGL, G-code or SVG.
   --fit               crop to the drawn strokes and a 10-pixel margin, within
                       the image; nothing drawn leaves the whole image
   -o, --output OUT    the file to write, - for standard output; its ending
-                      picks the format: .png, .svg, .hpgl or .plt (HPGL),
-                      .gcode or .nc (G-code)
-      --format FMT    png, svg, hpgl or gcode, whatever OUT ends in
+                      picks the format: .png, .svg, .pdf (sheets only),
+                      .hpgl or .plt (HPGL), .gcode or .nc (G-code)
+      --format FMT    png, svg, pdf, hpgl or gcode, whatever OUT ends in
   -h, --help          show this help
       --version       show the version
 
@@ -81,13 +83,23 @@ The SVG holds the same strokes as the PNG: one path per glyph, red, round
 caps and joins, stroke-width the pen width. An output file is written whole
 or not at all.
 
-Exit status: 0 done, 1 font or output error, 2 usage error.
+Sheets: a page for each high byte of the codes (the half-width codes 00xx,
+then each JIS row), sixteen cells to a line, each code in the column of its
+last hexadecimal digit, so that a missing glyph leaves a gap; then the
+records the lookup never finds (not four upper-case hexadecimal digits, or a
+repeat), in file order, labelled in grey. Each cell shows the code, the
+character it stands for, and the glyph in its frame. With --page N the file
+holds page N; else a PDF holds every page, and a PNG or SVG every page one
+below the other when that makes at most 48 million pixels.
+
+Exit status: 0 done, 1 input or output error (font, text file, output file,
+a sheet too large for one image), 2 usage error.
 
 Examples, with the bundled font:
   lokvar-render --font fonts/lokvar-gothic.txt --text 漢字かな -o kanji.png
   lokvar-render --font fonts/lokvar-gothic.txt --text ABC --fit -o abc.svg
-  lokvar-render --font fonts/lokvar-gothic.txt --sheet --scale-x 2 \
-      --scale-y 2 -o sheet.png
+  lokvar-render --font fonts/lokvar-gothic.txt --sheet -o sheet.pdf
+  lokvar-render --font fonts/lokvar-gothic.txt --sheet --page 2 -o page2.png
   lokvar-render --font fonts/lokvar-gothic.txt --text 'Lokvar\nNo. 12' \
       --height-mm 8 -o plate.hpgl
   lokvar-render --font fonts/lokvar-gothic.txt --text-file label.txt \
@@ -101,10 +113,10 @@ namespace {
 
 constexpr std::string_view kOptions[] = {"--font",    "--text",    "--text-file", "--sheet", "--fit",
                                          "--scale-x", "--scale-y", "--pen",       "--output",
-                                         "--format", "--height-mm", "--line-pitch", "--feed", "--pen-up",
-                                         "--pen-down"};
+                                         "--page",    "--pages",   "--format",    "--height-mm", "--line-pitch",
+                                         "--feed",    "--pen-up",  "--pen-down"};
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) { return Shown(std::string(s)); }
 
 std::optional<Format> FormatOf(std::string_view path) {
     const auto slash = path.rfind('/');
@@ -115,6 +127,7 @@ std::optional<Format> FormatOf(std::string_view path) {
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     if (ext == "png") return Format::Png;
     if (ext == "svg") return Format::Svg;
+    if (ext == "pdf") return Format::Pdf;
     if (ext == "hpgl" || ext == "plt") return Format::Hpgl;
     if (ext == "gcode" || ext == "nc") return Format::Gcode;
     return std::nullopt;
@@ -123,6 +136,7 @@ std::optional<Format> FormatOf(std::string_view path) {
 std::optional<Format> FormatNamed(std::string_view name) {
     if (name == "png") return Format::Png;
     if (name == "svg") return Format::Svg;
+    if (name == "pdf") return Format::Pdf;
     if (name == "hpgl") return Format::Hpgl;
     if (name == "gcode") return Format::Gcode;
     return std::nullopt;
@@ -159,12 +173,12 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
     if (named) {
         o.format = *named;
     } else if (o.output == "-") {
-        throw UsageError("standard output has no file ending: give --format png, svg, hpgl or gcode");
+        throw UsageError("standard output has no file ending: give --format png, svg, pdf, hpgl or gcode");
     } else {
         const std::optional<Format> format = FormatOf(o.output);
         if (!format) {
-            throw UsageError("the output file must end in .png or .svg, .hpgl or .plt for HPGL, .gcode or .nc for "
-                             "G-code, or --format must name the format: " + Quoted(o.output));
+            throw UsageError("the output file must end in .png, .svg, .pdf (sheets only), .hpgl or .plt for HPGL, "
+                             ".gcode or .nc for G-code, or --format must name the format: " + Quoted(o.output));
         }
         o.format = *format;
     }
@@ -173,7 +187,8 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
     const auto only = [&given](const char* option, bool applies, const char* why) {
         if (given.contains(option) && !applies) throw UsageError(std::string(option) + " applies to " + why);
     };
-    if (o.sheet && machine) throw UsageError("--sheet draws PNG or SVG only");
+    if (o.sheet && machine) throw UsageError("--sheet draws PNG, SVG or PDF only");
+    if (o.format == Format::Pdf && !o.sheet) throw UsageError("a PDF is made of --sheet only: give -o OUT.png or -o OUT.svg");
     only("--height-mm", o.format != Format::Png && !o.sheet, "HPGL, G-code and the SVG of a text only");
     only("--line-pitch", o.format != Format::Png && !o.sheet, "HPGL, G-code and the SVG of a text only");
     for (const char* option : {"--feed", "--pen-up", "--pen-down"}) {
@@ -199,7 +214,13 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
 void Validate(const Options& o) {
     const int sources = int{o.text.has_value()} + int{o.textFile.has_value()} + int{o.sheet};
     if (sources != 1) throw UsageError("give exactly one of --text, --text-file and --sheet");
-    if (o.output.empty()) throw UsageError("no output file: give -o OUT.png, OUT.svg, OUT.hpgl or OUT.gcode");
+    if ((o.page || o.listPages) && !o.sheet) throw UsageError("--page and --pages belong to --sheet");
+    if (o.listPages) {
+        if (!o.output.empty()) throw UsageError("--pages lists the pages of the sheet and writes no file: leave out -o");
+        if (o.page) throw UsageError("give --page or --pages, not both");
+    } else if (o.output.empty()) {
+        throw UsageError("no output file: give -o OUT.png, OUT.svg, OUT.pdf, OUT.hpgl or OUT.gcode");
+    }
     if (o.sheet && o.fit) throw UsageError("--fit does not apply to --sheet, whose cells fit already");
     if (o.sheet) {
         for (const auto& [name, value] : {std::pair{"--scale-x", o.scx}, {"--scale-y", o.scy}, {"--pen", o.pen}}) {
@@ -297,12 +318,18 @@ Command ParseArguments(std::span<const char* const> args) {
             o.scy = number();
         } else if (name == "--pen") {
             o.pen = number();
+        } else if (name == "--page") {
+            o.page = number();
+            if (*o.page < 1) throw UsageError("--page counts from 1: " + Quoted(std::to_string(*o.page)));
+        } else if (name == "--pages") {
+            flag();
+            o.listPages = true;
         } else if (name == "--output") {
             o.output = value();
         } else if (name == "--format") {
             const std::string format = value();
             namedFormat = FormatNamed(format);
-            if (!namedFormat) throw UsageError("--format: " + Quoted(format) + " is not png, svg, hpgl or gcode");
+            if (!namedFormat) throw UsageError("--format: " + Quoted(format) + " is not png, svg, pdf, hpgl or gcode");
         } else if (name == "--height-mm") {
             o.heightMm = positive();
         } else if (name == "--line-pitch") {
@@ -317,7 +344,7 @@ Command ParseArguments(std::span<const char* const> args) {
     }
     if (!fontGiven) throw UsageError("no font: give --font FILE");
     Validate(o);
-    ValidateFormat(o, namedFormat, seen);
+    if (!o.listPages) ValidateFormat(o, namedFormat, seen);
     return command;
 }
 

@@ -10,13 +10,15 @@
 
 namespace lokvar::cli {
 
-enum class Format { Png, Svg, Hpgl, Gcode };
+enum class Format { Png, Svg, Pdf, Hpgl, Gcode };
 
 struct Options {
     std::string fontPath;                  // bytes as the file system takes them
     std::optional<std::string> text;       // UTF-8
     std::optional<std::string> textFile;   // bytes as the file system takes them
     bool sheet = false;
+    std::optional<std::int32_t> page;  // of a sheet, from 1
+    bool listPages = false;
     bool fit = false;
     // The window's defaults.
     std::int32_t scx = 5;

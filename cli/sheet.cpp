@@ -1,9 +1,10 @@
 #include "sheet.h"
 
+#include "jistosjisu.h"
+
 #include <algorithm>
-#include <climits>
+#include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,13 +12,15 @@
 namespace lokvar::cli {
 namespace {
 
-constexpr int kColumns = 16;  // codes that run in sequence line up in hex columns
 constexpr int kMargin = 6;
 constexpr int kLabelUnit = 2;  // pixels per step of the label grid
+constexpr int kLabelWidth = 3 * kLabelAdvance + 4 * kLabelUnit;  // four characters
+// The character beside the code is drawn larger, so that a kanji can be
+// told from its neighbours; the code sits at the middle of its height.
+constexpr int kCharacterSize = 20;
+constexpr int kLabelRow = std::max(kLabelHeight, kCharacterSize);
 
 constexpr QRgb kFrameColor = qRgb(208, 208, 208);
-constexpr QRgb kLabelColor = qRgb(0, 0, 0);
-constexpr QRgb kUnreachableColor = qRgb(144, 144, 144);
 
 // Label characters as polylines on a grid 4 wide and 6 tall, y downward:
 // points "x,y" apart by blanks, polylines apart by "|". The codes are drawn
@@ -74,52 +77,106 @@ bool UpperHex(std::string_view code) {
            });
 }
 
-Code CodeOf(std::string_view hex) { return static_cast<Code>(std::stoi(std::string(hex), nullptr, 16)); }
+Code ParseCode(std::string_view hex) { return static_cast<Code>(std::stoi(std::string(hex), nullptr, 16)); }
 
-int Checked(std::int64_t pixels) {
-    if (pixels > INT_MAX) throw std::runtime_error("システム リソースが足りません");
-    return static_cast<int>(pixels);
+std::vector<SheetPage> Paginate(const std::vector<FontRecord>& records, const std::vector<bool>& reachable) {
+    std::map<std::uint8_t, std::vector<std::pair<Code, std::size_t>>> blocks;
+    std::vector<std::size_t> strays;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (reachable[i]) {
+            const Code code = ParseCode(records[i].code);
+            blocks[static_cast<std::uint8_t>(code >> 8)].emplace_back(code, i);
+        } else {
+            strays.push_back(i);
+        }
+    }
+    std::vector<SheetPage> pages;
+    for (auto& [high, members] : blocks) {
+        std::sort(members.begin(), members.end());
+        SheetPage& page = pages.emplace_back();
+        page.high = high;
+        int lastRow = -1;
+        for (const auto& [code, record] : members) {
+            const int row = (code & 0xFF) >> 4;
+            if (row != lastRow) ++page.rows;
+            lastRow = row;
+            page.cells.push_back({record, code & 0x0F, page.rows - 1});
+        }
+    }
+    constexpr std::size_t kPerPage = std::size_t{kSheetColumns} * kStrayRowsPerPage;
+    for (std::size_t first = 0; first < strays.size(); first += kPerPage) {
+        SheetPage& page = pages.emplace_back();
+        page.codeBlock = false;
+        const std::size_t count = std::min(kPerPage, strays.size() - first);
+        page.rows = static_cast<int>((count + kSheetColumns - 1) / kSheetColumns);
+        for (std::size_t k = 0; k < count; ++k) {
+            page.cells.push_back(
+                {strays[first + k], static_cast<int>(k % kSheetColumns), static_cast<int>(k / kSheetColumns)});
+        }
+    }
+    return pages;
 }
 
 }  // namespace
 
-Pixel SheetLayout::GlyphOrigin(std::size_t index) const {
-    const auto column = static_cast<std::int32_t>(index % static_cast<std::size_t>(columns));
-    const auto row = static_cast<std::int32_t>(index / static_cast<std::size_t>(columns));
-    return {column * cellWidth + pad, row * cellHeight + kMargin + kLabelHeight + pad + 31 * scy};
+QString CharacterOf(Code code) {
+    std::string bytes;
+    if (code < 0x100) {
+        // Only the printable ones: the rest are control codes or bytes that
+        // open a double-byte character.
+        if ((code > 0x20 && code < 0x7F) || (code >= 0xA1 && code <= 0xDF)) bytes.push_back(static_cast<char>(code));
+    } else {
+        for (const SjisJisRow& row : SjisJisTable) {
+            if (code >= row.jisStart && code < row.jisStart + row.count) {
+                const int sjis = row.sjisStart + (code - row.jisStart);
+                bytes = {static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)};
+                break;
+            }
+        }
+    }
+    const QString character = DecodeCp932(bytes);
+    const bool printable = !character.isEmpty() && character != QString(QChar::ReplacementCharacter) &&
+                           !character.at(0).isSpace() && character.at(0).category() != QChar::Other_Control;
+    return printable ? character : QString();
 }
 
-Pixel SheetLayout::LabelOrigin(std::size_t index) const {
-    const auto column = static_cast<std::int32_t>(index % static_cast<std::size_t>(columns));
-    const auto row = static_cast<std::int32_t>(index / static_cast<std::size_t>(columns));
-    return {column * cellWidth + pad, row * cellHeight + kMargin};
+Pixel SheetLayout::GlyphOrigin(const SheetCell& cell, int top) const {
+    return {cell.column * cellWidth + pad, top + cell.row * cellHeight + kMargin + kLabelRow + pad + 31 * scy};
 }
 
-SheetLayout LayOutSheet(std::size_t records, std::int32_t scx, std::int32_t scy, std::int32_t pen) {
+Pixel SheetLayout::LabelOrigin(const SheetCell& cell, int top) const {
+    return {cell.column * cellWidth + pad, top + cell.row * cellHeight + kMargin + (kLabelRow - kLabelHeight) / 2};
+}
+
+QRect SheetLayout::CharacterBox(const SheetCell& cell, int top) const {
+    return {cell.column * cellWidth + pad + kLabelWidth + kMargin, top + cell.row * cellHeight + kMargin,
+            kCharacterSize, kCharacterSize};
+}
+
+SheetLayout LayOutSheet(std::int32_t scx, std::int32_t scy, std::int32_t pen) {
     SheetLayout layout;
     layout.scx = scx;
     layout.scy = scy;
     // A wide pen reaches half its width past the grid.
     layout.pad = (pen + 1) / 2 + kMargin;
-    const int labelWidth = 3 * kLabelAdvance + 4 * kLabelUnit;  // four characters
-    layout.cellWidth = std::max(2 * layout.pad + 29 * scx + 1, layout.pad + labelWidth + kMargin);
-    layout.cellHeight = kMargin + kLabelHeight + 2 * layout.pad + 31 * scy + 1;
-    layout.columns = static_cast<int>(std::clamp<std::size_t>(records, 1, kColumns));
-    const std::size_t rows = std::max<std::size_t>(1, (records + kColumns - 1) / kColumns);
-    if (rows > static_cast<std::size_t>(INT_MAX)) throw std::runtime_error("システム リソースが足りません");
-    layout.rows = static_cast<int>(rows);
-    layout.width = Checked(std::int64_t{layout.columns} * layout.cellWidth);
-    layout.height = Checked(std::int64_t{layout.rows} * layout.cellHeight);
+    layout.cellWidth =
+        std::max(2 * layout.pad + 29 * scx + 1, layout.pad + kLabelWidth + 2 * kMargin + kCharacterSize);
+    layout.cellHeight = kMargin + kLabelRow + 2 * layout.pad + 31 * scy + 1;
     return layout;
 }
 
 Sheet::Sheet(std::vector<FontRecord> records, std::int32_t scx, std::int32_t scy, std::int32_t pen)
-    : records_(std::move(records)), pen_(pen), layout_(LayOutSheet(records_.size(), scx, scy, pen)) {
+    : records_(std::move(records)), pen_(pen), layout_(LayOutSheet(scx, scy, pen)) {
     std::set<std::string> seen;
     reachable_.reserve(records_.size());
     for (const FontRecord& record : records_) {
         reachable_.push_back(UpperHex(record.code) && seen.insert(record.code).second);
     }
+    pages_ = Paginate(records_, reachable_);
+}
+
+Code Sheet::CodeOf(std::size_t index) const {
+    return UpperHex(records_[index].code) ? ParseCode(records_[index].code) : 0;
 }
 
 PenStyle Sheet::StyleOf(SheetLayer layer) const {
@@ -127,26 +184,28 @@ PenStyle Sheet::StyleOf(SheetLayer layer) const {
         case SheetLayer::Frames:
             return {kFrameColor, 1};
         case SheetLayer::Labels:
-            return {kLabelColor, 1};
+            return {kSheetLabelColor, 1};
         case SheetLayer::UnreachableLabels:
-            return {kUnreachableColor, 1};
+            return {kSheetUnreachableColor, 1};
         case SheetLayer::Glyphs:
             break;
     }
     return {kStrokeColor, pen_};
 }
 
-void Sheet::Trace(PenTarget& target, SheetLayer layer) const {
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        const Code code = UpperHex(records_[i].code) ? CodeOf(records_[i].code) : 0;
-        const Pixel origin = layout_.GlyphOrigin(i);
+void Sheet::Trace(PenTarget& target, SheetLayer layer, const SheetPage& page, int top) const {
+    for (const SheetCell& cell : page.cells) {
+        const std::size_t i = cell.record;
+        const Code code = CodeOf(i);
+        const Pixel origin = layout_.GlyphOrigin(cell, top);
         switch (layer) {
             case SheetLayer::Frames: {
                 const std::int32_t right = origin.x + 29 * layout_.scx;
-                const std::int32_t top = origin.y - 31 * layout_.scy;
+                const std::int32_t gridTop = origin.y - 31 * layout_.scy;
                 target.BeginGlyph(i, code);
                 target.MoveTo(origin);
-                for (const Pixel corner : {Pixel{right, origin.y}, Pixel{right, top}, Pixel{origin.x, top}, origin}) {
+                for (const Pixel corner :
+                     {Pixel{right, origin.y}, Pixel{right, gridTop}, Pixel{origin.x, gridTop}, origin}) {
                     target.LineTo(corner);
                 }
                 break;
@@ -155,7 +214,7 @@ void Sheet::Trace(PenTarget& target, SheetLayer layer) const {
             case SheetLayer::UnreachableLabels:
                 if (reachable_[i] == (layer == SheetLayer::Labels)) {
                     target.BeginGlyph(i, code);
-                    TraceLabel(target, i);
+                    TraceLabel(target, cell, top);
                 }
                 break;
             case SheetLayer::Glyphs: {
@@ -170,9 +229,9 @@ void Sheet::Trace(PenTarget& target, SheetLayer layer) const {
     }
 }
 
-void Sheet::TraceLabel(PenTarget& target, std::size_t index) const {
-    const std::string& code = records_[index].code;
-    Pixel at = layout_.LabelOrigin(index);
+void Sheet::TraceLabel(PenTarget& target, const SheetCell& cell, int top) const {
+    const std::string& code = records_[cell.record].code;
+    Pixel at = layout_.LabelOrigin(cell, top);
     for (std::size_t i = 0; i < code.size() && i < 4; ++i) {
         TracePolylines(target, at, LabelGlyph(code[i]));
         at.x += kLabelAdvance;

@@ -1,40 +1,68 @@
-// A font's records as a table of glyphs, for a font designer to look over.
+// A font's records as pages of labelled glyph cells, for a font designer to
+// look over.
 #pragma once
 
 #include "render.h"
 
+#include <QRect>
 #include <QRgb>
+#include <QString>
 
 #include <cstdint>
 #include <vector>
 
 namespace lokvar::cli {
 
-// Cells of equal size, sixteen to a row, in file order. Each cell holds the
-// record's code as a label at its top and below it the glyph grid, framed,
-// with room for the pen around it.
+// Cells sit sixteen to a grid row. A code page holds the codes of one high
+// byte (a JIS row, or the half-width codes 00xx), each in the column of its
+// low byte's last hexadecimal digit and the grid row of its first one, so
+// that a missing glyph leaves a gap where it belongs; grid rows without a
+// record are left out. Records the lookup never finds come last, in file
+// order, on pages of their own.
+inline constexpr int kSheetColumns = 16;
+inline constexpr int kStrayRowsPerPage = 6;
+
+struct SheetCell {
+    std::size_t record;  // index into the font's records
+    int column;
+    int row;
+};
+
+struct SheetPage {
+    bool codeBlock = true;  // false: records the lookup never finds
+    std::uint8_t high = 0;  // of every code on a code page
+    int rows = 0;
+    std::vector<SheetCell> cells;
+};
+
+// Label characters are 8 x 12 pixels, 12 pixels apart.
+inline constexpr int kLabelAdvance = 12;
+inline constexpr int kLabelHeight = 12;
+
+// The pixel geometry of the cells; the same for every page.
 struct SheetLayout {
-    int columns = 1;
-    int rows = 1;
     int cellWidth = 0;
     int cellHeight = 0;
-    int width = 0;
-    int height = 0;
     int pad = 0;  // between the cell's edges and the glyph grid
     std::int32_t scx = 1;
     std::int32_t scy = 1;
 
-    // The pixel that grid point (0, 0) of cell `index` maps to.
-    Pixel GlyphOrigin(std::size_t index) const;
-    // Top left of the label of cell `index`.
-    Pixel LabelOrigin(std::size_t index) const;
+    int PageWidth() const { return kSheetColumns * cellWidth; }
+    int PageHeight(const SheetPage& page) const { return page.rows * cellHeight; }
+    // The pixel that grid point (0, 0) of `cell` maps to, on a page whose
+    // top edge is pixel row `top`.
+    Pixel GlyphOrigin(const SheetCell& cell, int top) const;
+    // Top left of the cell's code.
+    Pixel LabelOrigin(const SheetCell& cell, int top) const;
+    // Where the cell's character goes, right of its code.
+    QRect CharacterBox(const SheetCell& cell, int top) const;
 };
 
-// Scales and pen from 1 to 100. Throws std::runtime_error with the window's
-// out-of-resources text when the sheet is too large for a 32-bit image.
-SheetLayout LayOutSheet(std::size_t records, std::int32_t scx, std::int32_t scy, std::int32_t pen);
+// Scales and pen from 1 to 100.
+SheetLayout LayOutSheet(std::int32_t scx, std::int32_t scy, std::int32_t pen);
 
-// What a sheet draws, each with a pen of its own, in painting order.
+// What a sheet draws with the pen, each with a pen of its own, in painting
+// order.
 enum class SheetLayer { Frames, Labels, UnreachableLabels, Glyphs };
 inline constexpr SheetLayer kSheetLayers[] = {SheetLayer::Frames, SheetLayer::Labels, SheetLayer::UnreachableLabels,
                                               SheetLayer::Glyphs};
@@ -44,9 +72,13 @@ struct PenStyle {
     std::int32_t width;
 };
 
-// Label characters are 8 x 12 pixels, 12 pixels apart.
-inline constexpr int kLabelAdvance = 12;
-inline constexpr int kLabelHeight = 12;
+inline constexpr QRgb kSheetLabelColor = qRgb(0, 0, 0);
+inline constexpr QRgb kSheetUnreachableColor = qRgb(144, 144, 144);
+
+// The character that typed text reaches `code` with (JIS X 0208 through
+// Shift_JIS, or a half-width byte); empty for a code no printable
+// character reaches.
+QString CharacterOf(Code code);
 
 class Sheet {
 public:
@@ -54,22 +86,28 @@ public:
 
     const SheetLayout& layout() const { return layout_; }
     const std::vector<FontRecord>& records() const { return records_; }
+    const std::vector<SheetPage>& pages() const { return pages_; }
     // Whether the lookup ever returns record `index`: its code is four
     // upper-case hexadecimal digits and no earlier record has it.
     bool reachable(std::size_t index) const { return reachable_[index]; }
+    // The code record `index` is written with; 0 when that is not four
+    // upper-case hexadecimal digits.
+    Code CodeOf(std::size_t index) const;
 
     PenStyle StyleOf(SheetLayer layer) const;
-    // The moves and lines of one layer; each frame, label and glyph starts
-    // with BeginGlyph.
-    void Trace(PenTarget& target, SheetLayer layer) const;
+    // The moves and lines of one layer of `page`, drawn with its top edge
+    // at pixel row `top`; each frame, label and glyph starts with
+    // BeginGlyph.
+    void Trace(PenTarget& target, SheetLayer layer, const SheetPage& page, int top) const;
 
 private:
-    void TraceLabel(PenTarget& target, std::size_t index) const;
+    void TraceLabel(PenTarget& target, const SheetCell& cell, int top) const;
 
     std::vector<FontRecord> records_;
     std::vector<bool> reachable_;
     std::int32_t pen_;
     SheetLayout layout_;
+    std::vector<SheetPage> pages_;
 };
 
 }  // namespace lokvar::cli

@@ -28,10 +28,10 @@ void AppendNumber(std::string& out, std::int64_t value) {
 // segment moved up and left by half a pixel). So the stroke runs through
 // i + 0.5 for odd widths and one-pixel lines, and through i for even widths,
 // and a renderer's coverage then matches the canvas pixel for pixel.
+double StrokeOffset(std::int32_t penWidth) { return std::max(penWidth, 1) % 2 == 0 ? 0.0 : 0.5; }
+
 SvgStrokes::SvgStrokes(QRgb color, std::int32_t penWidth)
-    : color_(QColor(color).name().toStdString()),
-      width_(std::max(penWidth, 1)),
-      offset_(width_ % 2 == 0 ? 0.0 : 0.5) {}
+    : color_(QColor(color).name().toStdString()), width_(std::max(penWidth, 1)), offset_(StrokeOffset(penWidth)) {}
 
 void SvgStrokes::BeginGlyph(std::size_t, Code) {
     newPath_ = true;
@@ -76,7 +76,7 @@ std::string SvgStrokes::Group() const {
     return out;
 }
 
-std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>& groups) {
+std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>& groups, const std::string& more) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
     const auto attribute = [&out](const char* name, std::int64_t value) {
         out += ' ';
@@ -96,6 +96,7 @@ std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>&
     out.back() = '"';
     out += ">\n";
     for (const SvgStrokes* group : groups) out += group->Group();
+    out += more;
     out += "</svg>\n";
     return out;
 }

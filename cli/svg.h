@@ -12,6 +12,11 @@
 
 namespace lokvar::cli {
 
+// How far from a pixel's corner a vector stroke of this width runs, so
+// that a renderer's coverage matches the canvas pixel for pixel: 0.5 (the
+// pixel centre) for odd widths and one-pixel lines, 0 for even widths.
+double StrokeOffset(std::int32_t penWidth);
+
 // Records the pen's moves and lines as SVG paths, one path per glyph (or per
 // BeginGlyph call), for one pen colour and width. Glyphs that draw nothing
 // leave no path.
@@ -42,7 +47,8 @@ private:
 };
 
 // A whole SVG document showing `area` of the pixel plane, groups painted in
-// the order given.
-std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>& groups);
+// the order given, then `more` (further SVG elements) on top.
+std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>& groups,
+                        const std::string& more = {});
 
 }  // namespace lokvar::cli

@@ -49,7 +49,7 @@ std::string ReadFile(const std::string& path) {
 
 // Runs `program` (looked up in PATH when it has no "/") with its output
 // caught in files of a folder of its own.
-Result Run(const std::string& program, const std::vector<std::string>& args) {
+Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
     static TempFolder logs;
     static int runs = 0;
     const std::string outPath = logs.path("out" + std::to_string(runs));
@@ -77,10 +77,12 @@ Result Run(const std::string& program, const std::vector<std::string>& args) {
     return result;
 }
 
-Result Render(const std::vector<std::string>& args) { return Run(LOKVAR_RENDER, args); }
+Result Render(const std::vector<std::string>& args) { return RunProgram(LOKVAR_RENDER, args); }
 
+// Read as bytes: a file name need not be UTF-8.
 QImage LoadPicture(const std::string& path) {
-    QImage image(QString::fromStdString(path));
+    QImage image;
+    image.loadFromData(QByteArray::fromStdString(ReadFile(path)));
     return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -167,18 +169,17 @@ long InkCount(const std::vector<bool>& map) { return std::count(map.begin(), map
 
 QImage RenderSvg(const TempFolder& dir, const std::string& svg) {
     const std::string rendered = dir.path("rendered.png");
-    const Result r = Run("rsvg-convert", {"--background-color=white", "-o", rendered, svg});
+    const Result r = RunProgram("rsvg-convert", {"--background-color=white", "-o", rendered, svg});
     EXPECT_EQ(r.status, 0) << "rsvg-convert (librsvg2-bin, installed by tools/setup): " << r.err;
     QImage image = LoadPicture(rendered);
     std::filesystem::remove(rendered);
     return image;
 }
 
-// Renders the SVG with rsvg-convert and checks it against the PNG: the same
-// size, and each picture's ink within a pixel of the other's.
-void ExpectSvgMatchesPng(const TempFolder& dir, const std::string& svg, const std::string& png,
-                         std::initializer_list<Ink> inks) {
-    const QImage ours = LoadPicture(png);
+// Renders the SVG with rsvg-convert and checks it against our picture: the
+// same size, and each picture's ink within a pixel of the other's.
+void ExpectSvgMatchesPicture(const TempFolder& dir, const std::string& svg, const QImage& ours,
+                             std::initializer_list<Ink> inks) {
     const QImage theirs = RenderSvg(dir, svg);
     ASSERT_FALSE(ours.isNull());
     ASSERT_EQ(theirs.size(), ours.size());
@@ -317,7 +318,7 @@ TEST(RenderCli, SvgRenderedByRsvgAgreesWithThePng) {
         EXPECT_NE(text.find(std::string("<g fill=\"none\" stroke=\"#ff0000\" stroke-width=\"") + c.strokeWidth +
                             "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">"),
                   std::string::npos);
-        ExpectSvgMatchesPng(dir, svg, png, {Ink::Red});
+        ExpectSvgMatchesPicture(dir, svg, LoadPicture(png), {Ink::Red});
 
         // A wide pen fills the pixels whose centres its band covers, which
         // is what a renderer without anti-aliasing does: then only pixels
@@ -335,100 +336,251 @@ TEST(RenderCli, SvgRenderedByRsvgAgreesWithThePng) {
 
 // --- Sheet
 
-TEST(RenderCli, SheetShowsEveryRecordInFileOrder) {
-    TempFolder dir;
-    struct Record {
-        std::string code;
-        std::string strokes;
-        bool reachable;
+// A font for sheets: each record of its own shape (a vertical at x = i and
+// a horizontal at y = i + 1), on code pages of several kinds, and records
+// the lookup never finds.
+struct SheetRecord {
+    std::string code;
+    const char* character;  // what the label shows beside the code
+    int page;               // from 0
+    int column, row;        // where on the page
+};
+
+const std::vector<SheetRecord>& SheetRecords() {
+    static const std::vector<SheetRecord> records{
+        {"0041", "A", 0, 1, 1},   {"0000", "", 0, 0, 0},     {"00B1", "ｱ", 0, 1, 2},
+        {"2473", "ん", 2, 3, 1},  {"2422", "あ", 2, 2, 0},   {"0100", "", 1, 0, 0},
+        {"302F", "渥", 3, 15, 0}, {"3021", "亜", 3, 1, 0},
+        {"3a21", "", 4, 0, 0},    {"3021", "亜", 4, 1, 0},   {"00", "", 4, 2, 0},  // never found
     };
-    std::vector<Record> records;
-    // Twenty glyphs, each of its own shape: a vertical at x = i and a
-    // horizontal at y = i + 1.
-    for (int i = 0; i < 20; ++i) {
-        char code[5];
-        std::snprintf(code, sizeof code, "%04X", 0x3021 + i);
-        const char x = static_cast<char>(i < 6 ? 0x21 + i : 0x22 + i);
-        records.push_back({code, std::string{x} + Bytes({0xBF, 0xC0, 0xA1 + i}) + "_", true});
-    }
-    records.push_back({"3a21", "*" + Bytes({0xBF, 0xC0}), false});    // lower case: never found
-    records.push_back({"3021", "!" + Bytes({0xA5}) + "_", false});     // a repeat: the first one counts
-    records.push_back({"00", "", false});                              // shorter than a code
-    records.push_back({"0042", "", true});                             // found, draws nothing
-    records.push_back({"0041", "`" + Bytes({0xA1}) + "}" + Bytes({0xDF}), true});
+    return records;
+}
+constexpr int kSheetPageCount = 5;
 
+// A line shorter than a code holds no strokes.
+std::string SheetStrokes(std::size_t i) {
+    if (SheetRecords()[i].code.size() < 4) return "";
+    const char x = static_cast<char>(i < 6 ? 0x21 + i : 0x22 + i);
+    return std::string{x} + Bytes({0xBF, 0xC0, 0xA1 + static_cast<int>(i)}) + "_";
+}
+
+std::string SheetFont() {
     std::string font = "* a comment line is no record\r\n";
-    for (const Record& r : records) font += r.code + (r.code.size() == 4 ? " " : "") + r.strokes + "\r\n";
-    font += "\r\n0043 !" + Bytes({0xA5}) + "_\r\n";  // after the empty line: out of the lookup's reach
-    const std::string fontPath = dir.write("font.txt", font);
+    for (std::size_t i = 0; i < SheetRecords().size(); ++i) {
+        const std::string& code = SheetRecords()[i].code;
+        font += code + (code.size() == 4 ? " " : "") + SheetStrokes(i) + "\r\n";
+    }
+    return font + "\r\n0043 !" + Bytes({0xA5}) + "_\r\n";  // after the empty line: out of the lookup's reach
+}
 
-    const int scx = 3, scy = 3, pen = 2;
-    const std::string png = dir.path("sheet.png");
-    const Result r = Render({"--font", fontPath, "--sheet", "--scale-x", "3", "--scale-y", "3", "--pen", "2", "-o", png});
+bool SheetReachable(std::size_t i) { return SheetRecords()[i].page != 4; }
+
+int SheetPageRows(int page) {
+    int rows = 0;
+    for (const SheetRecord& r : SheetRecords()) {
+        if (r.page == page) rows = std::max(rows, r.row + 1);
+    }
+    return rows;
+}
+
+// Every pixel of `box` white or `ink`, and some of them `ink`.
+::testing::AssertionResult PenDrawn(const QImage& image, const QRect& box, QRgb ink) {
+    std::set<QRgb> colours;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) colours.insert(image.pixel(x, y));
+    }
+    if (colours == std::set<QRgb>{kWhite, ink}) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << colours.size() << " colours";
+}
+
+// The darkest grey level in `box`: 255 when it is blank.
+int Darkest(const QImage& image, const QRect& box) {
+    int darkest = 255;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    }
+    return darkest;
+}
+
+TEST(RenderCli, SheetPagesListTheCodeBlocks) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", SheetFont());
+    Result r = Render({"--font", font, "--sheet", "--pages"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const QImage sheet = LoadPicture(png);
-    const lokvar::cli::SheetLayout layout = lokvar::cli::LayOutSheet(records.size(), scx, scy, pen);
-    ASSERT_EQ(sheet.size(), QSize(layout.width, layout.height));
-    EXPECT_EQ(layout.columns, 16);
-    EXPECT_EQ(layout.rows, 2);
+    EXPECT_EQ(r.out,
+              "Page  Codes      Records\n"
+              "   1  0000-00FF        3  half-width\n"
+              "   2  0100-01FF        1  outside JIS X 0208\n"
+              "   3  2400-24FF        2  JIS row 4\n"
+              "   4  3000-30FF        2  JIS row 16\n"
+              "   5  other            3  never found by the lookup, in file order\n");
+    EXPECT_EQ(FolderContents(dir.path("")), std::set<std::string>{"font.txt"});
 
-    // The red pixels are each record's glyph as the core draws it, record i
-    // in cell i, and nothing else.
-    Canvas expected(layout.width, layout.height);
-    expected.Clear(kWhite);
-    expected.SetPenColor(kRed);
-    expected.SetPenWidth(pen);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const Pixel origin = layout.GlyphOrigin(i);
-        lokvar::GlyphPen glyphPen{expected, origin.y, origin.x, scx, scy};
-        lokvar::DrawGlyph(glyphPen, records[i].strokes, 2);
-    }
-    long wrong = 0, strayed = 0;
-    for (int y = 0; y < sheet.height(); ++y) {
-        for (int x = 0; x < sheet.width(); ++x) {
-            const bool red = sheet.pixel(x, y) == kRed;
-            wrong += red != (expected.picture().pixel(x, y) == kRed);
-            if (!red) continue;
-            // Inside the cell of the record it belongs to.
-            const std::size_t cell = static_cast<std::size_t>(y / layout.cellHeight) * layout.columns + x / layout.cellWidth;
-            const Pixel origin = layout.GlyphOrigin(cell);
-            strayed += cell >= records.size() || std::abs(x - origin.x) > 29 * scx + pen ||
-                       std::abs(y - origin.y) > 31 * scy + pen;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(strayed, 0);
+    // Those the lookup never finds go 96 to a page.
+    std::string strays;
+    for (int i = 0; i < 100; ++i) strays += "3a" + std::to_string(10 + i % 90) + " !\r\n";
+    r = Render({"--font", dir.write("strays.txt", strays), "--sheet", "--pages"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "Page  Codes      Records\n"
+              "   1  other           96  never found by the lookup, in file order\n"
+              "   2  other            4  never found by the lookup, in file order\n");
+}
 
-    // Each cell is labelled with its code: black when the lookup finds the
-    // record, grey when it never does. Equal codes give equal labels,
-    // different codes different ones.
+TEST(RenderCli, SheetPagePutsEveryGlyphInItsCodesCell) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", SheetFont());
+    const int scx = 3, scy = 3, pen = 2;
+    const lokvar::cli::SheetLayout layout = lokvar::cli::LayOutSheet(scx, scy, pen);
+    std::vector<QImage> pages;
     std::map<std::string, QImage> labels;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        SCOPED_TRACE(records[i].code);
-        const Pixel at = layout.LabelOrigin(i);
-        const QRect box(at.x, at.y, 4 * lokvar::cli::kLabelAdvance, lokvar::cli::kLabelHeight + 1);
-        QImage label = sheet.copy(box);
-        std::set<QRgb> colours;
-        for (int y = 0; y < label.height(); ++y) {
-            for (int x = 0; x < label.width(); ++x) {
-                colours.insert(label.pixel(x, y));
-                label.setPixel(x, y, label.pixel(x, y) == kWhite ? kWhite : qRgb(0, 0, 0));
+    std::map<std::string, QImage> characters;
+    for (int page = 0; page < kSheetPageCount; ++page) {
+        SCOPED_TRACE(page + 1);
+        const std::string png = dir.path("page.png");
+        const Result r = Render({"--font", font, "--sheet", "--page", std::to_string(page + 1), "--scale-x", "3",
+                                 "--scale-y", "3", "--pen", "2", "-o", png});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const QImage sheet = LoadPicture(png);
+        ASSERT_EQ(sheet.size(), QSize(16 * layout.cellWidth, SheetPageRows(page) * layout.cellHeight));
+        pages.push_back(sheet);
+
+        // The red pixels are the page's glyphs as the core draws them, each
+        // in the cell of its code, and nothing else.
+        Canvas expected(sheet.width(), sheet.height());
+        expected.Clear(kWhite);
+        expected.SetPenColor(kRed);
+        expected.SetPenWidth(pen);
+        for (std::size_t i = 0; i < SheetRecords().size(); ++i) {
+            const SheetRecord& record = SheetRecords()[i];
+            if (record.page != page) continue;
+            const Pixel origin = layout.GlyphOrigin({i, record.column, record.row}, 0);
+            lokvar::GlyphPen glyphPen{expected, origin.y, origin.x, scx, scy};
+            lokvar::DrawGlyph(glyphPen, SheetStrokes(i), record.code < "0100" ? 1 : 2);
+        }
+        long wrong = 0;
+        for (int y = 0; y < sheet.height(); ++y) {
+            for (int x = 0; x < sheet.width(); ++x) {
+                wrong += (sheet.pixel(x, y) == kRed) != (expected.picture().pixel(x, y) == kRed);
             }
         }
-        const QRgb ink = records[i].reachable ? qRgb(0, 0, 0) : qRgb(144, 144, 144);
-        EXPECT_EQ(colours, (std::set<QRgb>{kWhite, ink}));
-        const auto [seen, added] = labels.emplace(records[i].code, label);
-        if (!added) {
-            EXPECT_TRUE(seen->second == label);
+        EXPECT_EQ(wrong, 0);
+
+        // Each cell is labelled with its code, drawn with the pen: black when
+        // the lookup finds the record, grey when it never does; and with its
+        // character, if it has one, in a text font.
+        for (std::size_t i = 0; i < SheetRecords().size(); ++i) {
+            const SheetRecord& record = SheetRecords()[i];
+            if (record.page != page) continue;
+            SCOPED_TRACE(record.code);
+            const lokvar::cli::SheetCell cell{i, record.column, record.row};
+            const Pixel at = layout.LabelOrigin(cell, 0);
+            const QRect labelBox(at.x, at.y, 4 * lokvar::cli::kLabelAdvance, lokvar::cli::kLabelHeight + 1);
+            EXPECT_TRUE(PenDrawn(sheet, labelBox, SheetReachable(i) ? qRgb(0, 0, 0) : qRgb(144, 144, 144)));
+            const QImage label = sheet.copy(labelBox);
+            const QRect characterBox = layout.CharacterBox(cell, 0);
+            const int darkest = Darkest(sheet, characterBox);
+            if (std::string(record.character).empty()) {
+                EXPECT_EQ(darkest, 255);
+            } else if (SheetReachable(i)) {
+                EXPECT_LT(darkest, 64);
+                characters.emplace(record.character, sheet.copy(characterBox));
+            } else {
+                EXPECT_GE(darkest, 140);
+                EXPECT_LT(darkest, 200);
+            }
+            if (!SheetReachable(i)) continue;
+            const auto [seen, added] = labels.emplace(record.code, label);
+            EXPECT_TRUE(added);
         }
     }
-    for (auto a = labels.begin(); a != labels.end(); ++a) {
-        for (auto b = std::next(a); b != labels.end(); ++b) EXPECT_FALSE(a->second == b->second) << a->first << " " << b->first;
+    // Different codes and characters look different.
+    for (const auto* set : {&labels, &characters}) {
+        for (auto a = set->begin(); a != set->end(); ++a) {
+            for (auto b = std::next(a); b != set->end(); ++b) EXPECT_FALSE(a->second == b->second) << a->first << " " << b->first;
+        }
+    }
+
+    // Without --page, the pages one below the other, 16 pixels apart.
+    const std::string all = dir.path("all.png");
+    ASSERT_EQ(Render({"--font", font, "--sheet", "--scale-x", "3", "--scale-y", "3", "--pen", "2", "-o", all}).status, 0);
+    const QImage stacked = LoadPicture(all);
+    int top = 0;
+    for (const QImage& page : pages) {
+        EXPECT_TRUE(stacked.copy(0, top, page.width(), page.height()) == page) << top;
+        top += page.height();
+        if (top < stacked.height()) {
+            EXPECT_EQ(Darkest(stacked, QRect(0, top, page.width(), 16)), 255);
+        }
+        top += 16;
+    }
+    EXPECT_EQ(stacked.size(), QSize(pages[0].width(), top - 16));
+}
+
+// The characters a PDF page holds as text, in code point order.
+std::vector<char32_t> PdfCharacters(const TempFolder& dir, const std::string& pdf, int page) {
+    const Result r = RunProgram("pdftotext", {"-f", std::to_string(page), "-l", std::to_string(page), pdf, dir.path("page.txt")});
+    EXPECT_EQ(r.status, 0) << "pdftotext (poppler-utils, installed by tools/setup): " << r.err;
+    std::vector<char32_t> characters;
+    for (const char32_t c : QString::fromStdString(ReadFile(dir.path("page.txt"))).toStdU32String()) {
+        if (c > U' ' && c != U'\f') characters.push_back(c);
+    }
+    std::sort(characters.begin(), characters.end());
+    return characters;
+}
+
+TEST(RenderCli, SheetPdfHasEveryPageAsTheSheetPngs) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", SheetFont());
+    for (const char* scale : {"1", "4"}) {
+        SCOPED_TRACE(scale);
+        const std::string pdf = dir.path("sheet.pdf");
+        const Result r = Render({"--font", font, "--sheet", "--scale-x", scale, "--scale-y", scale, "-o", pdf});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const Result info = RunProgram("pdfinfo", {pdf});
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_NE(info.out.find("Pages:           " + std::to_string(kSheetPageCount) + "\n"), std::string::npos)
+            << info.out;
+
+        for (int page = 0; page < kSheetPageCount; ++page) {
+            SCOPED_TRACE(page + 1);
+            // The labels' characters are text in the PDF: each on its page.
+            std::vector<char32_t> expected;
+            for (const SheetRecord& record : SheetRecords()) {
+                if (record.page != page) continue;
+                for (const char32_t c : QString::fromUtf8(record.character).toStdU32String()) expected.push_back(c);
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(PdfCharacters(dir, pdf, page + 1), expected);
+
+            // A point is a pixel: drawn at 72 dots per inch, the page is the
+            // PNG page, within a pixel.
+            const std::string png = dir.path("page.png");
+            ASSERT_EQ(Render({"--font", font, "--sheet", "--page", std::to_string(page + 1), "--scale-x", scale,
+                              "--scale-y", scale, "-o", png})
+                          .status,
+                      0);
+            const Result ppm = RunProgram("pdftoppm", {"-r", "72", "-png", "-singlefile", "-f", std::to_string(page + 1),
+                                                "-l", std::to_string(page + 1), pdf, dir.path("pdfpage")});
+            ASSERT_EQ(ppm.status, 0) << ppm.err;
+            const QImage ours = LoadPicture(png);
+            const QImage theirs = LoadPicture(dir.path("pdfpage.png"));
+            ASSERT_EQ(theirs.size(), ours.size());
+            for (const Ink ink : {Ink::Red, Ink::Any}) {
+                const auto a = InkMap(ours, ink);
+                const auto b = InkMap(theirs, ink);
+                EXPECT_EQ(Unmatched(a, b, ours.width(), ours.height()), 0) << "PNG ink the PDF lacks";
+                EXPECT_EQ(Unmatched(b, a, ours.width(), ours.height()), 0) << "PDF ink the PNG lacks";
+            }
+        }
     }
 }
 
 TEST(RenderCli, SheetSvgAgreesWithTheSheetPng) {
     TempFolder dir;
+    // Three pages of one grid row each: 0041-0045, 3441, and 3a21.
     const std::string font = dir.write("font.txt", TestFont() + "3a21 *" + Bytes({0xBF, 0xC0}) + "\r\n");
     for (const char* pen : {"1", "4"}) {
         SCOPED_TRACE(pen);
@@ -438,7 +590,29 @@ TEST(RenderCli, SheetSvgAgreesWithTheSheetPng) {
             const Result r = Render({"--font", font, "--sheet", "--pen", pen, "-o", out});
             ASSERT_EQ(r.status, 0) << r.err;
         }
-        ExpectSvgMatchesPng(dir, svg, png, {Ink::Red, Ink::Any});
+        // The characters are text, which each renderer draws with fonts of
+        // its own choice: they are checked apart, and the strokes compared.
+        std::string text = ReadFile(svg);
+        for (const char* character : {">A</text>", ">E</text>", ">漢</text>"}) {
+            EXPECT_EQ(Occurrences(text, character), 1) << character;
+        }
+        EXPECT_EQ(Occurrences(text, "<text"), 6);
+        const auto first = text.find("<g font-family");
+        ASSERT_NE(first, std::string::npos);
+        text.erase(first, text.rfind("</g>\n") + 5 - first);
+        ASSERT_EQ(Occurrences(text, "<text"), 0);
+
+        const lokvar::cli::SheetLayout layout = lokvar::cli::LayOutSheet(5, 5, std::stoi(pen));
+        QImage ours = LoadPicture(png);
+        for (int page = 0; page < 3; ++page) {
+            for (int column = 0; column < 16; ++column) {
+                const QRect box = layout.CharacterBox({0, column, 0}, page * (layout.cellHeight + 16));
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    for (int x = box.left(); x <= box.right(); ++x) ours.setPixel(x, y, kWhite);
+                }
+            }
+        }
+        ExpectSvgMatchesPicture(dir, dir.write("strokes.svg", text), ours, {Ink::Red, Ink::Any});
     }
 }
 
@@ -456,9 +630,8 @@ void ExpectOutputUntouched(const TempFolder& dir, const std::set<std::string>& i
 TEST(RenderCli, UsageErrorsExitWith2) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", TestFont());
-    const std::string twoLines = dir.write("two.txt", "A\nB\n");
     const std::string out = dir.write("out.png", "earlier");
-    const std::set<std::string> inputs{"font.txt", "two.txt"};
+    const std::set<std::string> inputs{"font.txt"};
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -480,12 +653,19 @@ TEST(RenderCli, UsageErrorsExitWith2) {
         {{"--font", font, "--text", "A", "-o", out, "extra"}, "unexpected argument 'extra'"},
         {{"--font", font, "--text", "A", "--pen", "1", "--pen", "2", "-o", out}, "--pen given twice"},
         {{"--font", font, "--text", "A", "--fit=yes", "-o", out}, "--fit takes no value"},
-        {{"--font", font, "--text", "A", "-o", dir.path("out.jpg")}, "must end in .png or .svg"},
+        {{"--font", font, "--text", "A", "-o", dir.path("out.jpg")}, "must end in .png, .svg, .pdf"},
         {{"--font", font, "--sheet", "--fit", "-o", out}, "--fit does not apply to --sheet"},
         {{"--font", font, "--sheet", "--scale-x", "0", "-o", out}, "--scale-x must be 1 to 100 for --sheet"},
         {{"--font", font, "--sheet", "--pen", "101", "-o", out}, "--pen must be 1 to 100 for --sheet"},
-        {{"--font", font, "--text-file", dir.path("none.txt"), "-o", out}, "cannot read the text file"},
-        {{"--font", font, "--text-file", twoLines, "-o", out}, "holds more than one line"},
+        {{"--font", font, "--text", "A", "-o", dir.path("out.pdf")}, "a PDF is made of --sheet only"},
+        {{"--font", font, "--text", "A", "--page", "1", "-o", out}, "--page and --pages belong to --sheet"},
+        {{"--font", font, "--text", "A", "--pages"}, "--page and --pages belong to --sheet"},
+        {{"--font", font, "--sheet", "--pages", "-o", out}, "--pages lists the pages of the sheet and writes no file"},
+        {{"--font", font, "--sheet", "--pages", "--page", "1"}, "give --page or --pages, not both"},
+        {{"--font", font, "--sheet", "--page", "0", "-o", out}, "--page counts from 1"},
+        {{"--font", font, "--sheet", "--page", "x", "-o", out}, "--page: 'x' is not a 32-bit integer"},
+        // The font has two code pages, half-width and 34xx.
+        {{"--font", font, "--sheet", "--page", "3", "-o", out}, "--page 3: the sheet of this font has 2 pages"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -500,27 +680,82 @@ TEST(RenderCli, UsageErrorsExitWith2) {
     }
 }
 
-TEST(RenderCli, FontAndOutputErrorsExitWith1InTheWindowsWords) {
+// Whatever is left of a message once the core's own text, quoted, is taken out.
+std::string OutsideQuotes(const std::string& message) {
+    std::string rest;
+    bool quoted = false;
+    for (const char c : message) {
+        if (c == '"') quoted = !quoted;
+        else if (!quoted) rest += c;
+    }
+    return rest;
+}
+
+TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", TestFont());
+    const std::string noRecords = dir.write("comments.txt", "*only a comment\r\n\r\n0041 !" + Bytes({0xA5}) + "_\r\n");
+    const std::string empty = dir.write("empty.txt", "");
     const std::string out = dir.write("out.png", "earlier");
     std::filesystem::create_directory(dir.path("folder.png"));
-    const std::set<std::string> inputs{"font.txt", "folder.png"};
+    const std::set<std::string> inputs{"font.txt", "comments.txt", "empty.txt", "folder.png"};
     const std::string missing = dir.path("missing.txt");
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
     const Case cases[] = {
-        {{"--font", missing, "--text", "A", "-o", out}, missing + ": ファイルが見つかりません"},
-        {{"--font", missing, "--text", "A", "-o", dir.path("out.svg")}, "ファイルが見つかりません"},
-        {{"--font", missing, "--sheet", "-o", out}, "ファイルが見つかりません"},
-        {{"--font", dir.path("none/font.txt"), "--text", "A", "-o", out}, "不正なファイル名です"},
-        {{"--font", dir.path("folder.png"), "--text", "A", "-o", out}, "ファイルへのアクセスが拒否されました"},
-        {{"--font", "", "--text", "A", "-o", out}, "フォントファイル名が指定されていません"},
-        {{"--font", font, "--text", "A", "-o", dir.path("none/out.png")}, dir.path("none/out.png") + " に書き込めません"},
-        {{"--font", font, "--text", "A", "-o", dir.path("folder.png")}, dir.path("folder.png") + " に書き込めません"},
-        {{"--font", font, "--sheet", "-o", dir.path("none/out.svg")}, " に書き込めません"},
+        {{"--font", missing, "--text", "A", "-o", out}, "cannot read the font '" + missing + "': \"ファイルが見つかりません\""},
+        {{"--font", missing, "--text", "A", "-o", dir.path("out.svg")}, "\"ファイルが見つかりません\""},
+        {{"--font", missing, "--sheet", "-o", out}, "cannot read the font '" + missing + "'"},
+        {{"--font", dir.path("none/font.txt"), "--text", "A", "-o", out}, "\"不正なファイル名です\""},
+        {{"--font", dir.path("folder.png"), "--text", "A", "-o", out}, "\"ファイルへのアクセスが拒否されました\""},
+        {{"--font", "", "--text", "A", "-o", out}, "cannot read the font '': \"フォントファイル名が指定されていません\""},
+        {{"--font", font, "--text", "A", "-o", dir.path("none/out.png")}, "cannot write '" + dir.path("none/out.png") + "': "},
+        {{"--font", font, "--text", "A", "-o", dir.path("folder.png")}, "cannot write '" + dir.path("folder.png") + "': "},
+        {{"--font", font, "--sheet", "-o", dir.path("none/out.svg")}, "cannot write '" + dir.path("none/out.svg") + "': "},
+        {{"--font", font, "--text-file", dir.path("none.txt"), "-o", out}, "cannot read the text file '" + dir.path("none.txt") + "': "},
+        {{"--font", font, "--text-file", dir.path("folder.png"), "-o", out}, "cannot read the text file '" + dir.path("folder.png") + "': "},
+        {{"--font", noRecords, "--sheet", "-o", out}, "the font '" + noRecords + "' holds no glyph records"},
+        {{"--font", empty, "--sheet", "-o", out}, "the font '" + empty + "' holds no glyph records"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result r = Render(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(r.err.starts_with("lokvar-render: ")) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        // English, but for the core's own text where it names the cause.
+        const std::string rest = OutsideQuotes(r.err);
+        EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](char ch) { return ch > 0; })) << r.err;
+        ExpectOutputUntouched(dir, inputs);
+    }
+}
+
+TEST(RenderCli, SheetTooLargeForAnImageAsksForAPageOrAPdf) {
+    TempFolder dir;
+    // Six grid rows of half-width codes and three of JIS row 1: at scale 20
+    // each page makes an image, both together do not.
+    std::string twoPages;
+    for (const char* code : {"0021", "0031", "0041", "0051", "0061", "0071", "2121", "2131", "2141"}) {
+        twoPages += std::string(code) + " !" + Bytes({0xA5}) + "_\r\n";
+    }
+    const std::string big = dir.write("big.txt", twoPages);
+    const std::string one = dir.write("one.txt", "3441 *" + Bytes({0xBF, 0xC0}) + "\r\n");
+    const std::string out = dir.write("out.png", "earlier");
+    const std::set<std::string> inputs{"big.txt", "one.txt"};
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--font", big, "--sheet", "--scale-x", "20", "--scale-y", "20", "-o", out},
+         "the sheet is too large for one image (2 pages, 9552 x 5983 pixels): give --page N"},
+        {{"--font", big, "--sheet", "--scale-x", "20", "--scale-y", "20", "-o", dir.path("out.svg")},
+         "the sheet is too large for one image"},
+        {{"--font", one, "--sheet", "--scale-x", "60", "--scale-y", "60", "--page", "1", "-o", out},
+         "page 1 of the sheet is too large for an image (28112 x 1903 pixels): give smaller scales, or write a .pdf"},
+        {{"--font", one, "--sheet", "--scale-x", "60", "--scale-y", "60", "-o", out}, "page 1 of the sheet is too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -529,20 +764,61 @@ TEST(RenderCli, FontAndOutputErrorsExitWith1InTheWindowsWords) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         ExpectOutputUntouched(dir, inputs);
     }
+
+    // A PDF has no pixels to hold; a page wider than a PDF page may be is
+    // scaled down to fit.
+    const std::string pdf = dir.path("one.pdf");
+    const Result r = Render({"--font", one, "--sheet", "--scale-x", "60", "--scale-y", "60", "-o", pdf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Result info = RunProgram("pdfinfo", {pdf});
+    EXPECT_NE(info.out.find("Page size:       14400 x 975 pts"), std::string::npos) << info.out;
+}
+
+// A name is the bytes given, whether or not they are UTF-8.
+TEST(RenderCli, FileNamesAreTheBytesGiven) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    const std::string textName = "text-\xFF.txt";
+    const std::string text = dir.write(textName, "BA\n");
+    struct Case {
+        std::string name;
+        std::vector<std::string> source;
+    };
+    const Case cases[] = {
+        {"out-\xFF.png", {"--text-file", text}},
+        {"out-\xC3\x28.svg", {"--text", "BA"}},
+        {"sheet-\x80.png", {"--sheet"}},
+        {"sheet-\xE3\x81.pdf", {"--sheet"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.path(c.name);
+        std::vector<std::string> args{"--font", font, "-o", out};
+        args.insert(args.end(), c.source.begin(), c.source.end());
+        const Result r = Render(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(FolderContents(dir.path("")), (std::set<std::string>{"font.txt", textName, c.name}));
+        if (c.source[0] == "--text-file") {
+            EXPECT_EQ(DifferingPixels(LoadPicture(out), CorePicture(font, "BA", 5, 5, 3)), 0);
+        } else {
+            EXPECT_GT(ReadFile(out).size(), 100u);
+        }
+        std::filesystem::remove(out);
+    }
 }
 
 TEST(RenderCli, HelpAndVersion) {
     const Result help = Render({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* part : {"--font FILE", "--text-file", "--sheet", "--fit", "--scale-x", "--pen", "--output",
-                             "--version", "Exit status"}) {
+    for (const char* part : {"--font FILE", "--text-file", "--sheet", "--page N", "--pages", "--fit", "--scale-x",
+                             "--pen", "--output", "--version", "Exit status"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
     // An example of each output.
     const auto examples = help.out.find("Examples");
     ASSERT_NE(examples, std::string::npos);
-    for (const char* part : {" --text ", ".png\n", ".svg\n", " --sheet "}) {
+    for (const char* part : {" --text ", ".png\n", ".svg\n", " --sheet ", ".pdf\n", "--page 2 "}) {
         EXPECT_NE(help.out.find(part, examples), std::string::npos) << part;
     }
     EXPECT_EQ(Render({"-h"}).out, help.out);

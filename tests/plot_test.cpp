@@ -594,9 +594,9 @@ TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
         {{"--height-mm", "10", "--line-pitch", "9.5", "-o", out}, "--line-pitch 9.5 is less than the height of 10 mm"},
         {{"--line-pitch", "9.99", "-o", hpgl}, "lines would overlap"},  // the default height
         {{"--line-pitch", "-1", "-o", hpgl}, "--line-pitch must be above 0"},
-        {{"--format", "dxf", "-o", out}, "--format: 'dxf' is not png, svg, hpgl or gcode"},
+        {{"--format", "dxf", "-o", out}, "--format: 'dxf' is not png, svg, pdf, hpgl or gcode"},
         {{"-o", "-"}, "give --format"},
-        {{"-o", dir.path("out.dxf")}, "must end in .png or .svg, .hpgl or .plt for HPGL, .gcode or .nc"},
+        {{"-o", dir.path("out.dxf")}, "must end in .png, .svg, .pdf (sheets only), .hpgl or .plt for HPGL, .gcode or .nc"},
         {{"--feed", "100", "-o", hpgl}, "--feed applies to G-code only"},
         {{"--pen-up", "M5", "-o", svg}, "--pen-up applies to G-code only"},
         {{"--pen", "2", "-o", out}, "--pen applies to PNG and SVG only"},

@@ -1,0 +1,261 @@
+#include "sheetfile.h"
+
+#include "svg.h"
+
+#include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace lokvar::cli {
+namespace {
+
+// The families the window's text uses, those at hand here first.
+QFont LabelFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(18);
+    return font;
+}
+
+QColor LabelColor(const Sheet& sheet, std::size_t record) {
+    return QColor(sheet.reachable(record) ? kSheetLabelColor : kSheetUnreachableColor);
+}
+
+void PaintCharacters(QPainter& painter, const Sheet& sheet, const SheetPage& page, int top) {
+    painter.setFont(LabelFont());
+    for (const SheetCell& cell : page.cells) {
+        const QString character = CharacterOf(sheet.CodeOf(cell.record));
+        if (character.isEmpty()) continue;
+        painter.setPen(LabelColor(sheet, cell.record));
+        painter.drawText(sheet.layout().CharacterBox(cell, top), Qt::AlignCenter, character);
+    }
+}
+
+// Strokes the pen's moves and lines with a QPainter, a path per glyph, on
+// the same lines as the SVG output.
+class PainterStrokes : public PenTarget {
+public:
+    PainterStrokes(QPainter& painter, const PenStyle& style)
+        : painter_(painter), width_(std::max(style.width, 1)), offset_(StrokeOffset(style.width)) {
+        painter_.setPen(QPen(QColor(style.color), width_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter_.setBrush(Qt::NoBrush);
+    }
+    ~PainterStrokes() override { Flush(); }
+    PainterStrokes(const PainterStrokes&) = delete;
+    PainterStrokes& operator=(const PainterStrokes&) = delete;
+
+    void BeginGlyph(std::size_t, Code) override { Flush(); }
+    void MoveTo(Pixel to) override {
+        pen_ = to;
+        penDrawnTo_ = false;
+    }
+    void LineTo(Pixel to) override {
+        // A one-pixel line leaves out its end pixel, so a line to the pen's
+        // own pixel draws nothing on the canvas; a round cap would draw a dot.
+        if (width_ == 1 && to == pen_) return;
+        if (!penDrawnTo_) path_.moveTo(Point(pen_));
+        path_.lineTo(Point(to));
+        pen_ = to;
+        penDrawnTo_ = true;
+    }
+
+private:
+    QPointF Point(Pixel p) const { return {p.x + offset_, p.y + offset_}; }
+    void Flush() {
+        if (!path_.isEmpty()) painter_.drawPath(path_);
+        path_.clear();
+        penDrawnTo_ = false;
+    }
+
+    QPainter& painter_;
+    std::int32_t width_;
+    double offset_;
+    QPainterPath path_;
+    Pixel pen_{0, 0};
+    bool penDrawnTo_ = false;
+};
+
+std::vector<int> PageTops(const Sheet& sheet, std::span<const std::size_t> pages) {
+    std::vector<int> tops;
+    int top = 0;
+    for (const std::size_t page : pages) {
+        tops.push_back(top);
+        top += sheet.layout().PageHeight(sheet.pages()[page]) + kPageGap;
+    }
+    return tops;
+}
+
+// The canvas's picture alone: once the canvas is gone, painting on the
+// image does not copy it.
+QImage CanvasPicture(const Sheet& sheet, std::span<const std::size_t> pages, const Extent& extent) {
+    Canvas canvas(static_cast<int>(extent.width), static_cast<int>(extent.height));
+    canvas.Clear(kBackground);
+    const std::vector<int> tops = PageTops(sheet, pages);
+    for (const SheetLayer layer : kSheetLayers) {
+        const PenStyle style = sheet.StyleOf(layer);
+        canvas.SetPenColor(style.color);
+        canvas.SetPenWidth(style.width);
+        for (std::size_t k = 0; k < pages.size(); ++k) sheet.Trace(canvas, layer, sheet.pages()[pages[k]], tops[k]);
+    }
+    return canvas.picture();
+}
+
+void AppendEscaped(std::string& out, const QString& text) {
+    for (const char c : text.toStdString()) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+std::string Hex(unsigned value, int digits) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
+    return buffer;
+}
+
+}  // namespace
+
+TextFonts::TextFonts() {
+    // Qt's own notes (a missing runtime folder, say) are no business of a
+    // command-line user.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    static int argc = 3;
+    static char program[] = "lokvar-render";
+    static char option[] = "-platform";
+    static char platform[] = "offscreen";
+    static char* argv[] = {program, option, platform, nullptr};
+    app_ = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+TextFonts::~TextFonts() = default;
+
+Extent StackedExtent(const Sheet& sheet, std::span<const std::size_t> pages) {
+    Extent extent{sheet.layout().PageWidth(), 0};
+    for (const std::size_t page : pages) extent.height += sheet.layout().PageHeight(sheet.pages()[page]);
+    extent.height += kPageGap * static_cast<std::int64_t>(pages.empty() ? 0 : pages.size() - 1);
+    return extent;
+}
+
+QImage SheetImage(const Sheet& sheet, std::span<const std::size_t> pages) {
+    QImage image = CanvasPicture(sheet, pages, StackedExtent(sheet, pages));
+    QPainter painter(&image);
+    const std::vector<int> tops = PageTops(sheet, pages);
+    for (std::size_t k = 0; k < pages.size(); ++k) PaintCharacters(painter, sheet, sheet.pages()[pages[k]], tops[k]);
+    return image;
+}
+
+std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
+    const std::vector<int> tops = PageTops(sheet, pages);
+    std::vector<SvgStrokes> layers;
+    layers.reserve(std::size(kSheetLayers));
+    std::vector<const SvgStrokes*> groups;
+    for (const SheetLayer layer : kSheetLayers) {
+        const PenStyle style = sheet.StyleOf(layer);
+        SvgStrokes& strokes = layers.emplace_back(style.color, style.width);
+        for (std::size_t k = 0; k < pages.size(); ++k) sheet.Trace(strokes, layer, sheet.pages()[pages[k]], tops[k]);
+        groups.push_back(&strokes);
+    }
+    std::string characters;
+    for (const bool reachable : {true, false}) {
+        const QRgb color = reachable ? kSheetLabelColor : kSheetUnreachableColor;
+        characters += "<g font-family=\"IPAGothic, 'Noto Sans CJK JP', sans-serif\" font-size=\"18\" "
+                      "text-anchor=\"middle\" fill=\"" +
+                      QColor(color).name().toStdString() + "\">\n";
+        for (std::size_t k = 0; k < pages.size(); ++k) {
+            for (const SheetCell& cell : sheet.pages()[pages[k]].cells) {
+                const QString character = CharacterOf(sheet.CodeOf(cell.record));
+                if (character.isEmpty() || sheet.reachable(cell.record) != reachable) continue;
+                const QRect box = sheet.layout().CharacterBox(cell, tops[k]);
+                // Where the PNG's text has its baseline: a Japanese font's
+                // ascent is about 0.88 em, and the line is centred in the box.
+                characters += "<text x=\"" + std::to_string(box.x() + box.width() / 2) + "\" y=\"" +
+                              std::to_string(box.y() + 18) + "\">";
+                AppendEscaped(characters, character);
+                characters += "</text>\n";
+            }
+        }
+        characters += "</g>\n";
+    }
+    const Extent extent = StackedExtent(sheet, pages);
+    return SvgDocument(QRect(0, 0, static_cast<int>(extent.width), static_cast<int>(extent.height)), groups,
+                       characters);
+}
+
+bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::size_t> pages, const QString& title) {
+    // Pages larger than a PDF page may be (200 inches) are scaled down.
+    constexpr double kMaxPoints = 14400;
+    QPdfWriter writer(&device);
+    writer.setResolution(72);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("lokvar-render"));
+    const auto pageSize = [&](const SheetPage& page, double* scale) {
+        const QSizeF pixels(sheet.layout().PageWidth(), sheet.layout().PageHeight(page));
+        *scale = std::min(1.0, kMaxPoints / std::max(pixels.width(), pixels.height()));
+        return QPageSize(pixels * *scale, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    };
+    double scale = 1;
+    writer.setPageSize(pageSize(sheet.pages()[pages.front()], &scale));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        const SheetPage& page = sheet.pages()[pages[k]];
+        if (k > 0) {
+            writer.setPageSize(pageSize(page, &scale));
+            writer.newPage();
+        }
+        painter.resetTransform();
+        painter.scale(scale, scale);
+        for (const SheetLayer layer : kSheetLayers) {
+            PainterStrokes strokes(painter, sheet.StyleOf(layer));
+            sheet.Trace(strokes, layer, page, 0);
+        }
+        PaintCharacters(painter, sheet, page, 0);
+    }
+    return painter.end();
+}
+
+std::string PageList(const Sheet& sheet) {
+    std::string out = "Page  Codes      Records\n";
+    for (std::size_t k = 0; k < sheet.pages().size(); ++k) {
+        const SheetPage& page = sheet.pages()[k];
+        char number[32];
+        std::snprintf(number, sizeof number, "%4zu  ", k + 1);
+        char records[32];
+        std::snprintf(records, sizeof records, "  %7zu  ", page.cells.size());
+        out += number;
+        if (!page.codeBlock) {
+            out += std::string("other    ") + records + "never found by the lookup, in file order\n";
+            continue;
+        }
+        out += Hex(page.high, 2) + "00-" + Hex(page.high, 2) + "FF" + records;
+        if (page.high == 0) {
+            out += "half-width\n";
+        } else if (page.high >= 0x21 && page.high <= 0x7E) {
+            out += "JIS row " + std::to_string(page.high - 0x20) + "\n";
+        } else {
+            out += "outside JIS X 0208\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace lokvar::cli
