@@ -15,12 +15,8 @@
 namespace lokvar::fontgen {
 namespace {
 
-struct Point {
-    int x;
-    int y;
-    bool operator==(const Point&) const = default;
-};
-using Polyline = std::vector<Point>;
+using Point = GridPoint;
+using Polyline = GridStroke;
 
 struct Glyph {
     std::string name;
@@ -264,39 +260,19 @@ private:
     std::map<std::string, Transform> transforms_;
 };
 
-char MoveX(int x) { return static_cast<char>(x <= 5 ? 0x21 + x : 0x22 + x); }
-char LineX(int x) { return static_cast<char>(x <= 27 ? 0x40 + x : 0x42 + x); }
-char SetX(int x) { return static_cast<char>(0x60 + x); }
-char MoveY(int y) { return static_cast<char>(0xA0 + y); }
-char LineY(int y) { return static_cast<char>(0xC0 + y); }
-
-// The shortest commands that walk the polylines: one byte for a move or
-// line along an axis, two for any other.
+// The source keeps every point on a row of the picture; the grid itself
+// would also take row 0, which lies just below it.
 std::string Encode(const Glyph& glyph) {
-    const int maxX = WidthClass(glyph.code) == 1 ? 14 : 29;
-    std::string out;
-    Point at{0, 0};
-    for (const Polyline& line : glyph.strokes) {
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const Point p = line[i];
-            if (p.x < 0 || p.x > maxX || p.y < 1 || p.y > 31)
+    for (const Polyline& line : glyph.strokes)
+        for (const Point p : line)
+            if (p.y < 1)
                 throw SourceError("glyph " + glyph.name + " leaves its cell at " + std::to_string(p.x) + "," +
                                   std::to_string(p.y));
-            const bool draw = i > 0;
-            if (p == at) {
-                if (draw) throw SourceError("glyph " + glyph.name + " has a stroke of no length");
-                continue;
-            }
-            if (p.y == at.y) {
-                out += draw ? LineX(p.x) : MoveX(p.x);
-            } else {
-                if (p.x != at.x) out += SetX(p.x);
-                out += draw ? LineY(p.y) : MoveY(p.y);
-            }
-            at = p;
-        }
+    try {
+        return EncodeStrokes(glyph.strokes, WidthClass(glyph.code));
+    } catch (const std::invalid_argument& e) {
+        throw SourceError("glyph " + glyph.name + ": " + e.what());
     }
-    return out;
 }
 
 }  // namespace
