@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace lokvar::fontconv {
 namespace {
@@ -58,7 +59,7 @@ double Bulge(const Polyline& line, std::size_t first, std::size_t last) {
 // out along an axis is left alone.
 Axis AxisOf(const Polyline& line, std::size_t first, std::size_t last, const FitOptions& options) {
     const Vec2 d = Sub(line[last], line[first]);
-    const double slope = std::tan(options.straighten * 3.14159265358979323846 / 180);
+    const double slope = std::tan(options.straighten * std::numbers::pi / 180);
     Axis axis = Axis::None;
     if (std::abs(d.y) <= slope * std::abs(d.x)) axis = Axis::X;
     else if (std::abs(d.x) <= slope * std::abs(d.y)) axis = Axis::Y;

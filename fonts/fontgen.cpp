@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     std::string font;
     KanjiSet kanji;
     try {
-        if (!package.empty()) kanji = lokvar::fontgen::ConvertKanji(package);
+        if (!package.empty()) kanji = lokvar::fontgen::ConvertKanji(package, report);
     } catch (const lokvar::fontgen::SourceError& e) {
         std::cerr << e.what() << "\n";
         return 1;

@@ -330,7 +330,7 @@ std::string KanjiFile(const std::string& package, char32_t drawing) {
     return package + "/dist/main/" + name;
 }
 
-KanjiSet ConvertKanji(const std::string& package, const fontconv::FitOptions& options) {
+KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::FitOptions& options) {
     if (!std::filesystem::is_directory(package + "/dist/main"))
         throw SourceError(package + ": no KanjiVG package here (dist/main/ is missing)");
     KanjiSet set;
@@ -346,8 +346,10 @@ KanjiSet ConvertKanji(const std::string& package, const fontconv::FitOptions& op
             const std::vector<fontconv::Polyline> drawing = fontconv::ReadKanjiVG(svg, kKanjiTolerance);
             const std::vector<fontconv::Polyline> placed = fontconv::PlaceOnGrid(drawing, options);
             std::vector<GridStroke> strokes = fontconv::FitStrokes(placed, options);
-            set.deviation.emplace(kanji.code, fontconv::MeasureDeviation(placed, strokes));
-            set.merged.emplace(kanji.code, fontconv::CountMergedLines(placed, strokes));
+            if (measure) {
+                set.deviation.emplace(kanji.code, fontconv::MeasureDeviation(placed, strokes));
+                set.merged.emplace(kanji.code, fontconv::CountMergedLines(placed, strokes));
+            }
             set.glyphs.emplace(kanji.code, std::move(strokes));
         } catch (const std::exception& e) {
             throw SourceError(path + ": " + e.what());

@@ -43,7 +43,8 @@ std::vector<KanjiCode> KanjiCodes();
 std::string KanjiFile(const std::string& package, char32_t drawing);
 
 // The kanji of KanjiCodes() from the unpacked KanjiVG package at `package`
-// (the folder holding dist/main/), fitted onto the grid.
+// (the folder holding dist/main/), fitted onto the grid; with `measure`,
+// also how well each fits its drawing.
 struct KanjiSet {
     GlyphStrokes glyphs;
     std::vector<KanjiCode> missing;  // codes KanjiVG has no drawing for
@@ -52,7 +53,7 @@ struct KanjiSet {
 };
 // Throws SourceError when the package folder is missing or a drawing does
 // not read.
-KanjiSet ConvertKanji(const std::string& package, const fontconv::FitOptions& options = {});
+KanjiSet ConvertKanji(const std::string& package, bool measure = false, const fontconv::FitOptions& options = {});
 
 // Curves of KanjiVG drawings are flattened this finely, in drawing units:
 // far below a grid step (about 3.6 units).

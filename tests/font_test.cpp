@@ -381,7 +381,7 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
 // that lie apart onto one grid line.
 TEST(KanjiFit, StaysCloseToTheDrawings) {
     if (!HaveKanjiVG()) return;
-    const lokvar::fontgen::KanjiSet set = lokvar::fontgen::ConvertKanji(LOKVAR_KANJIVG);
+    const lokvar::fontgen::KanjiSet set = lokvar::fontgen::ConvertKanji(LOKVAR_KANJIVG, true);
     ASSERT_EQ(set.deviation.size(), 6349u + 23u);
     std::vector<double> means;
     for (const auto& [code, d] : set.deviation) means.push_back(d.mean);
