@@ -164,6 +164,25 @@ void InterpretStrokes(std::string_view data, MoveTo&& moveTo, LineTo&& lineTo) {
     }
 }
 
+// A point of the glyph grid.
+struct GridPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const GridPoint&) const = default;
+};
+
+// One pen-down polyline on the glyph grid.
+using GridStroke = std::vector<GridPoint>;
+
+// The shortest stroke data that InterpretStrokes turns back into exactly
+// these polylines: every polyline starts with a move (even to where the pen
+// already is, so that two strokes never fuse into one), then one line per
+// point. A step along an axis takes one byte, any other step two. Throws
+// std::invalid_argument for a polyline of fewer than two points, for two
+// equal points in a row, or for a point off the grid (x 0-29, or 0-14 when
+// `widthclass` is 1; y 0-31).
+std::string EncodeStrokes(std::span<const GridStroke> strokes, int widthclass);
+
 // ---------------------------------------------------------------------------
 // Canvas
 

@@ -46,3 +46,69 @@ TEST(InterpretStrokes, CommandRangesAndSkippedBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+using lokvar::GridStroke;
+
+// The polylines that interpreted stroke data draws: a move starts one, each
+// line extends it; a move without lines draws nothing.
+std::vector<GridStroke> Polylines(const std::string& data) {
+    std::vector<GridStroke> lines;
+    lokvar::GridPoint pen{0, 0};
+    bool fresh = true;
+    lokvar::InterpretStrokes(
+        data, [&](int x, int y) { pen = {x, y}, fresh = true; },
+        [&](int x, int y) {
+            if (fresh) lines.push_back({pen});
+            fresh = false;
+            pen = {x, y};
+            lines.back().push_back(pen);
+        });
+    return lines;
+}
+
+TEST(EncodeStrokes, IsTheInverseOfInterpretStrokes) {
+    const struct {
+        const char* what;
+        int widthclass;
+        std::vector<GridStroke> strokes;
+        std::size_t bytes;  // the shortest encoding
+    } cases[] = {
+        {"from the origin along both axes", 2, {{{0, 0}, {29, 0}, {29, 31}, {0, 31}, {0, 0}}}, 5},
+        {"moves and lines on both sides of the skipped bytes", 2,
+         {{{5, 3}, {6, 3}, {27, 3}, {28, 3}, {29, 3}}, {{6, 9}, {5, 9}}, {{28, 12}, {29, 12}}}, 12},
+        {"move to row 0 from elsewhere", 2, {{{4, 20}, {4, 21}}, {{4, 0}, {9, 0}}, {{9, 0}, {9, 2}}}, 7},
+        {"diagonal steps take two bytes", 2, {{{1, 2}, {3, 4}, {29, 31}, {0, 0}}}, 8},
+        {"a stroke that starts where the last one ended stays apart", 2,
+         {{{3, 3}, {10, 3}}, {{10, 3}, {10, 20}}, {{10, 20}, {3, 3}}}, 8},
+        {"half-width up to column 14", 1, {{{0, 1}, {14, 31}}, {{14, 1}, {0, 31}}}, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = lokvar::EncodeStrokes(c.strokes, c.widthclass);
+        EXPECT_EQ(Polylines(data), c.strokes);
+        EXPECT_EQ(data.size(), c.bytes);
+    }
+    EXPECT_EQ(lokvar::EncodeStrokes({}, 2), "");
+}
+
+TEST(EncodeStrokes, RejectsWhatNoStrokeDataCanSay) {
+    const struct {
+        const char* what;
+        int widthclass;
+        std::vector<GridStroke> strokes;
+    } cases[] = {
+        {"a single point", 2, {{{3, 3}}}},
+        {"an empty polyline", 2, {{{1, 1}, {2, 2}}, {}}},
+        {"the same point twice in a row", 2, {{{3, 3}, {4, 4}, {4, 4}}}},
+        {"past column 29", 2, {{{3, 3}, {30, 3}}}},
+        {"half-width past column 14", 1, {{{3, 3}, {15, 3}}}},
+        {"left of column 0", 2, {{{-1, 3}, {3, 3}}}},
+        {"below row 0", 2, {{{3, -1}, {3, 3}}}},
+        {"above row 31", 2, {{{3, 3}, {3, 32}}}},
+    };
+    for (const auto& c : cases) EXPECT_THROW(lokvar::EncodeStrokes(c.strokes, c.widthclass), std::invalid_argument) << c.what;
+}
+
+}  // namespace
