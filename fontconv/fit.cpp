@@ -9,6 +9,9 @@ namespace lokvar::fontconv {
 namespace {
 
 constexpr int kRows = 32;
+// The rows the window shows.
+constexpr double kBottomRow = 1;
+constexpr double kTopRow = 31;
 
 struct Taken {
     Code code;
@@ -83,8 +86,11 @@ ImportedFont FitSourceFont(const SourceFont& font) {
     warn(repeats, "typed as the same code as an earlier glyph");
 
     // One vertical scale for the whole font: the em box onto the 32 rows,
-    // less if some ink reaches beyond the box.
-    double low = -font.descent;
+    // the bottom of its descent on row 0. Row 0 lies below the window's
+    // picture, so ink that would land there or above row 31 moves the
+    // font as little as it takes, and ink taller than rows 1 to 31 is
+    // scaled to fill them.
+    double low = HUGE_VAL;
     double high = -HUGE_VAL;
     for (const Taken& t : taken) {
         for (const auto& line : t.glyph->strokes) {
@@ -96,7 +102,17 @@ ImportedFont FitSourceFont(const SourceFont& font) {
     }
     const double box = font.ascent + font.descent;
     double sy = box > 0 ? kRows / box : 1;
-    if (high > low && (high - low) * sy > kRows - 1) sy = (kRows - 1) / (high - low);
+    double offset = font.descent * sy;  // row = y * sy + offset
+    if (low <= high) {
+        if ((high - low) * sy > kTopRow - kBottomRow) {
+            sy = (kTopRow - kBottomRow) / (high - low);
+            offset = kBottomRow - low * sy;
+        } else if (low * sy + offset < kBottomRow) {
+            offset = kBottomRow - low * sy;
+        } else if (high * sy + offset > kTopRow) {
+            offset = kTopRow - high * sy;
+        }
+    }
 
     // The same scale across, unless a width class's glyphs would then reach
     // out of their columns.
@@ -121,7 +137,7 @@ ImportedFont FitSourceFont(const SourceFont& font) {
             for (const Vec2 p : line) {
                 const GridPoint g{ToGrid(CellCentre(widthclass) + (p.x - t.glyph->advance / 2) * sx[widthclass],
                                          LastColumn(widthclass)),
-                                  ToGrid((p.y - low) * sy, kRows - 1)};
+                                  ToGrid(p.y * sy + offset, kRows - 1)};
                 if (stroke.empty() || stroke.back() != g) stroke.push_back(g);
             }
             strokes.push_back(stroke.size() == 1 ? AsDot(stroke.front(), widthclass) : std::move(stroke));

@@ -159,11 +159,14 @@ struct ImportedFont {
 
 // Gives each glyph the code its character is typed as and fits it into its
 // cell. All glyphs share one vertical scale, which puts the em box onto the
-// 32 grid rows; the horizontal scale is the same, unless a width class's
-// glyphs need a narrower one to fit their columns, with each glyph's advance
+// 32 grid rows, the bottom of the descent on row 0; should ink then reach
+// row 0 (below the window's picture) or beyond row 31, the font moves as
+// little as it takes, and is scaled to rows 1 to 31 if it is taller. The
+// horizontal scale is the same, unless a width class's glyphs need a
+// narrower one to stay within their columns, with each glyph's advance
 // centred in its cell. Glyphs whose character code page 932 cannot hold,
-// glyphs for more than one character, and later glyphs for a code already
-// taken are left out with a warning.
+// glyphs for more than one character or none, and later glyphs for a code
+// already taken are left out with a warning.
 ImportedFont FitSourceFont(const SourceFont& font);
 
 }  // namespace lokvar::fontconv

@@ -199,6 +199,10 @@ void WriteOutput(const std::string& path, const std::string& bytes) {
     }
 }
 
+std::string Counted(std::size_t n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 std::string CodeList(const std::vector<Code>& codes) {
     std::string out;
     for (const Code code : codes) out += (out.empty() ? "" : " ") + FormatCode(code);
@@ -214,13 +218,12 @@ SvgFontExport Export(const Command& command) {
     }
     SvgFontExport exported = ExportSvgFont(font, command.input);
     if (font.unreachable > 0) {
-        Warn(std::to_string(font.unreachable) +
-             " records the lookup never reaches (a code met before, or no code of four upper-case hexadecimal "
-             "digits) were left out");
+        Warn("left out " + Counted(font.unreachable, "record") +
+             " that the lookup never reaches (a code met before, or no code of four upper-case hexadecimal digits)");
     }
     if (!exported.withoutCharacter.empty()) {
-        Warn(std::to_string(exported.withoutCharacter.size()) +
-             " codes that no character is typed as were left out: " + CodeList(exported.withoutCharacter));
+        Warn("left out " + Counted(exported.withoutCharacter.size(), "code") +
+             " that no character is typed as: " + CodeList(exported.withoutCharacter));
     }
     return exported;
 }
