@@ -105,9 +105,7 @@ SourceFont ReadSvgFont(std::string_view xml) {
             try {
                 glyph.strokes = DrawnPolylines(d, unitsPerEm);
             } catch (const PathError& e) {
-                throw InputError("the path of " + which + " does not parse at character " +
-                                     std::to_string(e.offset() + 1) + " of its d: " + e.what(),
-                                 line);
+                throw InputError("the path of " + which + " does not parse: " + e.what(), line);
             }
             font.glyphs.push_back(std::move(glyph));
         }

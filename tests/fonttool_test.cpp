@@ -101,7 +101,7 @@ std::string Record(const std::string& code, const Strokes& strokes, int widthcla
 std::string Describe(const Strokes& strokes) {
     std::string s;
     for (const GridStroke& line : strokes) {
-        s += "[";
+        s += s.empty() ? "[" : " [";
         for (const GridPoint p : line) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
         s += " ]";
     }
@@ -316,6 +316,297 @@ TEST(Sample, AgreesWithTheWindowsPicture) {
         const auto whole = RedMap(LoadPicture(png));
         EXPECT_EQ(std::count(ours.begin(), ours.end(), true), std::count(whole.begin(), whole.end(), true));
     }
+}
+
+// --- Import
+
+// Draws `text` with the font as the window does (scale 5, pen 3).
+QImage Drawn(const std::string& font, const std::string& text) {
+    lokvar::Canvas canvas;
+    lokvar::DrawText(canvas, lokvar::EncodeCp932(QString::fromUtf8(text.c_str())), font, 5, 5, 3);
+    return canvas.picture();
+}
+
+TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
+    TempFolder dir;
+    const std::string font = dir.path("futural.txt");
+    const Result r = Tool({"import", std::string(LOKVAR_HERSHEY_DIR) + "/futural.jhf", "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The 96th glyph (a filled box in the place of DEL) has no character.
+    EXPECT_NE(r.err.find("warning: 1 glyph left out, standing for no character: line 96"), std::string::npos) << r.err;
+
+    // The body, 16 units above and below the middle line, fills rows 1 to
+    // 31: a unit is 15/16 of a row, and y = 0 is row 16. The widest glyph,
+    // m, reaches 11 units from its middle, which fills the 7 columns on
+    // each side of the half-width cell's middle column 7.
+    const auto read = ReadStrokeFont(font);
+    EXPECT_EQ(read.strokes.size(), 95u);
+    // H: "G]KFK[ RYFY[ RKPYP", its stems at x = -7 and 7 from y = -12 to 9.
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0048))), "[ 3,27 3,8 ] [ 11,27 11,8 ] [ 3,18 11,18 ]");
+
+    // Drawn: points of the letters of "Hershey", read off their glyph lines
+    // (letters counted from R), and points inside their bowls and counters
+    // that stay blank.
+    const QImage picture = Drawn(font, "Hershey");
+    const struct {
+        int letter;      // in "Hershey"
+        const char* at;  // x and y as the .jhf writes them
+        GridPoint grid;
+        bool ink;
+    } points[] = {
+        {0, "KF", {3, 27}, true},  {0, "Y[", {11, 8}, true},  {0, "KP", {3, 18}, true},  {0, "RI", {7, 24}, false},
+        {1, "LS", {3, 15}, true},  {1, "TM", {8, 21}, true},  {1, "Q[", {6, 8}, true},   {1, "RP", {7, 18}, false},
+        {2, "OM", {5, 21}, true},  {2, "O[", {5, 8}, true},   {2, "RN", {7, 20}, true},  {2, "TV", {9, 12}, false},
+        {3, "WN", {10, 20}, true}, {3, "UT", {9, 14}, true},  {3, "NZ", {4, 9}, true},   {3, "SX", {7, 10}, false},
+        {4, "PN", {5, 20}, true},  {4, "WN", {10, 20}, true}, {4, "UM", {9, 21}, true},  {4, "RV", {7, 12}, false},
+        {6, "LM", {3, 21}, true},  {6, "R[", {7, 8}, true},   {6, "Na", {4, 2}, true},   {6, "RQ", {7, 17}, false},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(std::string(1, "Hershey"[p.letter]) + " " + p.at);
+        // The .jhf point on the grid, by the rule above; these letters all
+        // have their middle at x = 0, apart from r (-0.5), s and h (0.5).
+        const double middle = p.letter == 2 ? -0.5 : p.letter == 3 || p.letter == 4 ? 0.5 : 0;
+        const int x = p.at[0] - 'R';
+        const int y = p.at[1] - 'R';
+        EXPECT_EQ(std::lround(7 + (x - middle) * 7 / 11), p.grid.x);
+        EXPECT_EQ(std::lround(16 - y * 15.0 / 16), p.grid.y);
+        // Half-width cells: 15 x 5 + 5 pixels apart, from column 10.
+        const int px = 10 + 80 * p.letter + 5 * p.grid.x;
+        const int py = 400 - 5 * p.grid.y;
+        EXPECT_EQ(picture.pixel(px, py) == lokvar::kStrokeColor, p.ink) << px << "," << py;
+    }
+
+    // The use notice goes with the font data, as it asks.
+    const std::string text = ReadFile(font);
+    EXPECT_TRUE(text.starts_with("* Converted by lokvar-font from futural.jhf.\r\n"
+                                 "* This distribution of the Hershey Fonts may be used by anyone for\r\n"));
+    for (const char* part : {"*         - The Hershey Fonts were originally created by Dr.\r\n",
+                             "*             A. V. Hershey while working at the U. S.\r\n",
+                             "*                 James Hurt\r\n", "format... each point is described\r\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    // Records in code order, CR LF.
+    EXPECT_NE(text.find("\r\n0020 \r\n0021 "), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+}
+
+// A hand-made font: relative commands, a quadratic curve continued by T,
+// arcs, a dot, a space, and glyphs that cannot be taken.
+constexpr char kHandMadeFont[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- Hand-made test font; public domain. -->
+<svg xmlns="http://www.w3.org/2000/svg" version="1.1">
+<defs>
+<font id="hand" horiz-adv-x="1000">
+  <font-face font-family="Hand" units-per-em="1000" ascent="800" descent="-200"/>
+  <missing-glyph d="M0 0h1000v800h-1000z"/>
+  <glyph unicode=" " horiz-adv-x="400"/>
+  <glyph unicode="A" glyph-name="A" horiz-adv-x="400" d="m 100 0 l 150 600 l 150 -600 m -250 250 h 200"/>
+  <glyph unicode="." horiz-adv-x="400" d="M 200 50 Z"/>
+  <glyph unicode="o" horiz-adv-x="400" d="M80 250a120 120 0 1 0 240 0a120 120 0 1 0-240 0z"/>
+  <glyph unicode="&#xFF5E;" d="M100 300q200 200 400 0t400 0"/>
+  <glyph unicode="&#x301C;" d="M100 300H900"/>
+  <glyph unicode="€" d="M0 0L100 100"/>
+  <glyph unicode="ff" glyph-name="f_f" d="M0 0L100 100"/>
+</font>
+</defs>
+</svg>
+)";
+
+TEST(ImportSvgFont, HandMadeFontWithCurvesAndRelativeCommands) {
+    TempFolder dir;
+    const std::string svg = dir.write("hand.svg", kHandMadeFont);
+    const std::string font = dir.path("hand.txt");
+    const Result r = Tool({"import", svg, "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* warning : {
+             "warning: 1 glyph left out, each for more than one character: \"ff\" (line 15)",
+             "warning: 1 glyph left out, for characters that code page 932 cannot hold: U+20AC €",
+             "warning: 1 glyph left out, typed as the same code as an earlier glyph: U+301C 〜 (line 13) as U+FF5E ～",
+         }) {
+        EXPECT_NE(r.err.find(warning), std::string::npos) << warning << "\n" << r.err;
+    }
+    const auto read = ReadStrokeFont(font);
+    EXPECT_EQ(read.header, (std::vector<std::string>{"Converted by lokvar-font from hand.svg.",
+                                                     "Hand-made test font; public domain."}));
+    ASSERT_EQ(read.strokes.size(), 5u);
+
+    // 1000 units to the em, 32 rows to the em: 0.032 of a row to the unit,
+    // the descent's bottom (y = -200) on row 0. No glyph needs less across.
+    // Half-width glyphs have their middle (x = 200) on column 7; full-width
+    // ones (x = 500) on column 14.5.
+    EXPECT_EQ(read.strokes.at(0x0020), "");
+    // m 100 0 (3.8, 6.4), then 150 up and right ... ; m -250 250 (5.4, 14.4) h 200.
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0041))), "[ 4,6 9,26 13,6 ] [ 5,14 12,14 ]");
+    // A dot stays a dot: the shortest line there is.
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x002E))), "[ 7,8 8,8 ]");
+
+    // Two arcs make a circle of radius 3.84 about (7, 14.4), flattened into
+    // many points, closed.
+    const Strokes o = PolylinesOf(read.strokes.at(0x006F));
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_GE(o[0].size(), 12u);
+    EXPECT_EQ(o[0].front(), o[0].back());
+    int left = 99, right = -1, bottom = 99, top = -1;
+    for (const GridPoint p : o[0]) {
+        EXPECT_NEAR(std::hypot(p.x - 7, p.y - 14.4), 3.84, 0.72) << p.x << "," << p.y;
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+    }
+    EXPECT_EQ((std::vector{left, right, bottom, top}), (std::vector{3, 11, 11, 18}));
+
+    // The wave: up through (300, 400) to the middle, then T mirrors the
+    // control point, so the second half dips through (700, 200).
+    const Strokes wave = PolylinesOf(read.strokes.at(0x2141));
+    ASSERT_EQ(wave.size(), 1u);
+    EXPECT_GE(wave[0].size(), 8u);
+    EXPECT_EQ(wave[0].front(), (GridPoint{2, 16}));
+    EXPECT_EQ(wave[0].back(), (GridPoint{27, 16}));
+    int lowest = 99, highest = -1;
+    for (const GridPoint p : wave[0]) lowest = std::min(lowest, p.y), highest = std::max(highest, p.y);
+    EXPECT_EQ(highest, 19);
+    EXPECT_EQ(lowest, 13);
+    for (const GridPoint p : wave[0]) {
+        if (p.y == highest) {
+            EXPECT_LT(p.x, 14) << "the crest lies in the first half";
+        }
+        if (p.y == lowest) {
+            EXPECT_GT(p.x, 15) << "the trough lies in the second half";
+        }
+    }
+}
+
+// --- Errors
+
+// Every failure leaves the output as it was: here a file from an earlier
+// run, with nothing beside it.
+void ExpectOutputUntouched(const TempFolder& dir, const std::string& out, std::set<std::string> inputs) {
+    EXPECT_EQ(ReadFile(out), "earlier");
+    inputs.insert(std::filesystem::path(out).filename());
+    EXPECT_EQ(FolderContents(dir.path("")), inputs);
+}
+
+TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
+    TempFolder dir;
+    const std::string out = dir.write("out.txt", "earlier");
+    const std::string svgOut = dir.write("out.svg", "earlier");
+    std::filesystem::create_directory(dir.path("folder"));
+    const struct {
+        const char* name;
+        std::string content;
+    } inputs[] = {
+        {"malformed.svg", "<svg>\n<font>\n<glyph unicode=\"A\" d=\"M0 0L1 1\">\n</font>\n</svg>\n"},
+        {"path.svg", "<svg>\n<font>\n<font-face units-per-em=\"1000\"/>\n<glyph unicode=\"A\" glyph-name=\"A\" "
+                     "d=\"M0 0L100\"/>\n</font>\n</svg>\n"},
+        {"nounicode.svg", "<svg><font>\n<glyph unicode=\"B\" d=\"M0 0L1 1\"/>\n<glyph glyph-name=\"x\" d=\"M0 0L1 1\"/>\n"
+                          "</font></svg>\n"},
+        {"number.svg", "<svg><font>\n<font-face units-per-em=\"1000px\"/>\n</font></svg>\n"},
+        {"nofont.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0L1 1\"/></svg>\n"},
+        {"euro.svg", "<svg><font><glyph unicode=\"€\" d=\"M0 0L1 1\"/></font></svg>\n"},
+        {"cut.jhf", "12345  1JZ\n12345  9MWRFRT RRYQZR\n12345  6JZNFNM RVFVM\n"},
+        {"long.jhf", "12345  1JZ\n12345  2JZNFNMRV\n"},
+        {"count.jhf", "12345  1JZ\n12345 x9MWRFRT RRYQZRY\n"},
+        {"bytes.jhf", "12345  1JZ\n12345  3JZN\tNM\n"},
+        {"good.jhf", "12345  1JZ\n12345  6JZNFNM RVFVM\n"},
+        {"notes.txt", "Not a font at all.\n"},
+        {"font.txt", "0041 !\xA5_\r\n"},
+    };
+    std::set<std::string> names{"folder", "out.txt"};
+    for (const auto& input : inputs) {
+        dir.write(input.name, input.content);
+        names.insert(input.name);
+    }
+    // A file far larger than any font, made without writing 100 MB.
+    {
+        std::ofstream(dir.path("huge.svg")) << "<svg>";
+        std::filesystem::resize_file(dir.path("huge.svg"), 100u << 20);
+        names.insert("huge.svg");
+        std::ofstream(dir.path("huge.txt")) << "0041 !\r\n";
+        std::filesystem::resize_file(dir.path("huge.txt"), 100u << 20);
+        names.insert("huge.txt");
+    }
+    const std::string d = dir.path("");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"import", d + "malformed.svg", "-o", out}, d + "malformed.svg:4: malformed XML: "},
+        {{"import", d + "path.svg", "-o", out}, d + "path.svg:4: the path of glyph 'A' does not parse: expected a number at byte 8"},
+        {{"import", d + "nounicode.svg", "-o", out}, d + "nounicode.svg:3: glyph 'x' has no unicode attribute"},
+        {{"import", d + "number.svg", "-o", out}, d + "number.svg:2: units-per-em is not a number: '1000px'"},
+        {{"import", d + "nofont.svg", "-o", out}, d + "nofont.svg: no SVG font in it"},
+        {{"import", d + "euro.svg", "-o", out}, d + "euro.svg: no glyph is left to write"},
+        {{"import", d + "cut.jhf", "-o", out}, d + "cut.jhf:2: the line is cut short: 9 coordinate pairs announced, 6 found"},
+        {{"import", d + "long.jhf", "-o", out}, d + "long.jhf:2: the line runs on past its 2 coordinate pairs"},
+        {{"import", d + "count.jhf", "-o", out}, d + "count.jhf:2: columns 6 to 8 hold no pair count: ' x9'"},
+        {{"import", d + "bytes.jhf", "-o", out}, d + "bytes.jhf:2: a coordinate is not a printable character"},
+        {{"import", d + "notes.txt", "-o", out}, d + "notes.txt: neither an SVG font nor a Hershey .jhf file"},
+        {{"import", d + "huge.svg", "-o", out}, d + "huge.svg: larger than 64 MB"},
+        {{"import", d + "missing.jhf", "-o", out}, d + "missing.jhf: No such file or directory"},
+        {{"import", d + "good.jhf", "-o", d + "folder"}, "cannot write " + d + "folder"},
+        {{"export", d + "missing.txt", "-o", svgOut}, d + "missing.txt: No such file or directory"},
+        {{"export", d + "folder", "-o", svgOut}, d + "folder: a folder, not a file"},
+        {{"export", d + "huge.txt", "-o", svgOut}, d + "huge.txt: larger than 64 MB"},
+        {{"export", d + "font.txt", "-o", d + "none/font.svg"}, "cannot write " + d + "none/font.svg"},
+        {{"export", d + "font.txt", "--sample", "A", "-o", d + "folder"}, "cannot write " + d + "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result r = Tool(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("lokvar-font: " + c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(out), "earlier");
+        ExpectOutputUntouched(dir, svgOut, names);
+    }
+}
+
+TEST(LokvarFont, UsageErrorsExitWith2) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", "0041 !\xA5_\r\n");
+    const std::string out = dir.write("out.svg", "earlier");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "no command: give export or import"},
+        {{"convert", font, "-o", out}, "unknown command 'convert'"},
+        {{"export", "-o", out}, "no font: give export FONT"},
+        {{"import", "-o", out}, "no input: give import IN"},
+        {{"export", font}, "no output file"},
+        {{"export", font, "-o", out, "extra"}, "unexpected argument 'extra'"},
+        {{"export", font, "-o", out, "--bold"}, "unknown option '--bold' for export"},
+        {{"import", font, "--sample", "A", "-o", out}, "unknown option '--sample' for import"},
+        {{"export", font, "-o", out, "--output", out}, "--output given twice"},
+        {{"export", font, "-o"}, "--output needs a value"},
+        {{"export", font, "--pen", "2", "-o", out}, "--scale-x, --scale-y and --pen go with --sample"},
+        {{"export", font, "--sample", "A", "--pen", "0", "-o", out}, "--pen: '0' is not a number from 1 to 100"},
+        {{"export", font, "--sample", "A", "--scale-x=101", "-o", out}, "--scale-x: '101' is not a number from 1 to 100"},
+        {{"export", font, "--sample", "A", "--scale-y", "x", "-o", out}, "--scale-y: 'x' is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result r = Tool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Try 'lokvar-font --help'"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        ExpectOutputUntouched(dir, out, {"font.txt"});
+    }
+}
+
+TEST(LokvarFont, HelpAndVersion) {
+    const Result help = Tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* part : {"export FONT -o OUT.svg", "--sample TEXT", "import IN -o FONT.txt", "--scale-x", "--pen",
+                             ".jhf", "KanjiVG", "Exit status: 0 done, 1 input or output error, 2 usage error"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(Tool({"import", "-h"}).out, help.out);
+    const Result version = Tool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("lokvar-font ") + LOKVAR_VERSION + "\n");
 }
 
 }  // namespace
