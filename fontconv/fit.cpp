@@ -10,8 +10,8 @@ namespace {
 
 constexpr int kRows = 32;
 // The rows the window shows.
-constexpr double kBottomRow = 1;
-constexpr double kTopRow = 31;
+constexpr int kBottomRow = 1;
+constexpr int kTopRow = 31;
 
 struct Taken {
     Code code;
@@ -35,8 +35,10 @@ int LastColumn(int widthclass) { return widthclass == 2 ? 29 : 14; }
 // The middle of the cell's columns, where each glyph's advance is centred.
 double CellCentre(int widthclass) { return LastColumn(widthclass) / 2.0; }
 
-int ToGrid(double v, int last) {
-    if (!(v > 0)) return 0;  // NaN too
+// Rounded to the nearest grid line; the bounds only catch what overflowed
+// on the way (huge coordinates), NaN included.
+int ToGrid(double v, int first, int last) {
+    if (!(v > first)) return first;
     return static_cast<int>(std::lround(std::min(v, double(last))));
 }
 
@@ -135,9 +137,9 @@ ImportedFont FitSourceFont(const SourceFont& font) {
             if (line.empty()) continue;
             GridStroke stroke;
             for (const Vec2 p : line) {
-                const GridPoint g{ToGrid(CellCentre(widthclass) + (p.x - t.glyph->advance / 2) * sx[widthclass],
+                const GridPoint g{ToGrid(CellCentre(widthclass) + (p.x - t.glyph->advance / 2) * sx[widthclass], 0,
                                          LastColumn(widthclass)),
-                                  ToGrid(p.y * sy + offset, kRows - 1)};
+                                  ToGrid(p.y * sy + offset, kBottomRow, kTopRow)};
                 if (stroke.empty() || stroke.back() != g) stroke.push_back(g);
             }
             strokes.push_back(stroke.size() == 1 ? AsDot(stroke.front(), widthclass) : std::move(stroke));
