@@ -1,33 +1,127 @@
-// lokvar-fontgen SOURCE OUTPUT: writes the font file made from SOURCE.
+// lokvar-fontgen [--kanjivg PACKAGE [--report]] SOURCE OUTPUT: writes the
+// font file made from the glyph source SOURCE and, when given, the kanji of
+// the unpacked KanjiVG package PACKAGE. --report prints the coverage and how
+// far the fitted kanji lie from their drawings.
 #include "fontsource.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+namespace {
+
+using lokvar::fontgen::KanjiSet;
+
+int Usage() {
+    std::cerr << "usage: lokvar-fontgen [--kanjivg PACKAGE [--report]] SOURCE OUTPUT\n";
+    return 2;
+}
+
+std::string Utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+void Report(const KanjiSet& set) {
+    std::map<int, std::pair<int, int>> rows;  // row: drawn, reachable
+    for (const auto& [code, strokes] : set.glyphs) ++rows[(code >> 8) - 0x20].first;
+    for (const auto& [code, strokes] : set.glyphs) ++rows[(code >> 8) - 0x20].second;
+    for (const auto& kanji : set.missing) ++rows[(kanji.code >> 8) - 0x20].second;
+    std::cout << "row drawn/reachable\n";
+    for (const auto& [row, n] : rows) std::cout << row << " " << n.first << "/" << n.second << "\n";
+    std::cout << "missing from KanjiVG: " << set.missing.size() << "\n";
+    for (const auto& kanji : set.missing)
+        std::cout << "  " << lokvar::FormatCode(kanji.code) << " " << Utf8(kanji.typed) << "\n";
+    int canonical = 0;
+    for (const auto& kanji : lokvar::fontgen::KanjiCodes())
+        if (kanji.typed != kanji.drawing && set.glyphs.contains(kanji.code)) ++canonical;
+    std::cout << "drawn through a canonical equivalent: " << canonical << "\n";
+
+    std::vector<std::pair<double, lokvar::Code>> means;
+    double sum = 0;
+    double worst = 0;
+    for (const auto& [code, d] : set.deviation) {
+        means.push_back({d.mean, code});
+        sum += d.mean;
+        worst = std::max(worst, d.worst);
+    }
+    if (means.empty()) return;
+    std::sort(means.begin(), means.end());
+    std::map<lokvar::Code, char32_t> chars;
+    for (const auto& kanji : lokvar::fontgen::KanjiCodes()) chars[kanji.code] = kanji.typed;
+    const auto pct = [&](double q) { return means[static_cast<std::size_t>(q * (means.size() - 1))].first; };
+    std::printf("deviation per glyph (grid units): mean %.3f, median %.3f, p99 %.3f, largest glyph mean %.3f\n",
+                sum / static_cast<double>(means.size()), pct(0.5), pct(0.99), means.back().first);
+    std::printf("farthest single point: %.3f\n", worst);
+    std::cout << "worst glyphs:";
+    for (std::size_t i = 0; i < std::min<std::size_t>(12, means.size()); ++i) {
+        const auto& [mean, code] = means[means.size() - 1 - i];
+        std::printf(" %s %s %.3f", lokvar::FormatCode(code).c_str(), Utf8(chars[code]).c_str(), mean);
+    }
+    std::cout << "\n";
+    std::size_t merged = 0;
+    std::size_t glyphs = 0;
+    for (const auto& [code, n] : set.merged) merged += n, glyphs += n > 0;
+    std::cout << "stretches on one grid line although apart in the drawing: " << merged << " pairs in " << glyphs
+              << " glyphs\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: lokvar-fontgen SOURCE OUTPUT\n";
-        return 2;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string package;
+    bool report = false;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--kanjivg" && i + 1 < args.size()) {
+            package = args[++i];
+        } else if (args[i] == "--report") {
+            report = true;
+        } else if (args[i].starts_with("--")) {
+            return Usage();
+        } else {
+            files.push_back(args[i]);
+        }
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    if (files.size() != 2 || (report && package.empty())) return Usage();
+    const std::string& sourcePath = files[0];
+    const std::string& outputPath = files[1];
+
+    std::ifstream in(sourcePath, std::ios::binary);
     if (!in) {
-        std::cerr << argv[1] << ": cannot be read\n";
+        std::cerr << sourcePath << ": cannot be read\n";
         return 1;
     }
     const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string font;
     try {
-        font = lokvar::fontgen::GenerateFont(source);
+        KanjiSet kanji;
+        if (!package.empty()) kanji = lokvar::fontgen::ConvertKanji(package);
+        if (report) Report(kanji);
+        font = lokvar::fontgen::GenerateFont(source, kanji.glyphs);
     } catch (const lokvar::fontgen::SourceError& e) {
-        std::cerr << argv[1] << ":" << e.what() << "\n";
+        std::cerr << sourcePath << ":" << e.what() << "\n";
         return 1;
     }
     // Write beside the target and rename, so that a failed run never leaves
     // a half-written font where the program looks for it.
-    const std::string temp = std::string(argv[2]) + ".new";
+    const std::string temp = outputPath + ".new";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         out << font;
@@ -38,8 +132,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (std::rename(temp.c_str(), argv[2]) != 0) {
-        std::cerr << argv[2] << ": cannot be replaced\n";
+    if (std::rename(temp.c_str(), outputPath.c_str()) != 0) {
+        std::cerr << outputPath << ": cannot be replaced\n";
         std::remove(temp.c_str());
         return 1;
     }

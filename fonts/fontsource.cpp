@@ -1,6 +1,7 @@
 #include "fontsource.h"
 
 #include "cp932.h"
+#include "jistosjisu.h"
 #include "render.h"
 
 #include <QString>
@@ -8,6 +9,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -277,7 +282,7 @@ std::string Encode(const Glyph& glyph) {
 
 }  // namespace
 
-std::string GenerateFont(std::string_view source) {
+std::string GenerateFont(std::string_view source, const GlyphStrokes& extra) {
     Parser parser;
     int number = 0;
     for (std::size_t pos = 0; pos <= source.size();) {
@@ -289,9 +294,66 @@ std::string GenerateFont(std::string_view source) {
         pos = end + 1;
     }
     parser.Finish();
+    for (const auto& [code, strokes] : extra) {
+        Glyph glyph{"extra-" + FormatCode(code), code, strokes};
+        if (!parser.byCode.emplace(code, std::move(glyph)).second)
+            throw SourceError("code " + FormatCode(code) + " is both in the source and among the converted glyphs");
+    }
     std::string font = parser.header;
     for (const auto& [code, glyph] : parser.byCode) font += FormatCode(code) + " " + Encode(glyph) + "\r\n";
     return font;
+}
+
+std::vector<KanjiCode> KanjiCodes() {
+    std::vector<KanjiCode> codes;
+    for (const SjisJisRow& row : SjisJisTable) {
+        for (int i = 0; i < row.count; ++i) {
+            const int jis = row.jisStart + i;
+            const int rowNumber = (jis >> 8) - 0x20;
+            if (!((rowNumber >= 16 && rowNumber <= 84) || (rowNumber >= 89 && rowNumber <= 92))) continue;
+            const int sjis = row.sjisStart + i;
+            const char bytes[2] = {static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)};
+            const QString typed = DecodeCp932(std::string_view(bytes, 2));
+            const QString drawing = typed.normalized(QString::NormalizationForm_C);
+            if (typed.size() != 1 || drawing.size() != 1 || typed == QString(QChar::ReplacementCharacter))
+                throw std::logic_error("code " + FormatCode(static_cast<Code>(jis)) + " is not one character");
+            codes.push_back({static_cast<Code>(jis), typed[0].unicode(), drawing[0].unicode()});
+        }
+    }
+    std::sort(codes.begin(), codes.end(), [](const KanjiCode& a, const KanjiCode& b) { return a.code < b.code; });
+    return codes;
+}
+
+std::string KanjiFile(const std::string& package, char32_t drawing) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%05x.svg", static_cast<unsigned>(drawing));
+    return package + "/dist/main/" + name;
+}
+
+KanjiSet ConvertKanji(const std::string& package, const fontconv::FitOptions& options) {
+    if (!std::filesystem::is_directory(package + "/dist/main"))
+        throw SourceError(package + ": no KanjiVG package here (dist/main/ is missing)");
+    KanjiSet set;
+    for (const KanjiCode& kanji : KanjiCodes()) {
+        const std::string path = KanjiFile(package, kanji.drawing);
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            set.missing.push_back(kanji);
+            continue;
+        }
+        const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        try {
+            const std::vector<fontconv::Polyline> drawing = fontconv::ReadKanjiVG(svg, kKanjiTolerance);
+            const std::vector<fontconv::Polyline> placed = fontconv::PlaceOnGrid(drawing, options);
+            std::vector<GridStroke> strokes = fontconv::FitStrokes(placed, options);
+            set.deviation.emplace(kanji.code, fontconv::MeasureDeviation(placed, strokes));
+            set.merged.emplace(kanji.code, fontconv::CountMergedLines(placed, strokes));
+            set.glyphs.emplace(kanji.code, std::move(strokes));
+        } catch (const std::exception& e) {
+            throw SourceError(path + ": " + e.what());
+        }
+    }
+    return set;
 }
 
 }  // namespace lokvar::fontgen

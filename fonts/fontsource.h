@@ -1,21 +1,61 @@
-// Turns the readable glyph source of a bundled stroke font into the font
-// file the program reads.
+// Turns the readable glyph source of a bundled stroke font, and the kanji
+// drawings it takes from KanjiVG, into the font file the program reads.
 #pragma once
 
+#include "fontconv.h"
+#include "render.h"
+
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lokvar::fontgen {
 
-// A mistake in the source, with the line it was found on.
+// A mistake in the source, with the line it was found on, or a drawing that
+// cannot be read.
 class SourceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// Glyphs made elsewhere, by code.
+using GlyphStrokes = std::map<Code, std::vector<GridStroke>>;
+
 // The complete font file (bytes, CR LF line ends) for the source text
-// (UTF-8). Throws SourceError.
-std::string GenerateFont(std::string_view source);
+// (UTF-8), with the extra glyphs added; a code drawn both in the source and
+// among the extra glyphs is a mistake. Throws SourceError.
+std::string GenerateFont(std::string_view source, const GlyphStrokes& extra = {});
+
+// A kanji the font takes from KanjiVG.
+struct KanjiCode {
+    Code code;         // JIS X 0208
+    char32_t typed;    // the character typing reaches it with
+    char32_t drawing;  // the one KanjiVG files it under: its canonical equivalent
+};
+
+// Every code of JIS rows 16-84 and 89-92 that typed text can reach, in code
+// order.
+std::vector<KanjiCode> KanjiCodes();
+
+// The KanjiVG file of a character within an unpacked package.
+std::string KanjiFile(const std::string& package, char32_t drawing);
+
+// The kanji of KanjiCodes() from the unpacked KanjiVG package at `package`
+// (the folder holding dist/main/), fitted onto the grid.
+struct KanjiSet {
+    GlyphStrokes glyphs;
+    std::vector<KanjiCode> missing;  // codes KanjiVG has no drawing for
+    std::map<Code, fontconv::Deviation> deviation;
+    std::map<Code, std::size_t> merged;  // CountMergedLines of each glyph
+};
+// Throws SourceError when the package folder is missing or a drawing does
+// not read.
+KanjiSet ConvertKanji(const std::string& package, const fontconv::FitOptions& options = {});
+
+// Curves of KanjiVG drawings are flattened this finely, in drawing units:
+// far below a grid step (about 3.6 units).
+inline constexpr double kKanjiTolerance = 0.05;
 
 }  // namespace lokvar::fontgen

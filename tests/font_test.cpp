@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -21,6 +23,7 @@ namespace {
 using lokvar::Code;
 using lokvar::fontgen::GenerateFont;
 using lokvar::fontgen::SourceError;
+namespace fontconv = lokvar::fontconv;
 
 std::string ReadFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -159,10 +162,21 @@ private:
     static inline std::vector<lokvar::FontRecord>* records_ = nullptr;
 };
 
-TEST_F(BundledFont, IsWhatTheGeneratorMakesFromTheSource) {
+// The unpacked KanjiVG package the kanji are made from; tools/test fetches
+// it before the tests run.
+bool HaveKanjiVG() {
+    if (std::filesystem::is_directory(LOKVAR_KANJIVG "/dist/main")) return true;
+    ADD_FAILURE() << "the KanjiVG package is missing at " LOKVAR_KANJIVG
+                     "; tools/fetch-kanjivg fetches it (tools/test does so before testing)";
+    return false;
+}
+
+TEST_F(BundledFont, IsWhatTheGeneratorMakesFromTheSourceAndKanjiVG) {
     // A hand edit of the font, or a source edit without regenerating, shows
     // up here: cmake --build BUILD --target font
-    EXPECT_TRUE(GenerateFont(ReadFile(LOKVAR_FONT_SOURCE)) == file());
+    if (!HaveKanjiVG()) return;
+    const lokvar::fontgen::KanjiSet kanji = lokvar::fontgen::ConvertKanji(LOKVAR_KANJIVG);
+    EXPECT_TRUE(GenerateFont(ReadFile(LOKVAR_FONT_SOURCE), kanji.glyphs) == file());
 }
 
 TEST_F(BundledFont, EveryLineIsACommentOrAWellFormedRecord) {
@@ -173,6 +187,11 @@ TEST_F(BundledFont, EveryLineIsACommentOrAWellFormedRecord) {
     const std::string firstLine = font.substr(0, font.find("\r\n"));
     EXPECT_NE(firstLine.find("licence"), std::string::npos);
     EXPECT_NE(firstLine.find("the Lokvar developers"), std::string::npos);
+    // Glyphs derived from KanjiVG make the file CC BY-SA; the header names
+    // the licence, credits the source and says that it was changed.
+    const std::string header = font.substr(0, font.find("\r\n0"));
+    for (const char* credit : {"CC BY-SA 3.0", "KanjiVG", "Ulrich Apel", "modified"})
+        EXPECT_NE(header.find(credit), std::string::npos) << credit;
 
     std::size_t lines = 0;
     std::size_t recordLines = 0;
@@ -257,6 +276,124 @@ TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
             for (int x = left; x < left + 30; ++x) ink += canvas.picture().pixel(x, y) == lokvar::kStrokeColor;
         EXPECT_GT(ink, 20) << "cell " << cell;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The kanji
+
+std::map<Code, std::vector<lokvar::GridStroke>> Decoded(const std::map<Code, std::string>& glyphs) {
+    std::map<Code, std::vector<lokvar::GridStroke>> out;
+    for (const auto& [code, data] : glyphs) {
+        std::vector<lokvar::GridStroke>& lines = out[code];
+        lokvar::GridPoint pen{0, 0};
+        bool fresh = true;
+        lokvar::InterpretStrokes(
+            data, [&](int x, int y) { pen = {x, y}, fresh = true; },
+            [&](int x, int y) {
+                if (fresh) lines.push_back({pen});
+                fresh = false;
+                pen = {x, y};
+                lines.back().push_back(pen);
+            });
+    }
+    return out;
+}
+
+TEST_F(BundledFont, DrawsEveryKanjiOfRows16To84) {
+    // Every double-byte code typing can produce, through the program's own
+    // conversion.
+    const std::map<Code, std::string> glyphs = ByCode();
+    std::set<Code> reached;
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::vector<Code> codes = lokvar::MakeCodeList(bytes, lokvar::LeadByteSet::Cp932());
+            if (codes.size() != 1) continue;
+            const int row = (codes[0] >> 8) - 0x20;
+            if (row >= 16 && row <= 84) reached.insert(codes[0]);
+        }
+    }
+    EXPECT_EQ(reached.size(), 2965u + 3384u) << "level 1 and level 2 kanji";
+    for (const Code c : reached) EXPECT_TRUE(glyphs.contains(c)) << lokvar::FormatCode(c) << " missing";
+}
+
+TEST_F(BundledFont, CompatibilityKanjiAreDrawnAsTheirCanonicalEquivalents) {
+    const std::map<Code, std::string> glyphs = ByCode();
+    int equivalents = 0;
+    int drawn = 0;
+    for (const auto& [code, data] : glyphs) drawn += code >= 0x7921 && code <= 0x7C7E;
+    // Rows 89-92 by typing: each character, and the ordinary kanji it is
+    // canonically equivalent to, when code page 932 has one.
+    for (int lead : {0xED, 0xEE}) {
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::vector<Code> codes = lokvar::MakeCodeList(bytes, lokvar::LeadByteSet::Cp932());
+            const QString typed = lokvar::DecodeCp932(bytes);
+            if (codes.size() != 1 || codes[0] == 0 || typed.size() != 1) continue;
+            const QString ordinary = typed.normalized(QString::NormalizationForm_C);
+            if (ordinary == typed) continue;
+            bool lossless = false;
+            const std::string ordinaryBytes = lokvar::EncodeCp932(ordinary, &lossless);
+            if (!lossless) continue;
+            const Code ordinaryCode =
+                lokvar::MakeCodeList(ordinaryBytes, lokvar::LeadByteSet::Cp932()).at(0);
+            ++equivalents;
+            SCOPED_TRACE(typed.toStdString() + " " + lokvar::FormatCode(codes[0]));
+            ASSERT_TRUE(glyphs.contains(codes[0]));
+            EXPECT_EQ(glyphs.at(codes[0]), glyphs.at(ordinaryCode));
+        }
+    }
+    EXPECT_EQ(equivalents, 20);
+    // Those 20 and the 3 that KanjiVG has as they are.
+    EXPECT_EQ(drawn, 23);
+}
+
+// The committed kanji against the drawings: stroke for stroke in the order
+// of writing, inside the kanji box.
+TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
+    if (!HaveKanjiVG()) return;
+    const std::map<Code, std::vector<lokvar::GridStroke>> decoded = Decoded(ByCode());
+    int checked = 0;
+    for (const lokvar::fontgen::KanjiCode& kanji : lokvar::fontgen::KanjiCodes()) {
+        std::ifstream in(lokvar::fontgen::KanjiFile(LOKVAR_KANJIVG, kanji.drawing), std::ios::binary);
+        if (!in) continue;
+        const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<fontconv::Polyline> drawing =
+            fontconv::PlaceOnGrid(fontconv::ReadKanjiVG(svg, lokvar::fontgen::kKanjiTolerance));
+        SCOPED_TRACE(lokvar::FormatCode(kanji.code));
+        ASSERT_TRUE(decoded.contains(kanji.code));
+        const std::vector<lokvar::GridStroke>& strokes = decoded.at(kanji.code);
+        ASSERT_EQ(strokes.size(), drawing.size());
+        for (std::size_t s = 0; s < strokes.size(); ++s) {
+            for (const lokvar::GridPoint p : strokes[s]) {
+                ASSERT_TRUE(p.x >= 2 && p.x <= 27 && p.y >= 3 && p.y <= 28) << p.x << "," << p.y;
+            }
+            const fontconv::Vec2 from = drawing[s].front();
+            ASSERT_LE(std::hypot(strokes[s][0].x - from.x, strokes[s][0].y - from.y), 2.5) << "stroke " << s + 1;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 6349 + 23);
+}
+
+// How far the fitted kanji lie from KanjiVG's centrelines, in grid units
+// (fontconv::MeasureDeviation per glyph), and whether snapping put strokes
+// that lie apart onto one grid line.
+TEST(KanjiFit, StaysCloseToTheDrawings) {
+    if (!HaveKanjiVG()) return;
+    const lokvar::fontgen::KanjiSet set = lokvar::fontgen::ConvertKanji(LOKVAR_KANJIVG);
+    ASSERT_EQ(set.deviation.size(), 6349u + 23u);
+    std::vector<double> means;
+    for (const auto& [code, d] : set.deviation) means.push_back(d.mean);
+    std::sort(means.begin(), means.end());
+    double sum = 0;
+    for (const double m : means) sum += m;
+    EXPECT_LE(sum / static_cast<double>(means.size()), 0.35);
+    EXPECT_LE(means[means.size() * 99 / 100], 0.45) << "99th percentile";
+    EXPECT_LE(means.back(), 0.6) << "the worst glyph";
+    std::size_t merged = 0;
+    for (const auto& [code, n] : set.merged) merged += n;
+    EXPECT_EQ(merged, 0u);
 }
 
 }  // namespace

@@ -1,0 +1,247 @@
+// KanjiVG drawings read stroke by stroke, strokes placed on the grid and
+// fitted onto its points, and the measures of how well they fit.
+#include "fontconv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lokvar::GridPoint;
+using lokvar::GridStroke;
+using namespace lokvar::fontconv;
+
+using Strokes = std::vector<Polyline>;
+
+Polyline Line(std::initializer_list<Vec2> points) { return Polyline(points); }
+
+// A stroke sampled finely, as the reader hands it over.
+Polyline Dense(Vec2 a, Vec2 b, int pieces = 20) {
+    Polyline line;
+    for (int i = 0; i <= pieces; ++i)
+        line.push_back({a.x + (b.x - a.x) * i / pieces, a.y + (b.y - a.y) * i / pieces});
+    return line;
+}
+
+Polyline Arc(Vec2 centre, double r, double from, double to, int pieces = 40) {
+    Polyline line;
+    for (int i = 0; i <= pieces; ++i) {
+        const double a = from + (to - from) * i / pieces;
+        line.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    return line;
+}
+
+double Length(const GridStroke& s) {
+    double len = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) len += std::hypot(s[i].x - s[i - 1].x, s[i].y - s[i - 1].y);
+    return len;
+}
+
+// ---------------------------------------------------------------------------
+// KanjiVG files
+
+TEST(KanjiVG, OneStrokePerPathInDocumentOrder) {
+    const std::string svg = R"svg(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="109" height="109" viewBox="0 0 109 109">
+<g id="kvg:StrokePaths"><g>
+<path id="kvg:04e8c-s1" d="M30,30 L80,30"/>
+</g>
+<path id="kvg:04e8c-s2" d="m20,80c10,0 50,0 70,0"/></g>
+<g id="kvg:StrokeNumbers"><text transform="matrix(1 0 0 1 25 25)">1</text></g>
+</svg>)svg";
+    const std::vector<Polyline> strokes = ReadKanjiVG(svg, 0.1);
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(strokes[0].size(), 2u);
+    EXPECT_DOUBLE_EQ(strokes[0].front().x, 30);
+    EXPECT_DOUBLE_EQ(strokes[0].back().x, 80);
+    EXPECT_DOUBLE_EQ(strokes[1].front().x, 20);
+    EXPECT_DOUBLE_EQ(strokes[1].back().x, 90);
+    EXPECT_DOUBLE_EQ(strokes[1].back().y, 80);
+}
+
+TEST(KanjiVG, RejectsWhatIsNoKanjiDrawing) {
+    const struct {
+        const char* what;
+        const char* svg;
+        const char* says;
+    } cases[] = {
+        {"path data that breaks off", R"(<svg><path id="kvg:s1" d="M1,1L2"/></svg>)", "kvg:s1: expected a number at byte 6"},
+        {"a stroke of two subpaths", R"(<svg><path id="s2" d="M1,1L2,2M5,5L6,6"/></svg>)", "s2: a stroke is one subpath"},
+        {"a stroke without data", R"(<svg><path d="M1 1L2 2"/><path d=""/></svg>)", "stroke 2: no path data"},
+        {"XML that breaks off", R"(<svg><path d="M1,1L2,2"></svg>)", "XML"},
+        {"another kind of document", R"(<html><path d="M1,1L2,2"/></html>)", "not an SVG drawing"},
+        {"nothing", "", "XML"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReadKanjiVG(c.svg, 0.1);
+            ADD_FAILURE() << "no error";
+        } catch (const KanjiError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Placing on the grid
+
+TEST(PlaceOnGrid, MapsTheSourceSquareOntoTheBoxAndPullsStraysIn) {
+    // The corners of the square land on the box's corners, y turned upward.
+    const std::vector<Polyline> corners = PlaceOnGrid(Strokes{Line({{9, 9}, {100, 100}})});
+    EXPECT_NEAR(corners[0][0].x, 2, 1e-9);
+    EXPECT_NEAR(corners[0][0].y, 28, 1e-9);
+    EXPECT_NEAR(corners[0][1].x, 27, 1e-9);
+    EXPECT_NEAR(corners[0][1].y, 3, 1e-9);
+
+    // Reaching out on the left only: moved in, not shrunk.
+    const std::vector<Polyline> left = PlaceOnGrid(Strokes{Line({{5, 50}, {60, 50}})});
+    EXPECT_NEAR(left[0][0].x, 2, 1e-9);
+    EXPECT_NEAR(left[0][1].x - left[0][0].x, 55 * 25.0 / 91, 1e-9);
+
+    // Wider than the box: shrunk to fit, proportions kept.
+    const std::vector<Polyline> wide = PlaceOnGrid(Strokes{Line({{0, 40}, {109, 60}})});
+    EXPECT_NEAR(wide[0][0].x, 2, 1e-9);
+    EXPECT_NEAR(wide[0][1].x, 27, 1e-9);
+    EXPECT_NEAR(wide[0][0].y - wide[0][1].y, 20 * 25.0 / 109, 1e-9);
+}
+
+// ---------------------------------------------------------------------------
+// Fitting
+
+TEST(FitStrokes, EveryStrokeStaysOnePolylineInOrderInsideTheBox) {
+    const std::vector<Polyline> drawing = {
+        Dense({3, 20}, {26, 21}),                  // a long horizontal
+        Arc({14, 14}, 8, 3.0, 5.5),                // a curve
+        Line({{14.2, 25.1}}),                      // a single point
+        Line({{20.1, 9.1}, {20.3, 8.9}}),          // a dot shorter than a grid step
+        Dense({-3, 5}, {40, 6}),                   // beyond the box
+        Line({{6, 26}, {6, 6}, {4.5, 7.5}}),       // a vertical with a hook
+        Line({{10, 10}, {10.1, 10.1}, {10, 10}}),  // a stroke that goes nowhere
+    };
+    const std::vector<GridStroke> fitted = FitStrokes(drawing);
+    ASSERT_EQ(fitted.size(), drawing.size());
+    for (std::size_t s = 0; s < fitted.size(); ++s) {
+        SCOPED_TRACE("stroke " + std::to_string(s));
+        const GridStroke& stroke = fitted[s];
+        ASSERT_GE(stroke.size(), 2u);
+        for (std::size_t i = 0; i < stroke.size(); ++i) {
+            EXPECT_GE(stroke[i].x, 2);
+            EXPECT_LE(stroke[i].x, 27);
+            EXPECT_GE(stroke[i].y, 3);
+            EXPECT_LE(stroke[i].y, 28);
+            if (i > 0) {
+                EXPECT_FALSE(stroke[i] == stroke[i - 1]) << "point repeated";
+            }
+        }
+        // Where each stroke starts tells the order: near its own source.
+        const Vec2 from = drawing[s].front();
+        EXPECT_LE(std::hypot(std::clamp(from.x, 2.0, 27.0) - stroke[0].x, std::clamp(from.y, 3.0, 28.0) - stroke[0].y), 1.5);
+    }
+    // The hook survives; the dots are one grid step.
+    EXPECT_EQ(fitted[5].size(), 3u);
+    EXPECT_NEAR(Length(fitted[2]), 1, 0.5);
+    EXPECT_NEAR(Length(fitted[3]), 1.5, 0.1);
+    EXPECT_EQ(fitted[3][1].x - fitted[3][0].x, 1) << "the dot points the way it was drawn";
+    EXPECT_EQ(fitted[3][1].y - fitted[3][0].y, -1);
+    EXPECT_THROW(FitStrokes(std::vector<Polyline>{{}}), std::invalid_argument);
+}
+
+TEST(FitStrokes, StrokesAlongAnAxisStayExactlyOnOneGridLine) {
+    const struct {
+        const char* what;
+        Polyline stroke;
+        bool horizontal;  // else vertical
+        int at;
+    } cases[] = {
+        {"horizontal between rows", Dense({3.2, 12.4}, {25.7, 12.4}), true, 12},
+        {"rising by a row and a half, as brushes draw them", Dense({3, 12.2}, {26, 13.7}), true, 13},
+        {"vertical", Dense({9.6, 26}, {9.6, 4.3}), false, 10},
+        {"vertical leaning a little", Dense({9.2, 26}, {10.4, 4}), false, 10},
+        {"horizontal with a bend at its start", Line({{3, 13}, {3.5, 12.6}, {4, 12.4}, {25, 12.4}}), true, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GridStroke fitted = FitStrokes(Strokes{c.stroke})[0];
+        ASSERT_EQ(fitted.size(), 2u);
+        for (const GridPoint p : fitted) EXPECT_EQ(c.horizontal ? p.y : p.x, c.at);
+    }
+    // A steep diagonal and a curve keep their slant and bend.
+    const GridStroke diagonal = FitStrokes(Strokes{Dense({4, 25}, {24, 5})})[0];
+    EXPECT_EQ(diagonal, (GridStroke{{4, 25}, {24, 5}}));
+    const GridStroke curve = FitStrokes(Strokes{Arc({15, 15}, 10, 3.3, 6.1)})[0];
+    EXPECT_GE(curve.size(), 4u);
+}
+
+TEST(FitStrokes, ParallelStrokesApartInTheDrawingStayOnSeparateLines) {
+    // Three horizontals closer than a grid step round onto two rows; the
+    // grid has room to keep all three, in their order.
+    const std::vector<Polyline> rows = {Dense({5, 10.0}, {20, 10.0}), Dense({5, 10.6}, {20, 10.6}),
+                                        Dense({5, 11.2}, {20, 11.2})};
+    const std::vector<GridStroke> fitted = FitStrokes(rows);
+    EXPECT_LT(fitted[0][0].y, fitted[1][0].y);
+    EXPECT_LT(fitted[1][0].y, fitted[2][0].y);
+    EXPECT_EQ(CountMergedLines(rows, fitted), 0u);
+
+    // The same for verticals, one of them part of a bent stroke.
+    const std::vector<Polyline> columns = {Line({{8.2, 25}, {8.2, 6}, {20, 6}}), Dense({8.8, 24}, {8.8, 7}),
+                                           Dense({9.4, 24}, {9.4, 7})};
+    const std::vector<GridStroke> apart = FitStrokes(columns);
+    EXPECT_LT(apart[0][0].x, apart[1][0].x);
+    EXPECT_LT(apart[1][0].x, apart[2][0].x);
+    EXPECT_EQ(apart[0][1].y, 6) << "the bent stroke's corner stays where it was";
+
+    // Strokes on one line in the drawing may share it.
+    const std::vector<Polyline> touching = {Dense({5, 10.2}, {15, 10.2}), Dense({12, 10.3}, {25, 10.3})};
+    const std::vector<GridStroke> shared = FitStrokes(touching);
+    EXPECT_EQ(shared[0][0].y, 10);
+    EXPECT_EQ(shared[1][0].y, 10);
+
+    // At the edge of the box there is room on one side only.
+    const std::vector<Polyline> edge = {Dense({5, 28.6}, {20, 28.6}), Dense({5, 27.9}, {20, 27.9})};
+    const std::vector<GridStroke> inside = FitStrokes(edge);
+    EXPECT_EQ(inside[0][0].y, 28);
+    EXPECT_EQ(inside[1][0].y, 27);
+}
+
+// ---------------------------------------------------------------------------
+// Measures
+
+TEST(MeasureDeviation, MeanAndFarthestDistanceBothWays) {
+    // A quarter of a unit off along its whole length.
+    const Deviation flat = MeasureDeviation(Strokes{Dense({2, 10.25}, {12, 10.25})},
+                                            std::vector<GridStroke>{{{2, 10}, {12, 10}}});
+    EXPECT_NEAR(flat.mean, 0.25, 1e-9);
+    EXPECT_NEAR(flat.worst, 0.25, 1e-9);
+
+    // Too short by two units: only the fitted-to-source half is blind to it.
+    const Deviation shorter = MeasureDeviation(Strokes{Dense({2, 10}, {12, 10})},
+                                               std::vector<GridStroke>{{{2, 10}, {10, 10}}});
+    EXPECT_NEAR(shorter.worst, 2, 1e-9);
+    EXPECT_GT(shorter.mean, 0.1);
+    EXPECT_LT(shorter.mean, 0.2);
+
+    // Each stroke against its own source, not the nearest one.
+    const Deviation swapped = MeasureDeviation(Strokes{Dense({2, 10}, {12, 10}), Dense({2, 20}, {12, 20})},
+                                               std::vector<GridStroke>{{{2, 20}, {12, 20}}, {{2, 10}, {12, 10}}});
+    EXPECT_NEAR(swapped.mean, 10, 1e-9);
+    EXPECT_THROW(MeasureDeviation(Strokes{Dense({2, 10}, {12, 10})}, std::vector<GridStroke>{}),
+                 std::invalid_argument);
+}
+
+TEST(CountMergedLines, CountsSharedGridLinesOfStrokesApartInTheDrawing) {
+    const std::vector<GridStroke> onOneRow = {{{2, 10}, {12, 10}}, {{8, 10}, {20, 10}}};
+    EXPECT_EQ(CountMergedLines(Strokes{Dense({2, 9.7}, {12, 9.7}), Dense({8, 10.4}, {20, 10.4})}, onOneRow), 1u);
+    EXPECT_EQ(CountMergedLines(Strokes{Dense({2, 9.9}, {12, 9.9}), Dense({8, 10.2}, {20, 10.2})}, onOneRow), 0u);
+    // Touching at a point is no shared length.
+    const std::vector<GridStroke> endToEnd = {{{2, 10}, {8, 10}}, {{8, 10}, {20, 10}}};
+    EXPECT_EQ(CountMergedLines(Strokes{Dense({2, 9.6}, {8, 9.6}), Dense({8, 10.4}, {20, 10.4})}, endToEnd), 0u);
+    const std::vector<GridStroke> column = {{{5, 3}, {5, 20}}, {{5, 8}, {5, 25}}};
+    EXPECT_EQ(CountMergedLines(Strokes{Dense({4.6, 3}, {4.6, 20}), Dense({5.4, 8}, {5.4, 25})}, column), 1u);
+}
+
+}  // namespace
