@@ -1,4 +1,4 @@
-#include "fontio.h"
+#include "fontconv.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 // lokvar-font: our stroke fonts as SVG fonts for other single-line tools,
 // and their SVG fonts, Hershey fonts and KanjiVG files as our stroke fonts.
-#include "fontio.h"
+#include "fontconv.h"
 #include "sample.h"
 
 #include "cp932.h"
@@ -256,14 +256,22 @@ SourceFont ReadSource(const std::string& path) {
 
 std::string Import(const Command& command) {
     ImportedFont font;
+    struct stat st {};
+    const bool folder = stat(command.input.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     try {
-        font = FitSourceFont(ReadSource(command.input));
+        if (folder) {
+            font = ImportKanjiVgFolder(command.input);
+        } else {
+            font = FitSourceFont(ReadSource(command.input));
+        }
     } catch (const InputError& e) {
         throw Failure{command.input, e};
     }
     for (const std::string& warning : font.warnings) Warn(warning);
     if (font.glyphs.empty()) throw Failure{command.input, InputError("no glyph is left to write")};
-    std::vector<std::string> header{"Converted by lokvar-font from " + BaseName(command.input) + "."};
+    std::vector<std::string> header{"Converted by lokvar-font from " +
+                                    (folder ? "the files in " + BaseName(command.input) + "/" : BaseName(command.input)) +
+                                    "."};
     if (font.notes.empty()) {
         header.push_back("The source states no licence; check its terms before sharing this font.");
     } else {
@@ -311,7 +319,8 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const Failure& f) {
         const int line = f.error.line();
-        return Fail(f.path + (line > 0 ? ":" + std::to_string(line) : "") + ": " + f.error.what());
+        const std::string& file = f.error.file().empty() ? f.path : f.error.file();
+        return Fail(file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + f.error.what());
     } catch (const InputError& e) {
         return Fail(e.what());
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,7 @@
 // A picture of text set in an exported SVG font, for lokvar-font's --sample.
 #pragma once
 
-#include "fontio.h"
+#include "fontconv.h"
 
 namespace lokvar::fontconv {
 

@@ -2,17 +2,16 @@
 // and writes as a well-formed font file.
 #pragma once
 
-#include "fontio.h"
+#include "fontconv.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace lokvar::fontconv {
 
-inline void CheckImported(const SourceFont& source) {
-    // Fitting and encoding refuse nothing a reader gives them.
-    const ImportedFont font = FitSourceFont(source);
-    const std::string file = WriteStrokeFont(source.notes, font.glyphs);
+// Encoding refuses nothing the importer gives it.
+inline void CheckImported(const ImportedFont& font) {
+    const std::string file = WriteStrokeFont(font.notes, font.glyphs);
     std::size_t records = 0;
     for (std::size_t pos = 0; pos < file.size();) {
         const auto end = file.find("\r\n", pos);
@@ -34,5 +33,8 @@ inline void CheckImported(const SourceFont& source) {
         }
     }
 }
+
+// Fitting refuses nothing a reader gives it.
+inline void CheckImported(const SourceFont& source) { CheckImported(FitSourceFont(source)); }
 
 }  // namespace lokvar::fontconv

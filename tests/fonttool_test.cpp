@@ -1,7 +1,7 @@
 // lokvar-font run as a user runs it: our font out as an SVG font and back,
 // its sample against lokvar-render's picture, a real Hershey font and a
 // hand-made SVG font in, and what bad input gets.
-#include "fontio.h"
+#include "fontconv.h"
 #include "testutil.h"
 
 #include "cp932.h"
@@ -474,6 +474,105 @@ TEST(ImportSvgFont, HandMadeFontWithCurvesAndRelativeCommands) {
             EXPECT_GT(p.x, 15) << "the trough lies in the second half";
         }
     }
+}
+
+// The full-font converter behind the folder import: the KanjiVG package
+// (tools/test fetches it) gives the bundled font's very kanji.
+TEST(ImportKanjiVg, PackageFolderGivesTheBundledFontsKanji) {
+    const std::string folder = std::string(LOKVAR_KANJIVG) + "/dist/main";
+    ASSERT_TRUE(std::filesystem::is_directory(folder))
+        << "the KanjiVG package is missing at " LOKVAR_KANJIVG "; tools/fetch-kanjivg fetches it";
+    TempFolder dir;
+    const std::string font = dir.path("kanjivg.txt");
+    const Result r = Tool({"import", folder, "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Radicals, extension kanji and the like have no code.
+    EXPECT_NE(r.err.find("files left out, for characters that code page 932 cannot hold: U+2E8C ⺌"), std::string::npos)
+        << r.err;
+
+    const auto imported = ReadStrokeFont(font);
+    const auto bundled = ReadStrokeFont(LOKVAR_FONT_FILE);
+    ASSERT_FALSE(imported.header.empty());
+    EXPECT_EQ(imported.header[0], "Converted by lokvar-font from the files in main/.");
+    ASSERT_EQ(imported.header.size(), 2u);
+    for (const char* credit : {"KanjiVG", "Ulrich Apel", "CC BY-SA 3.0", "modified"}) {
+        EXPECT_NE(imported.header[1].find(credit), std::string::npos) << credit;
+    }
+    int kanji = 0;
+    for (const auto& [code, strokes] : bundled.strokes) {
+        const int row = (code >> 8) - 0x20;
+        if (!((row >= 16 && row <= 84) || (row >= 89 && row <= 92))) continue;
+        SCOPED_TRACE(lokvar::FormatCode(code));
+        ASSERT_TRUE(imported.strokes.contains(code));
+        EXPECT_EQ(Describe(PolylinesOf(imported.strokes.at(code))), Describe(PolylinesOf(strokes)));
+        ++kanji;
+    }
+    EXPECT_EQ(kanji, 6349 + 23);
+    // Kana and symbols come along, in their own cells: KanjiVG's "!" is
+    // half-width.
+    EXPECT_TRUE(imported.strokes.contains(0x2422));  // あ
+    ASSERT_TRUE(imported.strokes.contains(0x0021));
+    for (const GridStroke& line : PolylinesOf(imported.strokes.at(0x0021))) {
+        for (const GridPoint p : line) EXPECT_LE(p.x, 14);
+    }
+}
+
+// KanjiVG-style files of our own: which file draws which code, and a file
+// at fault named.
+TEST(ImportKanjiVg, FilesByCodePoint) {
+    TempFolder dir;
+    const std::string folder = dir.path("drawings");
+    std::filesystem::create_directory(folder);
+    const auto drawing = [&](const std::string& name, const std::string& paths) {
+        std::ofstream(folder + "/" + name) << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 109 109\">"
+                                           << paths << "</svg>\n";
+    };
+    const std::string across = "<path d=\"M9,45H100\"/>";
+    const std::string down = "<path d=\"M54.5,9V100\"/>";
+    drawing("04e00.svg", across);                  // 一, five digits
+    drawing("4e8c.svg", across + across);          // 二, four digits
+    drawing("00041.svg", down);                    // A: half-width
+    drawing("20b9f.svg", down);                    // 𠮟: no code
+    drawing("04e00-Kaisho.svg", down);             // a variant
+    drawing("06717.svg", across);                  // 朗, also drawing its compatibility form U+F929
+    std::ofstream(folder + "/04e00.json") << "{}";  // not a drawing
+
+    const std::string font = dir.path("font.txt");
+    Result r = Tool({"import", folder, "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: 1 file left out, not named by a code point: 04e00-Kaisho.svg"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("warning: 1 file left out, for characters that code page 932 cannot hold: U+20B9F 𠮟"),
+              std::string::npos)
+        << r.err;
+    const auto read = ReadStrokeFont(font);
+    // The drawing's square 9-100 onto the kanji box, x 2-27 and y 28-3:
+    // y = 45 is row 18.1. The half-width A goes down its narrower box.
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x306C))), "[ 2,18 27,18 ]");                 // 一
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x4673))), "[ 2,18 27,18 ] [ 2,18 27,18 ]");  // 二
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0041))), "[ 7,28 7,3 ]");
+    const std::optional<Code> compatibility = TypedCode(U'\uF929');
+    ASSERT_TRUE(compatibility && *compatibility >= 0x7921) << "typed in rows 89-92";
+    for (const Code code : {Code{0x4F2F}, *compatibility}) {
+        ASSERT_TRUE(read.strokes.contains(code)) << lokvar::FormatCode(code);
+        EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(code))), "[ 2,18 27,18 ]");
+    }
+    EXPECT_EQ(read.strokes.size(), 5u);
+
+    // A drawing that does not read stops the import, naming its file.
+    const std::string out = dir.write("out.txt", "earlier");
+    drawing("04e01.svg", "<path d=\"M1,1L\"/>");
+    r = Tool({"import", folder, "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lokvar-font: " + folder + "/04e01.svg: stroke 1: "), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(out), "earlier");
+
+    // A folder without drawings.
+    std::filesystem::create_directory(dir.path("empty"));
+    r = Tool({"import", dir.path("empty"), "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(dir.path("empty") + ": no KanjiVG files in the folder"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(out), "earlier");
 }
 
 // --- Errors
