@@ -44,9 +44,7 @@ int ToGrid(double v, int first, int last) {
 
 // A stroke that rounding shrinks to one point stays visible as the shortest
 // line the grid has, so that dots (on i, j, full stops) are not lost.
-GridStroke AsDot(GridPoint p, int widthclass) {
-    return {p, {p.x < LastColumn(widthclass) ? p.x + 1 : p.x - 1, p.y}};
-}
+GridStroke AsDot(GridPoint p, int widthclass) { return {p, {p.x < LastColumn(widthclass) ? p.x + 1 : p.x - 1, p.y}}; }
 
 }  // namespace
 
@@ -62,8 +60,9 @@ ImportedFont FitSourceFont(const SourceFont& font) {
             continue;
         }
         if (glyph.text.size() > 1) {
-            several.push_back('"' + QString::fromUcs4(glyph.text.data(), static_cast<qsizetype>(glyph.text.size())).toStdString() +
-                              '"' + Where(glyph));
+            several.push_back(
+                '"' + QString::fromUcs4(glyph.text.data(), static_cast<qsizetype>(glyph.text.size())).toStdString() +
+                '"' + Where(glyph));
             continue;
         }
         const char32_t c = glyph.text.front();
@@ -74,7 +73,8 @@ ImportedFont FitSourceFont(const SourceFont& font) {
         }
         const auto [it, added] = byCode.emplace(*code, &glyph);
         if (!added) {
-            repeats.push_back(DescribeCharacter(c) + Where(glyph) + " as " + DescribeCharacter(it->second->text.front()));
+            repeats.push_back(DescribeCharacter(c) + Where(glyph) + " as " +
+                              DescribeCharacter(it->second->text.front()));
             continue;
         }
         taken.push_back({*code, &glyph});

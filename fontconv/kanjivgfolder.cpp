@@ -50,7 +50,8 @@ const std::vector<std::pair<Code, char32_t>>& CanonicalEquivalents() {
             const std::optional<char32_t> c = CharacterOf(code);
             if (!c) continue;
             const QList<uint> nfc = QString::fromUcs4(&*c, 1).normalized(QString::NormalizationForm_C).toUcs4();
-            if (nfc.size() == 1 && nfc.front() != *c) equivalents.emplace_back(code, static_cast<char32_t>(nfc.front()));
+            if (nfc.size() == 1 && nfc.front() != *c)
+                equivalents.emplace_back(code, static_cast<char32_t>(nfc.front()));
         }
         return equivalents;
     }();
@@ -66,15 +67,17 @@ std::vector<std::string> NotesOf(const std::string& svg) {
     const auto open = svg.find("<!--");
     if (open != std::string::npos && open < root) {
         const auto close = svg.find("-->", open);
-        const QString comment = QString::fromUtf8(svg.substr(open + 4, close == std::string::npos ? 0 : close - open - 4));
+        const QString comment =
+            QString::fromUtf8(svg.substr(open + 4, close == std::string::npos ? 0 : close - open - 4));
         for (const QString& line : comment.split(QLatin1Char('\n'))) {
             if (!line.trimmed().isEmpty()) notes.push_back(line.trimmed().toStdString());
         }
     }
     if (notes.empty() && svg.find("id=\"kvg:") != std::string::npos) {
-        notes.push_back("The glyphs are derived from KanjiVG, copyright Ulrich Apel, licensed under CC BY-SA 3.0 "
-                        "(https://kanjivg.tagaini.net). They were modified: each stroke's centreline was flattened, "
-                        "simplified and fitted onto the 30 x 32 grid of this font.");
+        notes.push_back(
+            "The glyphs are derived from KanjiVG, copyright Ulrich Apel, licensed under CC BY-SA 3.0 "
+            "(https://kanjivg.tagaini.net). They were modified: each stroke's centreline was flattened, "
+            "simplified and fitted onto the 30 x 32 grid of this font.");
     }
     return notes;
 }
@@ -105,8 +108,9 @@ ImportedFont ImportKanjiVgFolder(const std::string& path) {
     }
     if (error) throw InputError(error.message());
     if (files.empty()) {
-        throw InputError("no KanjiVG files in the folder: SVG files named by their code point in hexadecimal, "
-                         "such as 04e00.svg");
+        throw InputError(
+            "no KanjiVG files in the folder: SVG files named by their code point in hexadecimal, "
+            "such as 04e00.svg");
     }
 
     // Each code takes the file of the character it is typed from; failing

@@ -107,16 +107,13 @@ std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 Command ParseArguments(std::span<const char* const> args) {
     Command command;
-    for (const char* arg : args) {
-        const std::string_view a = arg;
-        if (a == "-h" || a == "--help") return command;
-        if (a == "--version") {
-            command.mode = Mode::Version;
-            return command;
-        }
-    }
     if (args.empty()) throw UsageError("no command: give export or import");
     const std::string_view verb = args[0];
+    if (verb == "-h" || verb == "--help") return command;
+    if (verb == "--version") {
+        command.mode = Mode::Version;
+        return command;
+    }
     if (verb == "export") {
         command.mode = Mode::Export;
     } else if (verb == "import") {
@@ -139,14 +136,18 @@ Command ParseArguments(std::span<const char* const> args) {
             }
         }
         if (name == "-o") name = "--output";
+        if (name == "-h" || name == "--help") {
+            command.mode = Mode::Help;
+            return command;
+        }
         if (!name.starts_with("-") || name == "-") {
             if (inputGiven) throw UsageError("unexpected argument " + Quoted(arg));
             command.input = arg;
             inputGiven = true;
             continue;
         }
-        const bool known = name == "--output" || (command.mode == Mode::Export && (name == "--sample" || name == "--scale-x" ||
-                                                                                   name == "--scale-y" || name == "--pen"));
+        const bool sampleOption = name == "--sample" || name == "--scale-x" || name == "--scale-y" || name == "--pen";
+        const bool known = name == "--output" || (command.mode == Mode::Export && sampleOption);
         if (!known) throw UsageError("unknown option " + Quoted(name) + " for " + std::string(verb));
         if (!seen.insert(std::string(name)).second) throw UsageError(std::string(name) + " given twice");
         // A value may itself begin with "-", so the next argument is taken
@@ -159,7 +160,9 @@ Command ParseArguments(std::span<const char* const> args) {
         const auto number = [&]() -> std::int32_t {
             const std::string text = value();
             const std::optional<std::int32_t> n = ParseProfileInt(text);
-            if (!n || *n < 1 || *n > 100) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a number from 1 to 100");
+            if (!n || *n < 1 || *n > 100) {
+                throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a number from 1 to 100");
+            }
             return *n;
         };
         if (name == "--output") {
@@ -176,7 +179,9 @@ Command ParseArguments(std::span<const char* const> args) {
             command.pen = number();
         }
     }
-    if (!inputGiven) throw UsageError(command.mode == Mode::Export ? "no font: give export FONT" : "no input: give import IN");
+    if (!inputGiven) {
+        throw UsageError(command.mode == Mode::Export ? "no font: give export FONT" : "no input: give import IN");
+    }
     if (command.output.empty()) throw UsageError("no output file: give -o OUT");
     if (sampleGiven) {
         command.mode = Mode::Sample;
@@ -269,9 +274,9 @@ std::string Import(const Command& command) {
     }
     for (const std::string& warning : font.warnings) Warn(warning);
     if (font.glyphs.empty()) throw Failure{command.input, InputError("no glyph is left to write")};
-    std::vector<std::string> header{"Converted by lokvar-font from " +
-                                    (folder ? "the files in " + BaseName(command.input) + "/" : BaseName(command.input)) +
-                                    "."};
+    std::vector<std::string> header{
+        "Converted by lokvar-font from " +
+        (folder ? "the files in " + BaseName(command.input) + "/" : BaseName(command.input)) + "."};
     if (font.notes.empty()) {
         header.push_back("The source states no licence; check its terms before sharing this font.");
     } else {

@@ -17,7 +17,8 @@ namespace {
 
 class FileHandle {
 public:
-    explicit FileHandle(int fd) : fd_(fd) {}
+    explicit FileHandle(int fd)
+        : fd_(fd) {}
     ~FileHandle() {
         if (fd_ >= 0) close(fd_);
     }
@@ -32,7 +33,8 @@ private:
 [[noreturn]] void FailWith(int err) { throw InputError(std::strerror(err)); }
 
 [[noreturn]] void TooBig() {
-    throw InputError("larger than " + std::to_string(kMaxInputBytes >> 20) + " MB, which no font of these formats needs");
+    throw InputError("larger than " + std::to_string(kMaxInputBytes >> 20) +
+                     " MB, which no font of these formats needs");
 }
 
 // The core's messages are the window's; this tool speaks English.

@@ -15,11 +15,20 @@ std::string Escaped(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -59,7 +68,8 @@ std::string FamilyOf(const std::string& source) {
 std::string IdOf(const std::string& family) {
     std::string id;
     for (const char c : family) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
         id += plain ? c : '_';
     }
     if (id.empty() || !((id[0] >= 'a' && id[0] <= 'z') || (id[0] >= 'A' && id[0] <= 'Z'))) id.insert(0, "font-");
@@ -109,10 +119,12 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
 
     const std::string family = FamilyOf(source);
     std::string& svg = out.svg;
-    svg = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-          "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
-          "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n<metadata>\n";
-    svg += Escaped("Single-line font exported by lokvar-font from " + source.substr(source.rfind('/') + 1) + ".") + "\n";
+    svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n<metadata>\n";
+    svg +=
+        Escaped("Single-line font exported by lokvar-font from " + source.substr(source.rfind('/') + 1) + ".") + "\n";
     for (const std::string& line : font.header) svg += Escaped(line) + "\n";
     svg += "</metadata>\n<defs>\n";
     svg += "<font id=\"" + IdOf(family) + "\" horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(2)) + "\">\n";
@@ -121,12 +133,11 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
            "\" descent=\"" + std::to_string(layout.Y(0)) + "\" cap-height=\"" + std::to_string(capHeight * kStep) +
            "\" x-height=\"" + std::to_string(xHeight * kStep) + "\"/>\n";
     // A box, as the window's full-width kanji fill their cell.
-    const std::vector<std::vector<SvgFontGlyph::Point>> box = {
-        {{layout.X(2, 2), layout.Y(3)},
-         {layout.X(27, 2), layout.Y(3)},
-         {layout.X(27, 2), layout.Y(28)},
-         {layout.X(2, 2), layout.Y(28)},
-         {layout.X(2, 2), layout.Y(3)}}};
+    const std::vector<std::vector<SvgFontGlyph::Point>> box = {{{layout.X(2, 2), layout.Y(3)},
+                                                                {layout.X(27, 2), layout.Y(3)},
+                                                                {layout.X(27, 2), layout.Y(28)},
+                                                                {layout.X(2, 2), layout.Y(28)},
+                                                                {layout.X(2, 2), layout.Y(3)}}};
     svg += "<missing-glyph horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(2)) + "\" d=\"" + PathData(box) +
            "\"/>\n";
     for (const SvgFontGlyph& glyph : out.glyphs) {

@@ -113,7 +113,8 @@ SourceFont ReadSvgFont(std::string_view xml) {
     if (reader.hasError()) {
         throw InputError("malformed XML: " + reader.errorString().toStdString(), LineOf(reader));
     }
-    if (!fontSeen) throw InputError("no SVG font in it: it has no <font> element (KanjiVG files are read from their folder)");
+    if (!fontSeen)
+        throw InputError("no SVG font in it: it has no <font> element (KanjiVG files are read from their folder)");
     // Where the font leaves them out, the em box stands on the baseline.
     font.ascent = ascent ? *ascent : unitsPerEm;
     // Fonts differ in the sign they write the descent with.

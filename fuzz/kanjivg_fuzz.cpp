@@ -33,8 +33,8 @@ const std::string& Folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (const char* name : {"/04e00.svg", "/00041.svg"}) {
-        std::ofstream(Folder() + name, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                              static_cast<std::streamsize>(size));
+        std::ofstream(Folder() + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     ImportedFont font;
     try {

@@ -117,15 +117,15 @@ TEST(CharacterCodes, BackwardsAsTheWindowTypesThem) {
     } cases[] = {
         {0x0041, U'A'},
         {0x0020, U' '},
-        {0x00B1, U'ｱ'},             // half-width katakana
-        {0x00A0, U'\uF8F0'},        // a single byte only Windows maps
+        {0x00B1, U'ｱ'},       // half-width katakana
+        {0x00A0, U'\uF8F0'},  // a single byte only Windows maps
         {0x2422, U'あ'},
         {0x3441, U'漢'},
-        {0x2141, U'～'},            // not the wave dash: ～ is what typing gives 2141
-        {0x7921, U'纊'},            // row 89: the NEC-selected bytes, not the IBM ones
-        {0x7C7E, U'＂'},            // the last code of row 92
-        {0x2D21, std::nullopt},     // row 13 is not among the codes typing gives
-        {0x0081, std::nullopt},     // a lead byte alone
+        {0x2141, U'～'},                // not the wave dash: ～ is what typing gives 2141
+        {0x7921, U'纊'},                // row 89: the NEC-selected bytes, not the IBM ones
+        {0x7C7E, U'＂'},                // the last code of row 92
+        {0x2D21, std::nullopt},         // row 13 is not among the codes typing gives
+        {0x0081, std::nullopt},         // a lead byte alone
         {0x2221 + 0x0E, std::nullopt},  // a gap in row 2
         {0x0000, std::nullopt},
     };
@@ -165,11 +165,11 @@ TEST(ExportSvgFont, PutsTheGridIntoFontUnits) {
     // full-width cell. ① (row 13) has no character; a repeated code and a
     // lower-case one are never reached.
     const std::string font = dir.write(
-        "tiny.txt", "* Tiny & <small> font\r\n" +
-                        Record("0048", {{{2, 27}, {2, 6}}, {{12, 27}, {12, 6}}, {{2, 17}, {12, 17}}}, 1) +
-                        Record("0078", {{{2, 20}, {12, 6}}}, 1) + Record("0022", {{{4, 27}, {4, 21}}}, 1) +
-                        Record("3441", {{{4, 27}, {7, 25}}, {{0, 0}, {29, 31}}}, 2) + Record("2D21", {{{0, 1}, {5, 1}}}, 2) +
-                        Record("3441", {{{1, 1}, {2, 2}}}, 2) + Record("3a21", {{{1, 1}, {2, 2}}}, 2) + "0020 \r\n");
+        "tiny.txt",
+        "* Tiny & <small> font\r\n" + Record("0048", {{{2, 27}, {2, 6}}, {{12, 27}, {12, 6}}, {{2, 17}, {12, 17}}}, 1) +
+            Record("0078", {{{2, 20}, {12, 6}}}, 1) + Record("0022", {{{4, 27}, {4, 21}}}, 1) +
+            Record("3441", {{{4, 27}, {7, 25}}, {{0, 0}, {29, 31}}}, 2) + Record("2D21", {{{0, 1}, {5, 1}}}, 2) +
+            Record("3441", {{{1, 1}, {2, 2}}}, 2) + Record("3a21", {{{1, 1}, {2, 2}}}, 2) + "0020 \r\n");
     const std::string out = dir.path("tiny.svg");
     const Result r = Tool({"export", font, "-o", out});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -181,7 +181,8 @@ TEST(ExportSvgFont, PutsTheGridIntoFontUnits) {
     // into their advance.
     const std::string svg = ReadFile(out);
     for (const char* part : {
-             "<metadata>\nSingle-line font exported by lokvar-font from tiny.txt.\nTiny &amp; &lt;small&gt; font\n</metadata>",
+             "<metadata>\nSingle-line font exported by lokvar-font from tiny.txt.\nTiny &amp; &lt;small&gt; "
+             "font\n</metadata>",
              "<font id=\"tiny\" horiz-adv-x=\"1024\">",
              "<font-face font-family=\"tiny\" units-per-em=\"1024\" ascent=\"832\" descent=\"-192\" cap-height=\"672\" "
              "x-height=\"448\"/>",
@@ -189,7 +190,8 @@ TEST(ExportSvgFont, PutsTheGridIntoFontUnits) {
              "<glyph unicode=\"&quot;\" glyph-name=\"uni0022\" horiz-adv-x=\"512\" d=\"M160 672L160 480\"/>",
              "<glyph unicode=\"H\" glyph-name=\"uni0048\" horiz-adv-x=\"512\" "
              "d=\"M96 672L96 0M416 672L416 0M96 352L416 352\"/>",
-             "<glyph unicode=\"漢\" glyph-name=\"uni6F22\" horiz-adv-x=\"1024\" d=\"M176 672L272 608M48 -192L976 800\"/>",
+             "<glyph unicode=\"漢\" glyph-name=\"uni6F22\" horiz-adv-x=\"1024\" d=\"M176 672L272 608M48 -192L976 "
+             "800\"/>",
          }) {
         EXPECT_NE(svg.find(part), std::string::npos) << part << "\n" << svg;
     }
@@ -252,8 +254,8 @@ long Unmatched(const std::vector<bool>& a, const std::vector<bool>& b, int width
             for (int dy = -1; dy <= 1 && !near; ++dy) {
                 for (int dx = -1; dx <= 1 && !near; ++dx) {
                     const int nx = x + dx, ny = y + dy;
-                    near = nx >= 0 && ny >= 0 && nx < width && ny < height &&
-                           b[static_cast<std::size_t>(ny) * width + nx];
+                    near =
+                        nx >= 0 && ny >= 0 && nx < width && ny < height && b[static_cast<std::size_t>(ny) * width + nx];
                 }
             }
             n += !near;
@@ -354,12 +356,12 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
         GridPoint grid;
         bool ink;
     } points[] = {
-        {0, "KF", {3, 27}, true},  {0, "Y[", {11, 8}, true},  {0, "KP", {3, 18}, true},  {0, "RI", {7, 24}, false},
-        {1, "LS", {3, 15}, true},  {1, "TM", {8, 21}, true},  {1, "Q[", {6, 8}, true},   {1, "RP", {7, 18}, false},
-        {2, "OM", {5, 21}, true},  {2, "O[", {5, 8}, true},   {2, "RN", {7, 20}, true},  {2, "TV", {9, 12}, false},
-        {3, "WN", {10, 20}, true}, {3, "UT", {9, 14}, true},  {3, "NZ", {4, 9}, true},   {3, "SX", {7, 10}, false},
-        {4, "PN", {5, 20}, true},  {4, "WN", {10, 20}, true}, {4, "UM", {9, 21}, true},  {4, "RV", {7, 12}, false},
-        {6, "LM", {3, 21}, true},  {6, "R[", {7, 8}, true},   {6, "Na", {4, 2}, true},   {6, "RQ", {7, 17}, false},
+        {0, "KF", {3, 27}, true},  {0, "Y[", {11, 8}, true},  {0, "KP", {3, 18}, true}, {0, "RI", {7, 24}, false},
+        {1, "LS", {3, 15}, true},  {1, "TM", {8, 21}, true},  {1, "Q[", {6, 8}, true},  {1, "RP", {7, 18}, false},
+        {2, "OM", {5, 21}, true},  {2, "O[", {5, 8}, true},   {2, "RN", {7, 20}, true}, {2, "TV", {9, 12}, false},
+        {3, "WN", {10, 20}, true}, {3, "UT", {9, 14}, true},  {3, "NZ", {4, 9}, true},  {3, "SX", {7, 10}, false},
+        {4, "PN", {5, 20}, true},  {4, "WN", {10, 20}, true}, {4, "UM", {9, 21}, true}, {4, "RV", {7, 12}, false},
+        {6, "LM", {3, 21}, true},  {6, "R[", {7, 8}, true},   {6, "Na", {4, 2}, true},  {6, "RQ", {7, 17}, false},
     };
     for (const auto& p : points) {
         SCOPED_TRACE(std::string(1, "Hershey"[p.letter]) + " " + p.at);
@@ -378,8 +380,9 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
 
     // The use notice goes with the font data, as it asks.
     const std::string text = ReadFile(font);
-    EXPECT_TRUE(text.starts_with("* Converted by lokvar-font from futural.jhf.\r\n"
-                                 "* This distribution of the Hershey Fonts may be used by anyone for\r\n"));
+    EXPECT_TRUE(
+        text.starts_with("* Converted by lokvar-font from futural.jhf.\r\n"
+                         "* This distribution of the Hershey Fonts may be used by anyone for\r\n"));
     for (const char* part : {"*         - The Hershey Fonts were originally created by Dr.\r\n",
                              "*             A. V. Hershey while working at the U. S.\r\n",
                              "*                 James Hurt\r\n", "format... each point is described\r\n"}) {
@@ -524,17 +527,17 @@ TEST(ImportKanjiVg, FilesByCodePoint) {
     const std::string folder = dir.path("drawings");
     std::filesystem::create_directory(folder);
     const auto drawing = [&](const std::string& name, const std::string& paths) {
-        std::ofstream(folder + "/" + name) << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 109 109\">"
-                                           << paths << "</svg>\n";
+        std::ofstream(folder + "/" + name)
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 109 109\">" << paths << "</svg>\n";
     };
     const std::string across = "<path d=\"M9,45H100\"/>";
     const std::string down = "<path d=\"M54.5,9V100\"/>";
-    drawing("04e00.svg", across);                  // 一, five digits
-    drawing("4e8c.svg", across + across);          // 二, four digits
-    drawing("00041.svg", down);                    // A: half-width
-    drawing("20b9f.svg", down);                    // 𠮟: no code
-    drawing("04e00-Kaisho.svg", down);             // a variant
-    drawing("06717.svg", across);                  // 朗, also drawing its compatibility form U+F929
+    drawing("04e00.svg", across);                   // 一, five digits
+    drawing("4e8c.svg", across + across);           // 二, four digits
+    drawing("00041.svg", down);                     // A: half-width
+    drawing("20b9f.svg", down);                     // 𠮟: no code
+    drawing("04e00-Kaisho.svg", down);              // a variant
+    drawing("06717.svg", across);                   // 朗, also drawing its compatibility form U+F929
     std::ofstream(folder + "/04e00.json") << "{}";  // not a drawing
 
     const std::string font = dir.path("font.txt");
@@ -595,10 +598,12 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         std::string content;
     } inputs[] = {
         {"malformed.svg", "<svg>\n<font>\n<glyph unicode=\"A\" d=\"M0 0L1 1\">\n</font>\n</svg>\n"},
-        {"path.svg", "<svg>\n<font>\n<font-face units-per-em=\"1000\"/>\n<glyph unicode=\"A\" glyph-name=\"A\" "
-                     "d=\"M0 0L100\"/>\n</font>\n</svg>\n"},
-        {"nounicode.svg", "<svg><font>\n<glyph unicode=\"B\" d=\"M0 0L1 1\"/>\n<glyph glyph-name=\"x\" d=\"M0 0L1 1\"/>\n"
-                          "</font></svg>\n"},
+        {"path.svg",
+         "<svg>\n<font>\n<font-face units-per-em=\"1000\"/>\n<glyph unicode=\"A\" glyph-name=\"A\" "
+         "d=\"M0 0L100\"/>\n</font>\n</svg>\n"},
+        {"nounicode.svg",
+         "<svg><font>\n<glyph unicode=\"B\" d=\"M0 0L1 1\"/>\n<glyph glyph-name=\"x\" d=\"M0 0L1 1\"/>\n"
+         "</font></svg>\n"},
         {"number.svg", "<svg><font>\n<font-face units-per-em=\"1000px\"/>\n</font></svg>\n"},
         {"nofont.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0L1 1\"/></svg>\n"},
         {"euro.svg", "<svg><font><glyph unicode=\"€\" d=\"M0 0L1 1\"/></font></svg>\n"},
@@ -630,12 +635,14 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         std::string message;
     } cases[] = {
         {{"import", d + "malformed.svg", "-o", out}, d + "malformed.svg:4: malformed XML: "},
-        {{"import", d + "path.svg", "-o", out}, d + "path.svg:4: the path of glyph 'A' does not parse: expected a number at byte 8"},
+        {{"import", d + "path.svg", "-o", out},
+         d + "path.svg:4: the path of glyph 'A' does not parse: expected a number at byte 8"},
         {{"import", d + "nounicode.svg", "-o", out}, d + "nounicode.svg:3: glyph 'x' has no unicode attribute"},
         {{"import", d + "number.svg", "-o", out}, d + "number.svg:2: units-per-em is not a number: '1000px'"},
         {{"import", d + "nofont.svg", "-o", out}, d + "nofont.svg: no SVG font in it"},
         {{"import", d + "euro.svg", "-o", out}, d + "euro.svg: no glyph is left to write"},
-        {{"import", d + "cut.jhf", "-o", out}, d + "cut.jhf:2: the line is cut short: 9 coordinate pairs announced, 6 found"},
+        {{"import", d + "cut.jhf", "-o", out},
+         d + "cut.jhf:2: the line is cut short: 9 coordinate pairs announced, 6 found"},
         {{"import", d + "long.jhf", "-o", out}, d + "long.jhf:2: the line runs on past its 2 coordinate pairs"},
         {{"import", d + "count.jhf", "-o", out}, d + "count.jhf:2: columns 6 to 8 hold no pair count: ' x9'"},
         {{"import", d + "bytes.jhf", "-o", out}, d + "bytes.jhf:2: a coordinate is not a printable character"},
@@ -680,7 +687,8 @@ TEST(LokvarFont, UsageErrorsExitWith2) {
         {{"export", font, "-o"}, "--output needs a value"},
         {{"export", font, "--pen", "2", "-o", out}, "--scale-x, --scale-y and --pen go with --sample"},
         {{"export", font, "--sample", "A", "--pen", "0", "-o", out}, "--pen: '0' is not a number from 1 to 100"},
-        {{"export", font, "--sample", "A", "--scale-x=101", "-o", out}, "--scale-x: '101' is not a number from 1 to 100"},
+        {{"export", font, "--sample", "A", "--scale-x=101", "-o", out},
+         "--scale-x: '101' is not a number from 1 to 100"},
         {{"export", font, "--sample", "A", "--scale-y", "x", "-o", out}, "--scale-y: 'x' is not a number"},
     };
     for (const auto& c : cases) {
