@@ -181,10 +181,23 @@ bool Merged(const GridLine& a, const GridLine& b, double apart) {
     return std::min(a.to, b.to) - std::max(a.from, b.from) >= 1 && std::abs(a.level - b.level) >= apart;
 }
 
-std::size_t CountMerged(const std::vector<GridLine>& lines, double apart) {
+// Two stretches on neighbouring grid lines, side by side for a length,
+// whose sources lie far enough apart to stand a line further apart.
+bool Crowded(const GridLine& a, const GridLine& b, double spread) {
+    if (a.axis != b.axis || std::abs(a.at - b.at) != 1 || a.stroke == b.stroke) return false;
+    return std::min(a.to, b.to) - std::max(a.from, b.from) >= 1 && std::abs(a.level - b.level) >= spread &&
+           (a.at < b.at) == (a.level < b.level);
+}
+
+// Merged pairs weigh far more than crowded ones: a move may crowd two lines
+// to part two merged ones, never the other way round.
+std::size_t Penalty(const std::vector<GridLine>& lines, const FitOptions& options) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        for (std::size_t j = i + 1; j < lines.size(); ++j) n += Merged(lines[i], lines[j], apart);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t j = i + 1; j < lines.size(); ++j) {
+            n += Merged(lines[i], lines[j], options.apart) ? 1000 : Crowded(lines[i], lines[j], options.spread);
+        }
+    }
     return n;
 }
 
@@ -203,14 +216,16 @@ bool MoveLine(std::vector<StrokeFit>& fits, const GridLine& line, int to, const 
 }
 
 // Pulls apart stretches that snapping put onto one grid line although their
-// sources lie apart: the one whose source lies towards a free neighbouring
-// line moves there, the cheaper move first, as long as every move leaves
-// fewer such merges than before.
-void SeparateMerged(std::vector<StrokeFit>& fits, const FitOptions& options) {
+// sources lie apart, and then those it put onto neighbouring lines although
+// their sources lie as far apart as two: the one whose source lies towards
+// a neighbouring line moves there, the cheaper move first, as long as every
+// move leaves less of both than before and no stretch lies farther than a
+// grid step from its source.
+void SeparateLines(std::vector<StrokeFit>& fits, const FitOptions& options) {
     for (int round = 0; round < 64; ++round) {
         const std::vector<GridLine> lines = GridLines(fits);
-        const std::size_t merged = CountMerged(lines, options.apart);
-        if (merged == 0) return;
+        const std::size_t penalty = Penalty(lines, options);
+        if (penalty == 0) return;
         struct Move {
             GridLine line;
             int to;
@@ -219,10 +234,12 @@ void SeparateMerged(std::vector<StrokeFit>& fits, const FitOptions& options) {
         std::vector<Move> moves;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             for (std::size_t j = i + 1; j < lines.size(); ++j) {
-                if (!Merged(lines[i], lines[j], options.apart)) continue;
+                if (!Merged(lines[i], lines[j], options.apart) && !Crowded(lines[i], lines[j], options.spread))
+                    continue;
                 const GridLine& low = lines[i].level < lines[j].level ? lines[i] : lines[j];
                 const GridLine& high = lines[i].level < lines[j].level ? lines[j] : lines[i];
                 for (const auto& [line, to] : {std::pair{low, low.at - 1}, std::pair{high, high.at + 1}}) {
+                    if (std::abs(to - line.level) > 1) continue;
                     const double cost = std::abs(to - line.level) - std::abs(line.at - line.level);
                     moves.push_back({line, to, cost});
                 }
@@ -233,7 +250,7 @@ void SeparateMerged(std::vector<StrokeFit>& fits, const FitOptions& options) {
         for (const Move& m : moves) {
             const StrokeFit before = fits[m.line.stroke];
             if (!MoveLine(fits, m.line, m.to, options.box)) continue;
-            if (CountMerged(GridLines(fits), options.apart) < merged) {
+            if (Penalty(GridLines(fits), options) < penalty) {
                 moved = true;
                 break;
             }
@@ -285,7 +302,7 @@ std::vector<GridStroke> FitStrokes(std::span<const Polyline> placed, const FitOp
         if (line.empty()) throw std::invalid_argument("a stroke without points");
         fits.push_back(FitOne(line, options));
     }
-    SeparateMerged(fits, options);
+    SeparateLines(fits, options);
     std::vector<GridStroke> strokes;
     for (std::size_t s = 0; s < fits.size(); ++s) {
         GridStroke out;

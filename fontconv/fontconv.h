@@ -133,9 +133,11 @@ struct FitOptions {
     double band = 2;
     double bulge = 0.6;
     // Horizontal or vertical stretches of strokes whose sources lie at
-    // least this far apart are not left on one grid line where a
-    // neighbouring line is free.
+    // least `apart` apart are not left on one grid line where a
+    // neighbouring line is free, nor those at least `spread` apart on
+    // neighbouring lines where they can stand two apart.
     double apart = 0.5;
+    double spread = 1.5;
 };
 
 // The drawing's strokes in grid coordinates (y upward, not yet snapped):

@@ -44,9 +44,17 @@ void Report(const KanjiSet& set) {
     for (const auto& kanji : set.missing) ++rows[(kanji.code >> 8) - 0x20].second;
     std::cout << "row drawn/reachable\n";
     for (const auto& [row, n] : rows) std::cout << row << " " << n.first << "/" << n.second << "\n";
-    std::cout << "missing from KanjiVG: " << set.missing.size() << "\n";
-    for (const auto& kanji : set.missing)
-        std::cout << "  " << lokvar::FormatCode(kanji.code) << " " << Utf8(kanji.typed) << "\n";
+    // Rows 89-92 mix kanji with symbols; KanjiVG is expected to lack many.
+    std::size_t extension = 0;
+    std::cout << "missing from KanjiVG in rows 16-84:";
+    for (const auto& kanji : set.missing) {
+        if (kanji.code >= 0x7921) {
+            ++extension;
+            continue;
+        }
+        std::cout << " " << lokvar::FormatCode(kanji.code) << " " << Utf8(kanji.typed);
+    }
+    std::cout << "\nmissing from KanjiVG in rows 89-92: " << extension << "\n";
     int canonical = 0;
     for (const auto& kanji : lokvar::fontgen::KanjiCodes())
         if (kanji.typed != kanji.drawing && set.glyphs.contains(kanji.code)) ++canonical;
@@ -110,10 +118,15 @@ int main(int argc, char** argv) {
     }
     const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string font;
+    KanjiSet kanji;
     try {
-        KanjiSet kanji;
         if (!package.empty()) kanji = lokvar::fontgen::ConvertKanji(package);
-        if (report) Report(kanji);
+    } catch (const lokvar::fontgen::SourceError& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    if (report) Report(kanji);
+    try {
         font = lokvar::fontgen::GenerateFont(source, kanji.glyphs);
     } catch (const lokvar::fontgen::SourceError& e) {
         std::cerr << sourcePath << ":" << e.what() << "\n";
