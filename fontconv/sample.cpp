@@ -1,0 +1,51 @@
+#include "sample.h"
+
+#include "svg.h"
+
+#include <QRect>
+
+#include <algorithm>
+#include <climits>
+#include <map>
+
+namespace lokvar::fontconv {
+
+std::string SampleSvg(const SvgFontExport& font, std::string_view cp932Text, std::int32_t scx, std::int32_t scy,
+                      std::int32_t pen) {
+    constexpr int kStep = SvgFontLayout::kUnitsPerStep;
+    constexpr std::int64_t kHeight = Canvas::kHeight;
+    std::map<Code, const SvgFontGlyph*> byCode;
+    for (const SvgFontGlyph& glyph : font.glyphs) byCode.emplace(glyph.code, &glyph);
+
+    const std::int64_t margin = 10 + std::max(pen, 1) / 2;
+    cli::SvgStrokes strokes(kStrokeColor, pen);
+    const std::vector<Code> codes = MakeCodeList(cp932Text, LeadByteSet::Cp932());
+    std::int64_t basex = 10;
+    std::int64_t right = basex;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const int widthclass = WidthClass(codes[i]);
+        strokes.BeginGlyph(i, codes[i]);
+        if (const auto it = byCode.find(codes[i]); it != byCode.end()) {
+            // Back from the font's units onto the grid, then as the window
+            // maps the grid onto its pixels.
+            const auto pixel = [&](SvgFontGlyph::Point p) {
+                const std::int64_t x = (p.x - SvgFontLayout::Bearing(widthclass)) / kStep;
+                const std::int64_t y = p.y / kStep + font.layout.baseline;
+                return Pixel{static_cast<std::int32_t>(basex + x * scx), static_cast<std::int32_t>(kHeight - y * scy)};
+            };
+            for (const auto& line : it->second->strokes) {
+                strokes.MoveTo(pixel(line.front()));
+                for (std::size_t k = 1; k < line.size(); ++k) strokes.LineTo(pixel(line[k]));
+            }
+        }
+        right = basex + (widthclass == 2 ? 29 : 14) * std::int64_t{scx};
+        basex += widthclass == 2 ? 30 * std::int64_t{scx} + 10 : 15 * std::int64_t{scx} + 5;
+        if (basex > INT_MAX / 2) throw InputError("the text is too long for a sample");
+    }
+    const std::int64_t top = kHeight - 31 * std::int64_t{scy} - margin;
+    const QRect area(QPoint(static_cast<int>(10 - margin), static_cast<int>(top)),
+                     QPoint(static_cast<int>(right + margin - 1), static_cast<int>(kHeight + margin - 1)));
+    return cli::SvgDocument(area, {&strokes});
+}
+
+}  // namespace lokvar::fontconv

@@ -1,0 +1,156 @@
+#include "fontconv.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lokvar::fontconv {
+namespace {
+
+constexpr Code kCapitalH = 0x0048;
+constexpr Code kSmallX = 0x0078;
+constexpr Code kWideCapitalH = 0x2348;
+constexpr Code kWideSmallX = 0x2378;
+
+std::string Escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// XML 1.0 cannot carry the C0 controls other than white space, and white
+// space in an attribute would be read back as a plain space.
+bool XmlCanHold(char32_t c) { return c >= 0x20 && c != 0x7F; }
+
+// Lowest and highest grid row of the glyph's strokes.
+std::optional<std::pair<int, int>> RowsOf(const StrokeFont& font, Code code) {
+    const auto it = font.strokes.find(code);
+    if (it == font.strokes.end()) return std::nullopt;
+    std::optional<std::pair<int, int>> rows;
+    for (const GridStroke& line : PolylinesOf(it->second)) {
+        for (const GridPoint p : line) {
+            if (!rows) rows = std::pair{p.y, p.y};
+            rows->first = std::min(rows->first, p.y);
+            rows->second = std::max(rows->second, p.y);
+        }
+    }
+    return rows;
+}
+
+std::optional<std::pair<int, int>> RowsOfEither(const StrokeFont& font, Code code, Code fallback) {
+    const auto rows = RowsOf(font, code);
+    return rows ? rows : RowsOf(font, fallback);
+}
+
+std::string FamilyOf(const std::string& source) {
+    std::string name = source.substr(source.rfind('/') + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    return name.empty() ? "stroke font" : name;
+}
+
+// An XML name for the font's id.
+std::string IdOf(const std::string& family) {
+    std::string id;
+    for (const char c : family) {
+        const bool plain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        id += plain ? c : '_';
+    }
+    if (id.empty() || !((id[0] >= 'a' && id[0] <= 'z') || (id[0] >= 'A' && id[0] <= 'Z'))) id.insert(0, "font-");
+    return id;
+}
+
+std::string PathData(const std::vector<std::vector<SvgFontGlyph::Point>>& strokes) {
+    std::string d;
+    for (const auto& line : strokes) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            d += i == 0 ? 'M' : 'L';
+            d += std::to_string(line[i].x) + ' ' + std::to_string(line[i].y);
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
+    SvgFontExport out;
+    SvgFontLayout& layout = out.layout;
+    constexpr int kStep = SvgFontLayout::kUnitsPerStep;
+
+    // Other tools set type on the baseline and use cap and x-height as
+    // hints; the font file itself has none of them, so they are read off
+    // the letters that define them.
+    const auto capRows = RowsOfEither(font, kCapitalH, kWideCapitalH);
+    const auto xRows = RowsOfEither(font, kSmallX, kWideSmallX);
+    layout.baseline = capRows ? capRows->first : 0;
+    const int capHeight = capRows ? capRows->second - layout.baseline : 31 - layout.baseline;
+    const int xHeight = xRows ? xRows->second - layout.baseline : capHeight * 2 / 3;
+
+    for (const auto& [code, strokes] : font.strokes) {
+        const std::optional<char32_t> c = CharacterOf(code);
+        if (!c || !XmlCanHold(*c)) {
+            out.withoutCharacter.push_back(code);
+            continue;
+        }
+        SvgFontGlyph glyph{code, *c, {}};
+        for (const GridStroke& line : PolylinesOf(strokes)) {
+            auto& points = glyph.strokes.emplace_back();
+            for (const GridPoint p : line) points.push_back({layout.X(p.x, WidthClass(code)), layout.Y(p.y)});
+        }
+        out.glyphs.push_back(std::move(glyph));
+    }
+
+    const std::string family = FamilyOf(source);
+    std::string& svg = out.svg;
+    svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n<metadata>\n";
+    svg +=
+        Escaped("Single-line font exported by lokvar-font from " + source.substr(source.rfind('/') + 1) + ".") + "\n";
+    for (const std::string& line : font.header) svg += Escaped(line) + "\n";
+    svg += "</metadata>\n<defs>\n";
+    svg += "<font id=\"" + IdOf(family) + "\" horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(2)) + "\">\n";
+    svg += "<font-face font-family=\"" + Escaped(family) + "\" units-per-em=\"" +
+           std::to_string(SvgFontLayout::kUnitsPerEm) + "\" ascent=\"" + std::to_string(layout.Y(32)) +
+           "\" descent=\"" + std::to_string(layout.Y(0)) + "\" cap-height=\"" + std::to_string(capHeight * kStep) +
+           "\" x-height=\"" + std::to_string(xHeight * kStep) + "\"/>\n";
+    // A box, as the window's full-width kanji fill their cell.
+    const std::vector<std::vector<SvgFontGlyph::Point>> box = {{{layout.X(2, 2), layout.Y(3)},
+                                                                {layout.X(27, 2), layout.Y(3)},
+                                                                {layout.X(27, 2), layout.Y(28)},
+                                                                {layout.X(2, 2), layout.Y(28)},
+                                                                {layout.X(2, 2), layout.Y(3)}}};
+    svg += "<missing-glyph horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(2)) + "\" d=\"" + PathData(box) +
+           "\"/>\n";
+    for (const SvgFontGlyph& glyph : out.glyphs) {
+        char name[16];
+        std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(glyph.character));
+        const char32_t c = glyph.character;
+        svg += "<glyph unicode=\"" + Escaped(QString::fromUcs4(&c, 1).toStdString()) + "\" glyph-name=\"" + name +
+               "\" horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(WidthClass(glyph.code))) + "\"";
+        if (!glyph.strokes.empty()) svg += " d=\"" + PathData(glyph.strokes) + "\"";
+        svg += "/>\n";
+    }
+    svg += "</font>\n</defs>\n</svg>\n";
+    return out;
+}
+
+}  // namespace lokvar::fontconv

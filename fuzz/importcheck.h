@@ -1,0 +1,40 @@
+// What every importer must give for any input: a font that fits its cells
+// and writes as a well-formed font file.
+#pragma once
+
+#include "fontconv.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace lokvar::fontconv {
+
+// Encoding refuses nothing the importer gives it.
+inline void CheckImported(const ImportedFont& font) {
+    const std::string file = WriteStrokeFont(font.notes, font.glyphs);
+    std::size_t records = 0;
+    for (std::size_t pos = 0; pos < file.size();) {
+        const auto end = file.find("\r\n", pos);
+        if (end == std::string::npos || end == pos) std::abort();  // every line ends in CR LF; none is empty
+        const std::string_view line = std::string_view(file).substr(pos, end - pos);
+        if (line.find_first_of("\r\x1A") != std::string_view::npos) std::abort();
+        if (line.front() != '*') {
+            ++records;
+            if (line.size() < 5 || line[4] != ' ') std::abort();
+        }
+        pos = end + 2;
+    }
+    if (records != font.glyphs.size()) std::abort();
+    for (const auto& [code, strokes] : font.glyphs) {
+        for (const GridStroke& line : strokes) {
+            for (const GridPoint p : line) {
+                if (p.y < 1 || p.y > 31 || p.x < 0 || p.x > (WidthClass(code) == 2 ? 29 : 14)) std::abort();
+            }
+        }
+    }
+}
+
+// Fitting refuses nothing a reader gives it.
+inline void CheckImported(const SourceFont& source) { CheckImported(FitSourceFont(source)); }
+
+}  // namespace lokvar::fontconv

@@ -1,0 +1,18 @@
+// Arbitrary bytes as an SVG font: read, or refused with a reason; what is
+// read fits its cells and writes as a font file.
+#include "importcheck.h"
+
+#include <cstdint>
+
+using namespace lokvar::fontconv;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    SourceFont font;
+    try {
+        font = ReadSvgFont(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const InputError&) {
+        return 0;
+    }
+    CheckImported(font);
+    return 0;
+}

@@ -1,0 +1,719 @@
+// lokvar-font run as a user runs it: our font out as an SVG font and back,
+// its sample against lokvar-render's picture, a real Hershey font and a
+// hand-made SVG font in, and what bad input gets.
+#include "fontconv.h"
+#include "testutil.h"
+
+#include "cp932.h"
+#include "jistosjisu.h"
+#include "render.h"
+
+#include <QImage>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+using lokvar::Code;
+using lokvar::GridPoint;
+using lokvar::GridStroke;
+using lokvar::fontconv::CharacterOf;
+using lokvar::fontconv::PolylinesOf;
+using lokvar::fontconv::ReadStrokeFont;
+using lokvar::fontconv::TypedCode;
+using lokvar::test::TempFolder;
+using Strokes = std::vector<GridStroke>;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs `program` (looked up in PATH when it has no "/") with its output
+// caught in files of a folder of its own.
+Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    static TempFolder logs;
+    static int runs = 0;
+    const std::string outPath = logs.path("out" + std::to_string(runs));
+    const std::string errPath = logs.path("err" + std::to_string(runs++));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Result result;
+    const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) {
+        result.err = "cannot start " + program;
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    return result;
+}
+
+Result Tool(const std::vector<std::string>& args) { return RunProgram(LOKVAR_FONT_TOOL, args); }
+
+std::set<std::string> FolderContents(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+long Occurrences(const std::string& text, const std::string& part) {
+    long n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+std::string Record(const std::string& code, const Strokes& strokes, int widthclass) {
+    return code + " " + lokvar::EncodeStrokes(strokes, widthclass) + "\r\n";
+}
+
+std::string Describe(const Strokes& strokes) {
+    std::string s;
+    for (const GridStroke& line : strokes) {
+        s += s.empty() ? "[" : " [";
+        for (const GridPoint p : line) s += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        s += " ]";
+    }
+    return s;
+}
+
+// --- Characters and codes
+
+TEST(CharacterCodes, BackwardsAsTheWindowTypesThem) {
+    const struct {
+        Code code;
+        std::optional<char32_t> character;
+    } cases[] = {
+        {0x0041, U'A'},
+        {0x0020, U' '},
+        {0x00B1, U'ｱ'},       // half-width katakana
+        {0x00A0, U'\uF8F0'},  // a single byte only Windows maps
+        {0x2422, U'あ'},
+        {0x3441, U'漢'},
+        {0x2141, U'～'},                // not the wave dash: ～ is what typing gives 2141
+        {0x7921, U'纊'},                // row 89: the NEC-selected bytes, not the IBM ones
+        {0x7C7E, U'＂'},                // the last code of row 92
+        {0x2D21, std::nullopt},         // row 13 is not among the codes typing gives
+        {0x0081, std::nullopt},         // a lead byte alone
+        {0x2221 + 0x0E, std::nullopt},  // a gap in row 2
+        {0x0000, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(lokvar::FormatCode(c.code));
+        EXPECT_EQ(CharacterOf(c.code), c.character);
+        if (c.character) {
+            EXPECT_EQ(TypedCode(*c.character), c.code);
+        }
+    }
+    EXPECT_EQ(TypedCode(U'€'), std::nullopt);
+    EXPECT_EQ(TypedCode(U'\u301C'), 0x2141);  // the wave dash is typed as ～ too
+
+    // Of all the codes the conversion gives, only one has no character of
+    // its own: row 92's ￢, which typing writes with row 2's bytes, and
+    // those the conversion gives no code.
+    std::vector<Code> without;
+    for (const lokvar::SjisJisRow& row : lokvar::SjisJisTable) {
+        for (int i = 0; i < row.count; ++i) {
+            const auto code = static_cast<Code>(row.jisStart + i);
+            if (!CharacterOf(code)) without.push_back(code);
+        }
+    }
+    EXPECT_EQ(without, std::vector<Code>{0x7C7B});
+    EXPECT_EQ(TypedCode(U'￢'), std::nullopt);
+    // Single bytes: all but 00 and the 60 lead bytes.
+    int singles = 0;
+    for (int b = 0; b < 0x100; ++b) singles += CharacterOf(static_cast<Code>(b)).has_value();
+    EXPECT_EQ(singles, 256 - 61);
+}
+
+// --- Export
+
+TEST(ExportSvgFont, PutsTheGridIntoFontUnits) {
+    TempFolder dir;
+    // H stands on row 6 and reaches row 27, x reaches row 20; 漢 is a
+    // full-width cell. ① (row 13) has no character; a repeated code and a
+    // lower-case one are never reached.
+    const std::string font = dir.write(
+        "tiny.txt",
+        "* Tiny & <small> font\r\n" + Record("0048", {{{2, 27}, {2, 6}}, {{12, 27}, {12, 6}}, {{2, 17}, {12, 17}}}, 1) +
+            Record("0078", {{{2, 20}, {12, 6}}}, 1) + Record("0022", {{{4, 27}, {4, 21}}}, 1) +
+            Record("3441", {{{4, 27}, {7, 25}}, {{0, 0}, {29, 31}}}, 2) + Record("2D21", {{{0, 1}, {5, 1}}}, 2) +
+            Record("3441", {{{1, 1}, {2, 2}}}, 2) + Record("3a21", {{{1, 1}, {2, 2}}}, 2) + "0020 \r\n");
+    const std::string out = dir.path("tiny.svg");
+    const Result r = Tool({"export", font, "-o", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: left out 2 records that the lookup never reaches"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("warning: left out 1 code that no character is typed as: 2D21"), std::string::npos) << r.err;
+
+    // 32 units to a step; the baseline (H's foot, row 6) at y = 0; the
+    // half-width columns one step, the full-width ones a step and a half
+    // into their advance.
+    const std::string svg = ReadFile(out);
+    for (const char* part : {
+             "<metadata>\nSingle-line font exported by lokvar-font from tiny.txt.\nTiny &amp; &lt;small&gt; "
+             "font\n</metadata>",
+             "<font id=\"tiny\" horiz-adv-x=\"1024\">",
+             "<font-face font-family=\"tiny\" units-per-em=\"1024\" ascent=\"832\" descent=\"-192\" cap-height=\"672\" "
+             "x-height=\"448\"/>",
+             "<glyph unicode=\" \" glyph-name=\"uni0020\" horiz-adv-x=\"512\"/>",
+             "<glyph unicode=\"&quot;\" glyph-name=\"uni0022\" horiz-adv-x=\"512\" d=\"M160 672L160 480\"/>",
+             "<glyph unicode=\"H\" glyph-name=\"uni0048\" horiz-adv-x=\"512\" "
+             "d=\"M96 672L96 0M416 672L416 0M96 352L416 352\"/>",
+             "<glyph unicode=\"漢\" glyph-name=\"uni6F22\" horiz-adv-x=\"1024\" d=\"M176 672L272 608M48 -192L976 "
+             "800\"/>",
+         }) {
+        EXPECT_NE(svg.find(part), std::string::npos) << part << "\n" << svg;
+    }
+    EXPECT_EQ(Occurrences(svg, "<glyph "), 5);
+}
+
+// The bundled font out as an SVG font and back: every record the same.
+TEST(ExportSvgFont, RoundTripOfTheBundledFontKeepsEveryStroke) {
+    TempFolder dir;
+    const std::string svg = dir.path("lokvar-gothic.svg");
+    const std::string back = dir.path("back.txt");
+    Result r = Tool({"export", LOKVAR_FONT_FILE, "-o", svg});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    r = Tool({"import", svg, "-o", back});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    const auto original = ReadStrokeFont(LOKVAR_FONT_FILE);
+    const auto imported = ReadStrokeFont(back);
+    ASSERT_GT(original.strokes.size(), 400u);
+    ASSERT_EQ(imported.strokes.size(), original.strokes.size());
+    int drawn = 0;
+    for (const auto& [code, strokes] : original.strokes) {
+        SCOPED_TRACE(lokvar::FormatCode(code));
+        const auto it = imported.strokes.find(code);
+        ASSERT_NE(it, imported.strokes.end());
+        EXPECT_EQ(Describe(PolylinesOf(it->second)), Describe(PolylinesOf(strokes)));
+        drawn += !strokes.empty();
+    }
+    EXPECT_GT(drawn, 400);
+    // The source and its licence travel along.
+    ASSERT_GE(imported.header.size(), 3u);
+    EXPECT_EQ(imported.header[0], "Converted by lokvar-font from lokvar-gothic.svg.");
+    EXPECT_EQ(imported.header[1], "Single-line font exported by lokvar-font from lokvar-gothic.txt.");
+    EXPECT_EQ(std::vector(imported.header.begin() + 2, imported.header.end()), original.header);
+}
+
+// --- Sample
+
+// Which pixels carry red ink: at least about a third covered.
+std::vector<bool> RedMap(const QImage& image) {
+    std::vector<bool> map(static_cast<std::size_t>(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            map[static_cast<std::size_t>(y) * image.width() + x] = qRed(p) - qGreen(p) > 80;
+        }
+    }
+    return map;
+}
+
+// Pixels of `a` with no pixel of `b` in their 3 x 3 neighbourhood.
+long Unmatched(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height) {
+    long n = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!a[static_cast<std::size_t>(y) * width + x]) continue;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    near =
+                        nx >= 0 && ny >= 0 && nx < width && ny < height && b[static_cast<std::size_t>(ny) * width + nx];
+                }
+            }
+            n += !near;
+        }
+    }
+    return n;
+}
+
+QImage LoadPicture(const std::string& path) {
+    QImage image(QString::fromStdString(path));
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The sample is drawn from the exported glyphs, yet must look like the
+// window's picture of the same text: rendered by rsvg-convert, its ink lies
+// within a pixel of lokvar-render's PNG, and the PNG's within a pixel of it.
+TEST(Sample, AgreesWithTheWindowsPicture) {
+    TempFolder dir;
+    const std::string text = "Hershey 漢字、かなカナ。ｶﾅ";
+    const struct {
+        const char* scx;
+        const char* scy;
+        const char* pen;
+    } cases[] = {{"5", "5", "3"}, {"2", "3", "1"}, {"3", "7", "4"}, {"9", "2", "6"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.scx) + " " + c.scy + " " + c.pen);
+        const std::string svg = dir.path("sample.svg");
+        const std::string png = dir.path("window.png");
+        const std::string rendered = dir.path("sample.png");
+        const std::vector<std::string> values{"--scale-x", c.scx, "--scale-y", c.scy, "--pen", c.pen};
+        std::vector<std::string> args{"export", LOKVAR_FONT_FILE, "--sample", text, "-o", svg};
+        args.insert(args.end(), values.begin(), values.end());
+        Result r = Tool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        args = {"--font", LOKVAR_FONT_FILE, "--text", text, "-o", png};
+        args.insert(args.end(), values.begin(), values.end());
+        ASSERT_EQ(RunProgram(LOKVAR_RENDER, args).status, 0);
+        r = RunProgram("rsvg-convert", {"--background-color=white", "-o", rendered, svg});
+        ASSERT_EQ(r.status, 0) << "rsvg-convert (librsvg2-bin, installed by tools/setup): " << r.err;
+
+        // The sample shows part of the window's pixel plane: its viewBox
+        // says which.
+        const std::string doc = ReadFile(svg);
+        const auto at = doc.find("viewBox=\"");
+        ASSERT_NE(at, std::string::npos);
+        int left = 0, top = 0, width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(doc.c_str() + at, "viewBox=\"%d %d %d %d\"", &left, &top, &width, &height), 4);
+        const QImage sample = LoadPicture(rendered);
+        ASSERT_EQ(sample.size(), QSize(width, height));
+        // Row 400 on lies below the window's picture; the sample goes on.
+        const QRect shared = QRect(left, top, width, height) & QRect(0, 0, 6000, 400);
+        ASSERT_EQ(shared.top(), top);
+        const auto ours = RedMap(LoadPicture(png).copy(shared));
+        const auto theirs = RedMap(sample.copy(shared.translated(-left, -top)));
+        ASSERT_GT(std::count(ours.begin(), ours.end(), true), 1000);
+        EXPECT_EQ(Unmatched(ours, theirs, shared.width(), shared.height()), 0) << "window ink the sample lacks";
+        EXPECT_EQ(Unmatched(theirs, ours, shared.width(), shared.height()), 0) << "sample ink the window lacks";
+        // None of the picture's ink lies outside the sample.
+        const auto whole = RedMap(LoadPicture(png));
+        EXPECT_EQ(std::count(ours.begin(), ours.end(), true), std::count(whole.begin(), whole.end(), true));
+    }
+}
+
+// --- Import
+
+// Draws `text` with the font as the window does (scale 5, pen 3).
+QImage Drawn(const std::string& font, const std::string& text) {
+    lokvar::Canvas canvas;
+    lokvar::DrawText(canvas, lokvar::EncodeCp932(QString::fromUtf8(text.c_str())), font, 5, 5, 3);
+    return canvas.picture();
+}
+
+TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
+    TempFolder dir;
+    const std::string font = dir.path("futural.txt");
+    const Result r = Tool({"import", std::string(LOKVAR_HERSHEY_DIR) + "/futural.jhf", "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The 96th glyph (a filled box in the place of DEL) has no character.
+    EXPECT_NE(r.err.find("warning: 1 glyph left out, standing for no character: line 96"), std::string::npos) << r.err;
+
+    // The body, 16 units above and below the middle line, fills rows 1 to
+    // 31: a unit is 15/16 of a row, and y = 0 is row 16. The widest glyph,
+    // m, reaches 11 units from its middle, which fills the 7 columns on
+    // each side of the half-width cell's middle column 7.
+    const auto read = ReadStrokeFont(font);
+    EXPECT_EQ(read.strokes.size(), 95u);
+    // H: "G]KFK[ RYFY[ RKPYP", its stems at x = -7 and 7 from y = -12 to 9.
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0048))), "[ 3,27 3,8 ] [ 11,27 11,8 ] [ 3,18 11,18 ]");
+
+    // Drawn: points of the letters of "Hershey", read off their glyph lines
+    // (letters counted from R), and points inside their bowls and counters
+    // that stay blank.
+    const QImage picture = Drawn(font, "Hershey");
+    const struct {
+        int letter;      // in "Hershey"
+        const char* at;  // x and y as the .jhf writes them
+        GridPoint grid;
+        bool ink;
+    } points[] = {
+        {0, "KF", {3, 27}, true},  {0, "Y[", {11, 8}, true},  {0, "KP", {3, 18}, true}, {0, "RI", {7, 24}, false},
+        {1, "LS", {3, 15}, true},  {1, "TM", {8, 21}, true},  {1, "Q[", {6, 8}, true},  {1, "RP", {7, 18}, false},
+        {2, "OM", {5, 21}, true},  {2, "O[", {5, 8}, true},   {2, "RN", {7, 20}, true}, {2, "TV", {9, 12}, false},
+        {3, "WN", {10, 20}, true}, {3, "UT", {9, 14}, true},  {3, "NZ", {4, 9}, true},  {3, "SX", {7, 10}, false},
+        {4, "PN", {5, 20}, true},  {4, "WN", {10, 20}, true}, {4, "UM", {9, 21}, true}, {4, "RV", {7, 12}, false},
+        {6, "LM", {3, 21}, true},  {6, "R[", {7, 8}, true},   {6, "Na", {4, 2}, true},  {6, "RQ", {7, 17}, false},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(std::string(1, "Hershey"[p.letter]) + " " + p.at);
+        // The .jhf point on the grid, by the rule above; these letters all
+        // have their middle at x = 0, apart from r (-0.5), s and h (0.5).
+        const double middle = p.letter == 2 ? -0.5 : p.letter == 3 || p.letter == 4 ? 0.5 : 0;
+        const int x = p.at[0] - 'R';
+        const int y = p.at[1] - 'R';
+        EXPECT_EQ(std::lround(7 + (x - middle) * 7 / 11), p.grid.x);
+        EXPECT_EQ(std::lround(16 - y * 15.0 / 16), p.grid.y);
+        // Half-width cells: 15 x 5 + 5 pixels apart, from column 10.
+        const int px = 10 + 80 * p.letter + 5 * p.grid.x;
+        const int py = 400 - 5 * p.grid.y;
+        EXPECT_EQ(picture.pixel(px, py) == lokvar::kStrokeColor, p.ink) << px << "," << py;
+    }
+
+    // The use notice goes with the font data, as it asks.
+    const std::string text = ReadFile(font);
+    EXPECT_TRUE(
+        text.starts_with("* Converted by lokvar-font from futural.jhf.\r\n"
+                         "* This distribution of the Hershey Fonts may be used by anyone for\r\n"));
+    for (const char* part : {"*         - The Hershey Fonts were originally created by Dr.\r\n",
+                             "*             A. V. Hershey while working at the U. S.\r\n",
+                             "*                 James Hurt\r\n", "format... each point is described\r\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    // Records in code order, CR LF.
+    EXPECT_NE(text.find("\r\n0020 \r\n0021 "), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+}
+
+// A hand-made font: relative commands, a quadratic curve continued by T,
+// arcs, a dot, a space, and glyphs that cannot be taken.
+constexpr char kHandMadeFont[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!-- Hand-made test font; public domain. -->
+<svg xmlns="http://www.w3.org/2000/svg" version="1.1">
+<defs>
+<font id="hand" horiz-adv-x="1000">
+  <font-face font-family="Hand" units-per-em="1000" ascent="800" descent="-200"/>
+  <missing-glyph d="M0 0h1000v800h-1000z"/>
+  <glyph unicode=" " horiz-adv-x="400"/>
+  <glyph unicode="A" glyph-name="A" horiz-adv-x="400" d="m 100 0 l 150 600 l 150 -600 m -250 250 h 200"/>
+  <glyph unicode="." horiz-adv-x="400" d="M 200 50 Z"/>
+  <glyph unicode="o" horiz-adv-x="400" d="M80 250a120 120 0 1 0 240 0a120 120 0 1 0-240 0z"/>
+  <glyph unicode="&#xFF5E;" d="M100 300q200 200 400 0t400 0"/>
+  <glyph unicode="&#x301C;" d="M100 300H900"/>
+  <glyph unicode="€" d="M0 0L100 100"/>
+  <glyph unicode="ff" glyph-name="f_f" d="M0 0L100 100"/>
+</font>
+</defs>
+</svg>
+)";
+
+TEST(ImportSvgFont, HandMadeFontWithCurvesAndRelativeCommands) {
+    TempFolder dir;
+    const std::string svg = dir.write("hand.svg", kHandMadeFont);
+    const std::string font = dir.path("hand.txt");
+    const Result r = Tool({"import", svg, "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* warning : {
+             "warning: 1 glyph left out, each for more than one character: \"ff\" (line 15)",
+             "warning: 1 glyph left out, for characters that code page 932 cannot hold: U+20AC €",
+             "warning: 1 glyph left out, typed as the same code as an earlier glyph: U+301C 〜 (line 13) as U+FF5E ～",
+         }) {
+        EXPECT_NE(r.err.find(warning), std::string::npos) << warning << "\n" << r.err;
+    }
+    const auto read = ReadStrokeFont(font);
+    EXPECT_EQ(read.header, (std::vector<std::string>{"Converted by lokvar-font from hand.svg.",
+                                                     "Hand-made test font; public domain."}));
+    ASSERT_EQ(read.strokes.size(), 5u);
+
+    // 1000 units to the em, 32 rows to the em: 0.032 of a row to the unit,
+    // the descent's bottom (y = -200) on row 0. No glyph needs less across.
+    // Half-width glyphs have their middle (x = 200) on column 7; full-width
+    // ones (x = 500) on column 14.5.
+    EXPECT_EQ(read.strokes.at(0x0020), "");
+    // m 100 0 (3.8, 6.4), then 150 up and right ... ; m -250 250 (5.4, 14.4) h 200.
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0041))), "[ 4,6 9,26 13,6 ] [ 5,14 12,14 ]");
+    // A dot stays a dot: the shortest line there is.
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x002E))), "[ 7,8 8,8 ]");
+
+    // Two arcs make a circle of radius 3.84 about (7, 14.4), flattened into
+    // many points, closed.
+    const Strokes o = PolylinesOf(read.strokes.at(0x006F));
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_GE(o[0].size(), 12u);
+    EXPECT_EQ(o[0].front(), o[0].back());
+    int left = 99, right = -1, bottom = 99, top = -1;
+    for (const GridPoint p : o[0]) {
+        EXPECT_NEAR(std::hypot(p.x - 7, p.y - 14.4), 3.84, 0.72) << p.x << "," << p.y;
+        left = std::min(left, p.x), right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y), top = std::max(top, p.y);
+    }
+    EXPECT_EQ((std::vector{left, right, bottom, top}), (std::vector{3, 11, 11, 18}));
+
+    // The wave: up through (300, 400) to the middle, then T mirrors the
+    // control point, so the second half dips through (700, 200).
+    const Strokes wave = PolylinesOf(read.strokes.at(0x2141));
+    ASSERT_EQ(wave.size(), 1u);
+    EXPECT_GE(wave[0].size(), 8u);
+    EXPECT_EQ(wave[0].front(), (GridPoint{2, 16}));
+    EXPECT_EQ(wave[0].back(), (GridPoint{27, 16}));
+    int lowest = 99, highest = -1;
+    for (const GridPoint p : wave[0]) lowest = std::min(lowest, p.y), highest = std::max(highest, p.y);
+    EXPECT_EQ(highest, 19);
+    EXPECT_EQ(lowest, 13);
+    for (const GridPoint p : wave[0]) {
+        if (p.y == highest) {
+            EXPECT_LT(p.x, 14) << "the crest lies in the first half";
+        }
+        if (p.y == lowest) {
+            EXPECT_GT(p.x, 15) << "the trough lies in the second half";
+        }
+    }
+}
+
+// The full-font converter behind the folder import: the KanjiVG package
+// (tools/test fetches it) gives the bundled font's very kanji.
+TEST(ImportKanjiVg, PackageFolderGivesTheBundledFontsKanji) {
+    const std::string folder = std::string(LOKVAR_KANJIVG) + "/dist/main";
+    ASSERT_TRUE(std::filesystem::is_directory(folder))
+        << "the KanjiVG package is missing at " LOKVAR_KANJIVG "; tools/fetch-kanjivg fetches it";
+    TempFolder dir;
+    const std::string font = dir.path("kanjivg.txt");
+    const Result r = Tool({"import", folder, "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Radicals, extension kanji and the like have no code.
+    EXPECT_NE(r.err.find("files left out, for characters that code page 932 cannot hold: U+2E8C ⺌"), std::string::npos)
+        << r.err;
+
+    const auto imported = ReadStrokeFont(font);
+    const auto bundled = ReadStrokeFont(LOKVAR_FONT_FILE);
+    ASSERT_FALSE(imported.header.empty());
+    EXPECT_EQ(imported.header[0], "Converted by lokvar-font from the files in main/.");
+    ASSERT_EQ(imported.header.size(), 2u);
+    for (const char* credit : {"KanjiVG", "Ulrich Apel", "CC BY-SA 3.0", "modified"}) {
+        EXPECT_NE(imported.header[1].find(credit), std::string::npos) << credit;
+    }
+    int kanji = 0;
+    for (const auto& [code, strokes] : bundled.strokes) {
+        const int row = (code >> 8) - 0x20;
+        if (!((row >= 16 && row <= 84) || (row >= 89 && row <= 92))) continue;
+        SCOPED_TRACE(lokvar::FormatCode(code));
+        ASSERT_TRUE(imported.strokes.contains(code));
+        EXPECT_EQ(Describe(PolylinesOf(imported.strokes.at(code))), Describe(PolylinesOf(strokes)));
+        ++kanji;
+    }
+    EXPECT_EQ(kanji, 6349 + 23);
+    // Kana and symbols come along, in their own cells: KanjiVG's "!" is
+    // half-width.
+    EXPECT_TRUE(imported.strokes.contains(0x2422));  // あ
+    ASSERT_TRUE(imported.strokes.contains(0x0021));
+    for (const GridStroke& line : PolylinesOf(imported.strokes.at(0x0021))) {
+        for (const GridPoint p : line) EXPECT_LE(p.x, 14);
+    }
+}
+
+// KanjiVG-style files of our own: which file draws which code, and a file
+// at fault named.
+TEST(ImportKanjiVg, FilesByCodePoint) {
+    TempFolder dir;
+    const std::string folder = dir.path("drawings");
+    std::filesystem::create_directory(folder);
+    const auto drawing = [&](const std::string& name, const std::string& paths) {
+        std::ofstream(folder + "/" + name)
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 109 109\">" << paths << "</svg>\n";
+    };
+    const std::string across = "<path d=\"M9,45H100\"/>";
+    const std::string down = "<path d=\"M54.5,9V100\"/>";
+    drawing("04e00.svg", across);                   // 一, five digits
+    drawing("4e8c.svg", across + across);           // 二, four digits
+    drawing("00041.svg", down);                     // A: half-width
+    drawing("20b9f.svg", down);                     // 𠮟: no code
+    drawing("04e00-Kaisho.svg", down);              // a variant
+    drawing("06717.svg", across);                   // 朗, also drawing its compatibility form U+F929
+    std::ofstream(folder + "/04e00.json") << "{}";  // not a drawing
+
+    const std::string font = dir.path("font.txt");
+    Result r = Tool({"import", folder, "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: 1 file left out, not named by a code point: 04e00-Kaisho.svg"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("warning: 1 file left out, for characters that code page 932 cannot hold: U+20B9F 𠮟"),
+              std::string::npos)
+        << r.err;
+    const auto read = ReadStrokeFont(font);
+    // The drawing's square 9-100 onto the kanji box, x 2-27 and y 28-3:
+    // y = 45 is row 18.1. The half-width A goes down its narrower box.
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x306C))), "[ 2,18 27,18 ]");                 // 一
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x4673))), "[ 2,18 27,18 ] [ 2,18 27,18 ]");  // 二
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0041))), "[ 7,28 7,3 ]");
+    const std::optional<Code> compatibility = TypedCode(U'\uF929');
+    ASSERT_TRUE(compatibility && *compatibility >= 0x7921) << "typed in rows 89-92";
+    for (const Code code : {Code{0x4F2F}, *compatibility}) {
+        ASSERT_TRUE(read.strokes.contains(code)) << lokvar::FormatCode(code);
+        EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(code))), "[ 2,18 27,18 ]");
+    }
+    EXPECT_EQ(read.strokes.size(), 5u);
+
+    // A drawing that does not read stops the import, naming its file.
+    const std::string out = dir.write("out.txt", "earlier");
+    drawing("04e01.svg", "<path d=\"M1,1L\"/>");
+    r = Tool({"import", folder, "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("lokvar-font: " + folder + "/04e01.svg: stroke 1: "), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(out), "earlier");
+
+    // A folder without drawings.
+    std::filesystem::create_directory(dir.path("empty"));
+    r = Tool({"import", dir.path("empty"), "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(dir.path("empty") + ": no KanjiVG files in the folder"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(out), "earlier");
+}
+
+// --- Errors
+
+// Every failure leaves the output as it was: here a file from an earlier
+// run, with nothing beside it.
+void ExpectOutputUntouched(const TempFolder& dir, const std::string& out, std::set<std::string> inputs) {
+    EXPECT_EQ(ReadFile(out), "earlier");
+    inputs.insert(std::filesystem::path(out).filename());
+    EXPECT_EQ(FolderContents(dir.path("")), inputs);
+}
+
+TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
+    TempFolder dir;
+    const std::string out = dir.write("out.txt", "earlier");
+    const std::string svgOut = dir.write("out.svg", "earlier");
+    std::filesystem::create_directory(dir.path("folder"));
+    const struct {
+        const char* name;
+        std::string content;
+    } inputs[] = {
+        {"malformed.svg", "<svg>\n<font>\n<glyph unicode=\"A\" d=\"M0 0L1 1\">\n</font>\n</svg>\n"},
+        {"path.svg",
+         "<svg>\n<font>\n<font-face units-per-em=\"1000\"/>\n<glyph unicode=\"A\" glyph-name=\"A\" "
+         "d=\"M0 0L100\"/>\n</font>\n</svg>\n"},
+        {"nounicode.svg",
+         "<svg><font>\n<glyph unicode=\"B\" d=\"M0 0L1 1\"/>\n<glyph glyph-name=\"x\" d=\"M0 0L1 1\"/>\n"
+         "</font></svg>\n"},
+        {"number.svg", "<svg><font>\n<font-face units-per-em=\"1000px\"/>\n</font></svg>\n"},
+        {"nofont.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0L1 1\"/></svg>\n"},
+        {"euro.svg", "<svg><font><glyph unicode=\"€\" d=\"M0 0L1 1\"/></font></svg>\n"},
+        {"cut.jhf", "12345  1JZ\n12345  9MWRFRT RRYQZR\n12345  6JZNFNM RVFVM\n"},
+        {"long.jhf", "12345  1JZ\n12345  2JZNFNMRV\n"},
+        {"count.jhf", "12345  1JZ\n12345 x9MWRFRT RRYQZRY\n"},
+        {"bytes.jhf", "12345  1JZ\n12345  3JZN\tNM\n"},
+        {"good.jhf", "12345  1JZ\n12345  6JZNFNM RVFVM\n"},
+        {"notes.txt", "Not a font at all.\n"},
+        {"font.txt", "0041 !\xA5_\r\n"},
+    };
+    std::set<std::string> names{"folder", "out.txt"};
+    for (const auto& input : inputs) {
+        dir.write(input.name, input.content);
+        names.insert(input.name);
+    }
+    // A file far larger than any font, made without writing 100 MB.
+    {
+        std::ofstream(dir.path("huge.svg")) << "<svg>";
+        std::filesystem::resize_file(dir.path("huge.svg"), 100u << 20);
+        names.insert("huge.svg");
+        std::ofstream(dir.path("huge.txt")) << "0041 !\r\n";
+        std::filesystem::resize_file(dir.path("huge.txt"), 100u << 20);
+        names.insert("huge.txt");
+    }
+    const std::string d = dir.path("");
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"import", d + "malformed.svg", "-o", out}, d + "malformed.svg:4: malformed XML: "},
+        {{"import", d + "path.svg", "-o", out},
+         d + "path.svg:4: the path of glyph 'A' does not parse: expected a number at byte 8"},
+        {{"import", d + "nounicode.svg", "-o", out}, d + "nounicode.svg:3: glyph 'x' has no unicode attribute"},
+        {{"import", d + "number.svg", "-o", out}, d + "number.svg:2: units-per-em is not a number: '1000px'"},
+        {{"import", d + "nofont.svg", "-o", out}, d + "nofont.svg: no SVG font in it"},
+        {{"import", d + "euro.svg", "-o", out}, d + "euro.svg: no glyph is left to write"},
+        {{"import", d + "cut.jhf", "-o", out},
+         d + "cut.jhf:2: the line is cut short: 9 coordinate pairs announced, 6 found"},
+        {{"import", d + "long.jhf", "-o", out}, d + "long.jhf:2: the line runs on past its 2 coordinate pairs"},
+        {{"import", d + "count.jhf", "-o", out}, d + "count.jhf:2: columns 6 to 8 hold no pair count: ' x9'"},
+        {{"import", d + "bytes.jhf", "-o", out}, d + "bytes.jhf:2: a coordinate is not a printable character"},
+        {{"import", d + "notes.txt", "-o", out}, d + "notes.txt: neither an SVG font nor a Hershey .jhf file"},
+        {{"import", d + "huge.svg", "-o", out}, d + "huge.svg: larger than 64 MB"},
+        {{"import", d + "missing.jhf", "-o", out}, d + "missing.jhf: No such file or directory"},
+        {{"import", d + "good.jhf", "-o", d + "folder"}, "cannot write " + d + "folder"},
+        {{"export", d + "missing.txt", "-o", svgOut}, d + "missing.txt: No such file or directory"},
+        {{"export", d + "folder", "-o", svgOut}, d + "folder: a folder, not a file"},
+        {{"export", d + "huge.txt", "-o", svgOut}, d + "huge.txt: larger than 64 MB"},
+        {{"export", d + "font.txt", "-o", d + "none/font.svg"}, "cannot write " + d + "none/font.svg"},
+        {{"export", d + "font.txt", "--sample", "A", "-o", d + "folder"}, "cannot write " + d + "folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result r = Tool(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("lokvar-font: " + c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile(out), "earlier");
+        ExpectOutputUntouched(dir, svgOut, names);
+    }
+}
+
+TEST(LokvarFont, UsageErrorsExitWith2) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", "0041 !\xA5_\r\n");
+    const std::string out = dir.write("out.svg", "earlier");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "no command: give export or import"},
+        {{"convert", font, "-o", out}, "unknown command 'convert'"},
+        {{"export", "-o", out}, "no font: give export FONT"},
+        {{"import", "-o", out}, "no input: give import IN"},
+        {{"export", font}, "no output file"},
+        {{"export", font, "-o", out, "extra"}, "unexpected argument 'extra'"},
+        {{"export", font, "-o", out, "--bold"}, "unknown option '--bold' for export"},
+        {{"import", font, "--sample", "A", "-o", out}, "unknown option '--sample' for import"},
+        {{"export", font, "-o", out, "--output", out}, "--output given twice"},
+        {{"export", font, "-o"}, "--output needs a value"},
+        {{"export", font, "--pen", "2", "-o", out}, "--scale-x, --scale-y and --pen go with --sample"},
+        {{"export", font, "--sample", "A", "--pen", "0", "-o", out}, "--pen: '0' is not a number from 1 to 100"},
+        {{"export", font, "--sample", "A", "--scale-x=101", "-o", out},
+         "--scale-x: '101' is not a number from 1 to 100"},
+        {{"export", font, "--sample", "A", "--scale-y", "x", "-o", out}, "--scale-y: 'x' is not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result r = Tool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Try 'lokvar-font --help'"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        ExpectOutputUntouched(dir, out, {"font.txt"});
+    }
+}
+
+TEST(LokvarFont, HelpAndVersion) {
+    const Result help = Tool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    for (const char* part : {"export FONT -o OUT.svg", "--sample TEXT", "import IN -o FONT.txt", "--scale-x", "--pen",
+                             ".jhf", "KanjiVG", "Exit status: 0 done, 1 input or output error, 2 usage error"}) {
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(Tool({"import", "-h"}).out, help.out);
+    const Result version = Tool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("lokvar-font ") + LOKVAR_VERSION + "\n");
+}
+
+}  // namespace
