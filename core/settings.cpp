@@ -3,9 +3,9 @@
 #include "inifile.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace lokvar {
@@ -66,7 +67,6 @@ public:
         if (!path_.empty()) ::unlink(path_.c_str());
     }
     void set(std::string path) { path_ = std::move(path); }
-    const std::string& path() const { return path_; }
     void keep() { path_.clear(); }
 
 private:
@@ -102,33 +102,55 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+bool WriteWhole(int fd, std::string_view content, bool exists, mode_t mode) {
+    return (!exists || ::fchmod(fd, mode) == 0) && WriteAll(fd, content) && ::fsync(fd) == 0;
+}
+
 // Writes a new file beside the target and renames it over the target, so
-// that a failure at any point leaves the old file whole.
+// that a failure at any point leaves the old file whole. Where the file
+// system allows, the new file has no name until it is whole, and then
+// only for the moment before the rename; elsewhere it is made under that
+// same name. Either way the one name is all a killed save can leave
+// behind, and the next save removes it.
 bool ReplaceFile(const std::string& target, std::string_view content, bool exists, mode_t mode) {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string prefix = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".";
+    const std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".tmp";
+    // A new file gets the mode the user's umask gives any new file.
+    const mode_t createMode = exists ? 0600 : 0666;
 
-    RemoveUnlessKept temp;
-    Fd fd;
-    for (int attempt = 0; attempt < 16 && !fd.valid(); ++attempt) {
-        std::string candidate = prefix + QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-        // A new file gets the mode the user's umask gives any new file.
-        fd = Fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
-        if (fd.valid()) {
-            temp.set(std::move(candidate));
-        } else if (errno != EEXIST) {
-            return false;
+    // Two windows saving into one folder share the temporary name, so they
+    // take turns. A folder that cannot be locked is saved into all the same.
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) {
+        while (::flock(dir.get(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    if (!fd.valid()) return false;
-    if (exists && ::fchmod(fd.get(), mode) != 0) return false;
-    if (!WriteAll(fd.get(), content) || ::fsync(fd.get()) != 0 || !fd.close()) return false;
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) return false;
-    temp.keep();
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return false;
+
+    RemoveUnlessKept named;
+    Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode));
+    if (fd.valid()) {
+        if (!WriteWhole(fd.get(), content, exists, mode)) return false;
+        // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            named.set(temp);
+        } else {
+            fd = Fd();  // no /proc: made again under its name
+        }
+    }
+    if (!fd.valid()) {
+        fd = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode));
+        if (!fd.valid()) return false;
+        named.set(temp);
+        if (!WriteWhole(fd.get(), content, exists, mode)) return false;
+    }
+    if (!fd.close()) return false;
+    if (::rename(temp.c_str(), target.c_str()) != 0) return false;
+    named.keep();
     // Makes the rename itself durable. The content is whole either way, so
     // a folder that cannot be synced is no failure of the save.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid()) ::fsync(dir.get());
     return true;
 }

@@ -63,9 +63,10 @@ std::string RewriteSettings(std::string_view existing, const StoredSettings& val
 StoredSettings LoadSettingsFile(const QString& iniPath);
 
 // Replaces the file in one step: after any failure or crash it holds either
-// its old content or the whole new one. Throws SettingsWriteError when the
-// file cannot be written, including a file the user may not write to
-// though the folder would let it be replaced.
+// its old content or the whole new one, and no more than one temporary
+// file, ".<file name>.tmp", is left beside it, which the next save removes. Throws
+// SettingsWriteError when the file cannot be written, including a file the
+// user may not write to though the folder would let it be replaced.
 void SaveSettingsFile(const QString& iniPath, const StoredSettings& values);
 
 }  // namespace lokvar

@@ -10,12 +10,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <ostream>
+#include <random>
 #include <string>
+#include <thread>
 
 namespace lokvar {
 
@@ -368,6 +372,53 @@ TEST_F(SettingsFile, ReadOnlyFileOrFolderFails) {
     EXPECT_EQ(SaveError(inLocked, kSample), Message(inLocked));
     EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(entries(), (QStringList{"locked", "lokvar.ini"}));
+}
+
+// A save killed at any moment leaves the old file or the new one, whole,
+// and at most one temporary file, which the next save removes.
+TEST_F(SettingsFile, KilledSavesLeaveAtMostOneTemporaryFile) {
+    const QString ini = path("lokvar.ini");
+    // Another section that every save writes again: more moments to be
+    // killed in.
+    std::string other = "[Other]\r\n";
+    for (int i = 0; i < 1000; ++i) other += "key" + std::to_string(i) + "=" + kKanji + kStroke + "\r\n";
+    WriteAll(ini, other);
+    StoredSettings big = kSample;
+    big.text = QString(1000, QChar(u'漢'));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(SaveError(ini, big), "");
+    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long> delay(0, 2 * saveTime.count() + 1000);
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                try {
+                    lokvar::SaveSettingsFile(ini, i % 2 == 0 ? kSample : big);
+                } catch (...) {
+                    ::_exit(1);
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed";
+        const StoredSettings now = lokvar::LoadSettingsFile(ini);
+        ASSERT_TRUE(now == kSample || now == big) << "round " << round;
+        ASSERT_EQ(ReadAll(ini).substr(0, other.size()), other);
+        ASSERT_LE(entries().size(), 2) << entries().join(' ').toStdString();
+    }
+
+    // The temporary file of a save killed while writing.
+    WriteAll(path(".lokvar.ini.tmp"), "[LOKVAR]\r\n" + kTextKey + "=half");
+    ASSERT_EQ(SaveError(ini, kSample), "");
+    EXPECT_EQ(entries(), QStringList{"lokvar.ini"});
+    EXPECT_EQ(lokvar::LoadSettingsFile(ini), kSample);
 }
 
 // A write cut short, here by the file size limit as by a full disk, leaves
