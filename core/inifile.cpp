@@ -1,11 +1,14 @@
 #include "inifile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lokvar::ini {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kBomLE = "\xFF\xFE";
+constexpr std::string_view kBomBE = "\xFE\xFF";
 constexpr std::string_view kNewLineEnd = "\r\n";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -106,21 +109,109 @@ ParsedLine ParseLine(std::string_view s, const LeadByteSet& leads) {
     return {ParsedLine::Key, s.substr(start, keyEnd - start), valueBegin, valueEnd};
 }
 
+bool IsUtf16(Encoding encoding) { return encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE; }
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The lines of a UTF-16 file are kept in UTF-8, so that one parser serves
+// every encoding. A lone surrogate, which UTF-8 has no form for, takes the
+// three bytes its code would, so every code unit comes back on writing.
+std::string EncodeUnits(QStringView text) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            AppendUtf8(out, QChar::surrogateToUcs4(unit, text[++i].unicode()));
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
+QString DecodeUnits(std::string_view bytes) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<std::uint8_t>(bytes[i]);
+        const std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + len > bytes.size()) {
+            out += QChar(QChar::ReplacementCharacter);  // never made by EncodeUnits
+            break;
+        }
+        char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<std::uint8_t>(bytes[i + k]) & 0x3F);
+        if (cp >= 0x10000) {
+            out += QChar(QChar::highSurrogate(cp));
+            out += QChar(QChar::lowSurrogate(cp));
+        } else {
+            out += QChar(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
 std::string Encode(Encoding encoding, QStringView text) {
     if (encoding == Encoding::Cp932) return EncodeCp932(text);
+    if (IsUtf16(encoding)) return EncodeUnits(text);
     return text.toUtf8().toStdString();
 }
 
 QString Decode(Encoding encoding, std::string_view bytes) {
     if (encoding == Encoding::Cp932) return DecodeCp932(bytes);
+    if (IsUtf16(encoding)) return DecodeUnits(bytes);
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// Whether `text`, decoded from `bytes`, tells them apart from any other
+// bytes. Code page 932 decodes bytes that are no text, and nothing else, to
+// U+FFFD.
+bool DecodedExactly(Encoding encoding, std::string_view bytes, const QString& text) {
+    if (encoding == Encoding::Cp932) return !text.contains(QChar(QChar::ReplacementCharacter));
+    return Encode(encoding, text) == bytes;
+}
+
+bool NeedsQuotes(std::string_view stored) {
+    if (stored.empty()) return false;
+    if (IsBlank(stored.front()) || IsBlank(stored.back())) return true;
+    return stored.size() >= 2 && (stored.front() == '"' || stored.front() == '\'') && stored.back() == stored.front();
 }
 
 }  // namespace
 
 Document Document::Parse(std::string_view fileBytes) {
     if (fileBytes.starts_with(kBom)) return ParseBody(fileBytes.substr(kBom.size()), Encoding::Utf8);
-    return ParseBody(fileBytes, Encoding::Cp932);
+    const bool little = fileBytes.starts_with(kBomLE);
+    if (!little && !fileBytes.starts_with(kBomBE)) return ParseBody(fileBytes, Encoding::Cp932);
+
+    const std::string_view body = fileBytes.substr(kBomLE.size());
+    QString units(static_cast<qsizetype>(body.size() / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < units.size(); ++i) {
+        const auto first = static_cast<std::uint8_t>(body[2 * i]);
+        const auto second = static_cast<std::uint8_t>(body[2 * i + 1]);
+        units[i] = QChar(static_cast<char16_t>(little ? second << 8 | first : first << 8 | second));
+    }
+    Document doc = ParseBody(EncodeUnits(units), little ? Encoding::Utf16LE : Encoding::Utf16BE);
+    if (body.size() % 2 != 0) doc.oddByte_ = body.back();
+    return doc;
 }
 
 Document Document::ParseBody(std::string_view bytes, Encoding encoding) {
@@ -206,52 +297,114 @@ std::optional<QString> Document::value(QStringView section, QStringView key) con
     return decode(*raw);
 }
 
-void Document::setValue(QStringView section, QStringView key, const QString& text) {
-    const std::string sectionName = encode(section);
-    const std::string keyName = encode(key);
-    const Line newLine{keyName + "=" + encode(text), std::string(kNewLineEnd)};
+QString Document::OneLine(const QString& text) {
+    const qsizetype cr = text.indexOf(u'\r');
+    const qsizetype lf = text.indexOf(u'\n');
+    const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+    return end < 0 ? text : text.left(end);
+}
 
-    const auto header = findSection(sectionName);
-    if (!header) {
-        if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = kNewLineEnd;
-        lines_.push_back({"[" + sectionName + "]", std::string(kNewLineEnd)});
-        lines_.push_back(newLine);
-        return;
+bool Document::setValues(QStringView section, const std::vector<Entry>& entries) {
+    std::vector<QString> texts;
+    texts.reserve(entries.size());
+    for (const Entry& entry : entries) texts.push_back(OneLine(entry.text));
+
+    if (encoding_ == Encoding::Cp932) {
+        // A value that stays as stored keeps its bytes and needs no encoding.
+        bool needsUtf8 = false;
+        std::vector<std::optional<Span>> replaced(lines_.size());
+        const auto header = findSection(encode(section));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto found = header ? findKey(*header, encode(entries[i].key)) : std::nullopt;
+            if (found && decode(readValue(lines_[found->line].text, found->value)) == texts[i]) continue;
+            if (found) replaced[found->line] = found->value;
+            if (!CanHold(Encoding::Cp932, texts[i])) needsUtf8 = true;
+        }
+        if (needsUtf8 && !convertTo(Encoding::Utf8, replaced)) return false;
     }
-    if (const auto found = findKey(*header, keyName)) {
+    const std::size_t header = makeSection(encode(section));
+    for (std::size_t i = 0; i < entries.size(); ++i) setValue(header, encode(entries[i].key), texts[i]);
+    // Back to code page 932, which Windows programs read, unless some line
+    // needs UTF-8.
+    if (encoding_ == Encoding::Utf8) convertTo(Encoding::Cp932, {});
+    return true;
+}
+
+std::size_t Document::makeSection(const std::string& name) {
+    if (const auto header = findSection(name)) return *header;
+    if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = kNewLineEnd;
+    lines_.push_back({"[" + name + "]", std::string(kNewLineEnd)});
+    return lines_.size() - 1;
+}
+
+void Document::setValue(std::size_t header, const std::string& key, const QString& text) {
+    std::string stored = encode(text);
+    if (NeedsQuotes(stored)) stored = '"' + stored + '"';
+
+    if (const auto found = findKey(header, key)) {
         Line& line = lines_[found->line];
         if (decode(readValue(line.text, found->value)) == text) return;
-        line.text.replace(found->value.begin, found->value.end - found->value.begin, encode(text));
+        line.text.replace(found->value.begin, found->value.end - found->value.begin, stored);
         return;
     }
     // Blank lines at the end of a section usually set it apart from the
     // next one; the new key goes before them.
-    std::size_t last = *header;
-    for (std::size_t i = *header + 1; i < lines_.size() && !isHeader(lines_[i]); ++i) {
+    std::size_t last = header;
+    for (std::size_t i = header + 1; i < lines_.size() && !isHeader(lines_[i]); ++i) {
         if (!IsBlankLine(lines_[i].text)) last = i;
     }
     if (lines_[last].end.empty()) lines_[last].end = kNewLineEnd;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1), newLine);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1), Line{key + "=" + stored, std::string(kNewLineEnd)});
 }
 
-bool Document::convertTo(Encoding target, bool lossy) {
+bool Document::convertTo(Encoding target, const std::vector<std::optional<Span>>& replaced) {
     if (target == encoding_) return true;
-    std::string body;
-    for (const Line& line : lines_) body += line.text + line.end;
-    // Line ends are ASCII and survive the conversion, so the lines stay the
-    // same lines.
-    const QString text = decode(body);
-    const std::string converted = Encode(target, text);
-    if (!lossy && (encode(text) != body || Decode(target, converted) != text)) return false;
-    *this = ParseBody(converted, target);
+    // Line ends are ASCII and end every character in both encodings, and so
+    // do the blanks and "=" around a value, so each part converts alone.
+    const auto carry = [&](std::string_view bytes, std::string& out) {
+        const QString text = decode(bytes);
+        const std::string converted = Encode(target, text);
+        out += converted;
+        return DecodedExactly(encoding_, bytes, text) && Decode(target, converted) == text;
+    };
+    std::vector<Line> lines;
+    lines.reserve(lines_.size());
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const std::string_view text = lines_[i].text;
+        std::string out;
+        if (i < replaced.size() && replaced[i]) {
+            const Span value = *replaced[i];
+            if (!carry(text.substr(0, value.begin), out)) return false;
+            out += Encode(target, decode(text.substr(value.begin, value.end - value.begin)));
+            if (!carry(text.substr(value.end), out)) return false;
+        } else if (!carry(text, out)) {
+            return false;
+        }
+        lines.push_back({std::move(out), lines_[i].end});
+    }
+    lines_ = std::move(lines);
+    encoding_ = target;
+    leads_ = target == Encoding::Cp932 ? LeadByteSet::Cp932() : LeadByteSet::None();
     return true;
 }
 
 std::string Document::serialize() const {
-    std::string out;
-    if (encoding_ == Encoding::Utf8) out = kBom;
-    for (const Line& line : lines_) out += line.text + line.end;
-    return out;
+    std::string body;
+    for (const Line& line : lines_) body += line.text + line.end;
+    if (encoding_ == Encoding::Cp932) return body;
+    if (encoding_ == Encoding::Utf8) return std::string(kBom) + body;
+
+    const bool little = encoding_ == Encoding::Utf16LE;
+    const QString units = DecodeUnits(body);
+    std::string out(little ? kBomLE : kBomBE);
+    out.reserve(out.size() + 2 * static_cast<std::size_t>(units.size()) + oddByte_.size());
+    for (const QChar unit : units) {
+        const auto high = static_cast<char>(unit.unicode() >> 8);
+        const auto low = static_cast<char>(unit.unicode() & 0xFF);
+        out += little ? low : high;
+        out += little ? high : low;
+    }
+    return out + oddByte_;
 }
 
 }  // namespace lokvar::ini

@@ -175,7 +175,8 @@ bool SaveTo(std::string path, const StoredSettings& values) {
     // A file whose content cannot be read cannot be kept apart from the
     // five values, so it is not replaced.
     if (exists && ReadRegularFile(path, &existing) != ReadResult::Ok) return false;
-    return ReplaceFile(path, RewriteSettings(existing, values), exists, st.st_mode & 07777);
+    const std::optional<std::string> content = RewriteSettings(existing, values);
+    return content && ReplaceFile(path, *content, exists, st.st_mode & 07777);
 }
 
 }  // namespace
@@ -243,45 +244,45 @@ std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback) {
     return ParseProfileInt(stored).value_or(fallback);
 }
 
-StoredSettings ParseSettings(std::string_view fileBytes) {
+LoadedSettings ReadSettings(std::string_view fileBytes) {
     const ini::Document doc = ini::Document::Parse(fileBytes);
-    StoredSettings values;
+    LoadedSettings loaded;
+    StoredSettings& values = loaded.values;
     values.fontPath = doc.value(kSection, kFontPathKey).value_or(values.fontPath);
-    values.text = doc.value(kSection, kTextKey).value_or(values.text);
+    const std::optional<std::string> text = doc.rawValue(kSection, kTextKey);
+    if (doc.encoding() == ini::Encoding::Cp932) {
+        loaded.textBytes = text.value_or("");
+        values.text = DecodeCp932(loaded.textBytes);
+    } else {
+        values.text = doc.value(kSection, kTextKey).value_or(values.text);
+        loaded.textBytes = EncodeCp932(values.text);
+    }
     values.scx = ReadProfileInt(doc.rawValue(kSection, kScxKey).value_or(""), values.scx);
     values.scy = ReadProfileInt(doc.rawValue(kSection, kScyKey).value_or(""), values.scy);
     values.pensize = ReadProfileInt(doc.rawValue(kSection, kPensizeKey).value_or(""), values.pensize);
-    return values;
+    return loaded;
 }
 
-std::string RewriteSettings(std::string_view existing, const StoredSettings& values) {
+StoredSettings ParseSettings(std::string_view fileBytes) { return ReadSettings(fileBytes).values; }
+
+std::optional<std::string> RewriteSettings(std::string_view existing, const StoredSettings& values) {
     ini::Document doc = ini::Document::Parse(existing);
-    const std::pair<QStringView, QString> entries[] = {
+    const std::vector<ini::Document::Entry> entries = {
         {kFontPathKey, values.fontPath},
         {kTextKey, values.text},
         {kScxKey, QString::number(values.scx)},
         {kScyKey, QString::number(values.scy)},
         {kPensizeKey, QString::number(values.pensize)},
     };
-    bool needsUtf8 = false;
-    for (const auto& [key, text] : entries) {
-        // A value that stays as stored keeps its bytes and needs no encoding.
-        const bool keptAsStored = doc.encoding() == ini::Encoding::Cp932 && doc.value(kSection, key) == text;
-        if (!keptAsStored && !ini::Document::CanHold(ini::Encoding::Cp932, text)) needsUtf8 = true;
-    }
-    if (needsUtf8) doc.convertTo(ini::Encoding::Utf8, /*lossy=*/true);
-    for (const auto& [key, text] : entries) doc.setValue(kSection, key, text);
-    // Back to code page 932, which Windows programs read, unless another
-    // line of the file needs UTF-8.
-    if (!needsUtf8) doc.convertTo(ini::Encoding::Cp932, /*lossy=*/false);
+    if (!doc.setValues(kSection, entries)) return std::nullopt;
     return doc.serialize();
 }
 
-StoredSettings LoadSettingsFile(const QString& iniPath) {
+LoadedSettings LoadSettingsFile(const QString& iniPath) {
     try {
         std::string content;
         if (ReadRegularFile(QFile::encodeName(iniPath).toStdString(), &content) != ReadResult::Ok) return {};
-        return ParseSettings(content);
+        return ReadSettings(content);
     } catch (const std::exception&) {
         // Out of memory, or no code page converter: nothing could be read.
         return {};
