@@ -23,12 +23,13 @@
 namespace lokvar {
 namespace {
 
-constexpr QStringView kSection = u"LOKVAR";
-constexpr QStringView kFontPathKey = u"フォントファイル名";
-constexpr QStringView kTextKey = u"変換文字列";
-constexpr QStringView kScxKey = u"Xスケーリング率";
-constexpr QStringView kScyKey = u"Yスケーリング率";
-constexpr QStringView kPensizeKey = u"ペンサイズ";
+constexpr ini::Name kSection{u"LOKVAR", "LOKVAR"};
+constexpr ini::Name kFontPathKey{u"フォントファイル名",
+                                 "\x83\x74\x83\x48\x83\x93\x83\x67\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC"};
+constexpr ini::Name kTextKey{u"変換文字列", "\x95\xCF\x8A\xB7\x95\xB6\x8E\x9A\x97\xF1"};
+constexpr ini::Name kScxKey{u"Xスケーリング率", "X\x83\x58\x83\x50\x81\x5B\x83\x8A\x83\x93\x83\x4F\x97\xA6"};
+constexpr ini::Name kScyKey{u"Yスケーリング率", "Y\x83\x58\x83\x50\x81\x5B\x83\x8A\x83\x93\x83\x4F\x97\xA6"};
+constexpr ini::Name kPensizeKey{u"ペンサイズ", "\x83\x79\x83\x93\x83\x54\x83\x43\x83\x59"};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -244,26 +245,34 @@ std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback) {
     return ParseProfileInt(stored).value_or(fallback);
 }
 
-LoadedSettings ReadSettings(std::string_view fileBytes) {
-    const ini::Document doc = ini::Document::Parse(fileBytes);
-    LoadedSettings loaded;
-    StoredSettings& values = loaded.values;
-    values.fontPath = doc.value(kSection, kFontPathKey).value_or(values.fontPath);
-    const std::optional<std::string> text = doc.rawValue(kSection, kTextKey);
-    if (doc.encoding() == ini::Encoding::Cp932) {
-        loaded.textBytes = text.value_or("");
-        values.text = DecodeCp932(loaded.textBytes);
-    } else {
-        values.text = doc.value(kSection, kTextKey).value_or(values.text);
-        loaded.textBytes = EncodeCp932(values.text);
-    }
-    values.scx = ReadProfileInt(doc.rawValue(kSection, kScxKey).value_or(""), values.scx);
-    values.scy = ReadProfileInt(doc.rawValue(kSection, kScyKey).value_or(""), values.scy);
-    values.pensize = ReadProfileInt(doc.rawValue(kSection, kPensizeKey).value_or(""), values.pensize);
-    return loaded;
+namespace {
+
+StoredSettings ReadValues(const ini::Document& doc) {
+    StoredSettings values;
+    const auto read = doc.values(kSection, {kFontPathKey, kTextKey, kScxKey, kScyKey, kPensizeKey});
+    values.fontPath = read[0].value_or(values.fontPath);
+    values.text = read[1].value_or(values.text);
+    // A number is ASCII, which reads the same as text as it does as bytes.
+    const auto number = [&read](std::size_t i, std::int32_t fallback) {
+        return read[i] ? ReadProfileInt(read[i]->toUtf8().toStdString(), fallback) : fallback;
+    };
+    values.scx = number(2, values.scx);
+    values.scy = number(3, values.scy);
+    values.pensize = number(4, values.pensize);
+    return values;
 }
 
-StoredSettings ParseSettings(std::string_view fileBytes) { return ReadSettings(fileBytes).values; }
+}  // namespace
+
+StoredSettings ParseSettings(std::string_view fileBytes) { return ReadValues(ini::Document::Parse(fileBytes)); }
+
+LoadedSettings ReadSettings(std::string_view fileBytes) {
+    const ini::Document doc = ini::Document::Parse(fileBytes);
+    LoadedSettings loaded{ReadValues(doc), {}};
+    loaded.textBytes = doc.encoding() == ini::Encoding::Cp932 ? doc.rawValue(kSection, kTextKey).value_or("")
+                                                              : EncodeCp932(loaded.values.text);
+    return loaded;
+}
 
 std::optional<std::string> RewriteSettings(std::string_view existing, const StoredSettings& values) {
     ini::Document doc = ini::Document::Parse(existing);
