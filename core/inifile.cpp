@@ -219,7 +219,7 @@ std::vector<std::string> EncodeLines(const std::vector<QString>& texts, bool* lo
         if (i > 0) joined += u'\n';
         joined += texts[i];
     }
-    const std::string bytes = IsAscii(joined) ? Encode(Encoding::Cp932, joined) : EncodeCp932(joined, lossless);
+    const std::string bytes = IsAscii(joined) ? joined.toLatin1().toStdString() : EncodeCp932(joined, lossless);
     std::vector<std::string> parts;
     parts.reserve(texts.size());
     for (std::size_t begin = 0;;) {
@@ -393,12 +393,6 @@ std::optional<std::string> Document::rawValue(Name section, Name key) const {
     const auto found = findKey(*header, encode(key));
     if (!found) return std::nullopt;
     return readValue(text(lines_[found->line]), found->value);
-}
-
-std::optional<QString> Document::value(Name section, Name key) const {
-    const auto raw = rawValue(section, key);
-    if (!raw) return std::nullopt;
-    return decode(*raw);
 }
 
 std::vector<std::optional<QString>> Document::values(Name section, const std::vector<Name>& keys) const {

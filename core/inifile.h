@@ -19,6 +19,13 @@ namespace lokvar::ini {
 // instead, also marked by a byte-order mark.
 enum class Encoding { Cp932, Utf8, Utf16LE, Utf16BE };
 
+// A section or key name, with its code page 932 bytes written out, so that
+// looking it up in such a file needs no converter.
+struct Name {
+    QStringView text;
+    std::string_view cp932;
+};
+
 // Reads and edits a file the way Windows profile files are read: section and
 // key names compare without regard to ASCII case, blanks around names and
 // values do not count, a value in matching quotes is read without them,
@@ -27,13 +34,6 @@ enum class Encoding { Cp932, Utf8, Utf16LE, Utf16BE };
 // character is never taken for "[", "]" or an ASCII letter. A UTF-16 file
 // is read by the same rules and written back as UTF-16, code unit for code
 // unit where nothing changed.
-// A section or key name, with its code page 932 bytes written out, so that
-// looking it up in such a file needs no converter.
-struct Name {
-    QStringView text;
-    std::string_view cp932;
-};
-
 class Document {
 public:
     static Document Parse(std::string_view fileBytes);
@@ -44,8 +44,7 @@ public:
     // bytes of code page 932, without splitting a character; in UTF-8 when
     // the file is UTF-16. nullopt when the key is missing.
     std::optional<std::string> rawValue(Name section, Name key) const;
-    std::optional<QString> value(Name section, Name key) const;
-    // The values of several keys, read in one go, which is cheaper.
+    // The values of `keys` as text, nullopt for a missing key.
     std::vector<std::optional<QString>> values(Name section, const std::vector<Name>& keys) const;
 
     // A value is one line: the text before its first CR or LF.
