@@ -1,6 +1,7 @@
 #include "mainu.h"
 
 #include "imageview.h"
+#include "onelinevalidator.h"
 #include "settings.h"
 #include "spinedit.h"
 
@@ -82,10 +83,12 @@ void Tmain::BuildControls() {
     Label4 = label(QStringLiteral("フォントファイル"), 40, 15);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(128, 8, 417, 20);
+    Edit1->setValidator(new OneLineValidator(Edit1));
     Button3 = button(QStringLiteral("一覧"), 552, 8, 49, 25);
     Label1 = label(QStringLiteral("変換対象文字列"), 40, 37);
     Edit2 = new QLineEdit(QStringLiteral("漢字文字列"), this);
     Edit2->setGeometry(128, 32, 417, 20);
+    Edit2->setValidator(new OneLineValidator(Edit2));
     Button2 = button(QStringLiteral("表示"), 128, 64, 75, 25);
     Label2 = label(QStringLiteral("倍率(X)"), 232, 69);
     scx = number(5, 280, 64);
@@ -148,8 +151,15 @@ void Tmain::FormClose(QCloseEvent* event) {
         SaveSettings();
         event->accept();
     } catch (const std::exception& e) {
-        event->ignore();  // the window stays open; the next close tries again
         Fail(QString::fromUtf8(e.what()));
+        // The window stays open, so that the user may make the file
+        // writable and close again; but where it never can be, the user
+        // must still be able to close.
+        if (platform_.askYesNo(this, title_, QStringLiteral("設定を保存せずに終了しますか？"))) {
+            event->accept();
+        } else {
+            event->ignore();
+        }
     }
 }
 
@@ -224,8 +234,9 @@ void Tmain::DrawString() {
 }
 
 std::vector<lokvar::Code> Tmain::MakeCodeList() {
-    std::vector<lokvar::Code> codes =
-        lokvar::MakeCodeList(lokvar::EncodeCp932(Edit2->text()), lokvar::LeadByteSet::Cp932());
+    if (loadedText_ && Edit2->text() != loadedText_->shown) loadedText_.reset();
+    const std::string bytes = loadedText_ ? loadedText_->bytes : lokvar::EncodeCp932(Edit2->text());
+    std::vector<lokvar::Code> codes = lokvar::MakeCodeList(bytes, lokvar::LeadByteSet::Cp932());
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(codes.size()));
     for (const lokvar::Code code : codes) lines << QString::fromLatin1(lokvar::FormatCode(code));
@@ -236,10 +247,12 @@ std::vector<lokvar::Code> Tmain::MakeCodeList() {
 // --- Settings
 
 void Tmain::LoadSettings() {
-    const lokvar::StoredSettings stored = lokvar::LoadSettingsFile(settingsPath_);
+    const lokvar::LoadedSettings loaded = lokvar::LoadSettingsFile(settingsPath_);
+    const lokvar::StoredSettings& stored = loaded.values;
     // Each assignment that changes a field redraws at once, with the values
     // loaded so far.
     Edit1->setText(stored.fontPath);
+    loadedText_ = LoadedText{stored.text, loaded.textBytes};
     Edit2->setText(stored.text);
     scx->setValue(stored.scx);
     scy->setValue(stored.scy);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 class ImageView;
@@ -82,8 +83,17 @@ private:
 
     void BuildControls();
 
+    // The text as loaded and its stored bytes, which the code list takes
+    // while the field shows that text: they may be bytes that no text of
+    // the field gives. Dropped at the first change of the text.
+    struct LoadedText {
+        QString shown;
+        std::string bytes;
+    };
+
     Platform platform_;
     QString settingsPath_;
+    std::optional<LoadedText> loadedText_;
     QString title_;
     lokvar::Canvas canvas_;
     int passDepth_ = 0;

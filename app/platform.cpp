@@ -8,12 +8,22 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 
 Platform DesktopPlatform() {
     Platform platform;
     platform.showError = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
         box.exec();
+    };
+    platform.askYesNo = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+        // The standard buttons speak English unless translations are loaded.
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
     };
     platform.chooseFontFile = [](QWidget* parent, const QString& fileName) -> std::optional<QString> {
         QFileDialog dialog(parent);

@@ -1,12 +1,16 @@
 #include "inifile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lokvar::ini {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kBomLE = "\xFF\xFE";
+constexpr std::string_view kBomBE = "\xFE\xFF";
 constexpr std::string_view kNewLineEnd = "\r\n";
+constexpr std::string_view kLf = "\n";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -106,56 +110,247 @@ ParsedLine ParseLine(std::string_view s, const LeadByteSet& leads) {
     return {ParsedLine::Key, s.substr(start, keyEnd - start), valueBegin, valueEnd};
 }
 
+// Built once: every document and every conversion needs it.
+const LeadByteSet& Cp932Leads() {
+    static const LeadByteSet leads = LeadByteSet::Cp932();
+    return leads;
+}
+
+bool IsUtf16(Encoding encoding) { return encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE; }
+
+// Writes `cp` at `out` in UTF-8; returns the end.
+char* PutUtf8(char* out, char32_t cp) {
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | cp >> 6);
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | cp >> 12);
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | cp >> 18);
+        *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+// The lines of a UTF-16 file are kept in UTF-8, so that one parser serves
+// every encoding. A lone surrogate, which UTF-8 has no form for, takes the
+// three bytes its code would, so every code unit comes back on writing.
+std::string EncodeUnits(QStringView text) {
+    // No unit takes more than three bytes; a pair takes four for two.
+    std::string out(3 * static_cast<std::size_t>(text.size()), '\0');
+    char* end = out.data();
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (QChar::isHighSurrogate(units[i]) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+            end = PutUtf8(end, QChar::surrogateToUcs4(units[i], units[i + 1]));
+            ++i;
+        } else {
+            end = PutUtf8(end, units[i]);
+        }
+    }
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
+}
+
+QString DecodeUnits(std::string_view bytes) {
+    // No character takes more units than bytes.
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* end = reinterpret_cast<char16_t*>(out.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<std::uint8_t>(bytes[i]);
+        const std::size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + len > bytes.size()) {
+            *end++ = QChar::ReplacementCharacter;  // never made by EncodeUnits
+            break;
+        }
+        char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
+        for (std::size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<std::uint8_t>(bytes[i + k]) & 0x3F);
+        if (cp >= 0x10000) {
+            *end++ = QChar::highSurrogate(cp);
+            *end++ = QChar::lowSurrogate(cp);
+        } else {
+            *end++ = static_cast<char16_t>(cp);
+        }
+        i += len;
+    }
+    out.truncate(end - reinterpret_cast<char16_t*>(out.data()));
+    return out;
+}
+
+bool IsAscii(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
+}
+
+// ASCII is the same in every encoding a line is kept in; most names and
+// numbers need no converter.
 std::string Encode(Encoding encoding, QStringView text) {
+    if (IsAscii(text)) return text.toLatin1().toStdString();
     if (encoding == Encoding::Cp932) return EncodeCp932(text);
+    if (IsUtf16(encoding)) return EncodeUnits(text);
     return text.toUtf8().toStdString();
 }
 
 QString Decode(Encoding encoding, std::string_view bytes) {
+    if (IsAscii(bytes)) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (encoding == Encoding::Cp932) return DecodeCp932(bytes);
+    if (IsUtf16(encoding)) return DecodeUnits(bytes);
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// Several texts through one code page 932 converter each way, as a
+// converter is costly to open; `lossless` tells whether every character had
+// a code. The texts hold no line break, and "\n" stands for itself and is
+// part of no character there, so it keeps them apart both ways.
+std::vector<std::string> EncodeLines(const std::vector<QString>& texts, bool* lossless) {
+    if (texts.empty()) return {};
+    QString joined;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) joined += u'\n';
+        joined += texts[i];
+    }
+    const std::string bytes = IsAscii(joined) ? joined.toLatin1().toStdString() : EncodeCp932(joined, lossless);
+    std::vector<std::string> parts;
+    parts.reserve(texts.size());
+    for (std::size_t begin = 0;;) {
+        const std::size_t end = bytes.find('\n', begin);
+        parts.push_back(bytes.substr(begin, end == std::string::npos ? end : end - begin));
+        if (end == std::string::npos) break;
+        begin = end + 1;
+    }
+    return parts;
+}
+
+std::vector<QString> DecodeLines(Encoding encoding, const std::vector<std::string>& parts) {
+    if (parts.empty()) return {};
+    if (encoding != Encoding::Cp932) {
+        // Decoding UTF-8 needs no converter, so there is nothing to save.
+        std::vector<QString> texts;
+        texts.reserve(parts.size());
+        for (const std::string& part : parts) texts.push_back(Decode(encoding, part));
+        return texts;
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) joined += '\n';
+        joined += parts[i];
+    }
+    const QString text = Decode(encoding, joined);
+    std::vector<QString> texts;
+    texts.reserve(parts.size());
+    for (qsizetype begin = 0;;) {
+        const qsizetype end = text.indexOf(u'\n', begin);
+        texts.push_back(text.mid(begin, end < 0 ? -1 : end - begin));
+        if (end < 0) break;
+        begin = end + 1;
+    }
+    return texts;
+}
+
+// Whether `text`, decoded from `bytes`, tells them apart from any other
+// bytes. Code page 932 decodes bytes that are no text, and nothing else, to
+// U+FFFD.
+bool DecodedExactly(Encoding encoding, std::string_view bytes, const QString& text) {
+    if (encoding == Encoding::Cp932) return !text.contains(QChar(QChar::ReplacementCharacter));
+    return Encode(encoding, text) == bytes;
+}
+
+// A lead byte with no trail byte after it, which reads as U+FFFD.
+bool HasLoneLead(std::string_view bytes, const LeadByteSet& leads) {
+    for (std::size_t i = 0; i < bytes.size(); i += CharLength(bytes, i, leads)) {
+        if (leads.contains(static_cast<std::uint8_t>(bytes[i])) && CharLength(bytes, i, leads) == 1) return true;
+    }
+    return false;
+}
+
+// False for text with a character code page 932 never holds: U+FFFD, which
+// bytes that are no UTF-8 read as, and anything beyond the BMP.
+bool MayBeCp932(const QString& text) {
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() == QChar::ReplacementCharacter || c.isSurrogate();
+    });
+}
+
+bool NeedsQuotes(std::string_view stored) {
+    if (stored.empty()) return false;
+    if (IsBlank(stored.front()) || IsBlank(stored.back())) return true;
+    return stored.size() >= 2 && (stored.front() == '"' || stored.front() == '\'') && stored.back() == stored.front();
 }
 
 }  // namespace
 
 Document Document::Parse(std::string_view fileBytes) {
-    if (fileBytes.starts_with(kBom)) return ParseBody(fileBytes.substr(kBom.size()), Encoding::Utf8);
-    return ParseBody(fileBytes, Encoding::Cp932);
+    if (fileBytes.starts_with(kBom)) return ParseBody(std::string(fileBytes.substr(kBom.size())), Encoding::Utf8);
+    const bool little = fileBytes.starts_with(kBomLE);
+    if (!little && !fileBytes.starts_with(kBomBE)) return ParseBody(std::string(fileBytes), Encoding::Cp932);
+
+    const std::string_view body = fileBytes.substr(kBomLE.size());
+    QString units(static_cast<qsizetype>(body.size() / 2), Qt::Uninitialized);
+    char16_t* unit = reinterpret_cast<char16_t*>(units.data());
+    for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
+        const auto first = static_cast<std::uint8_t>(body[i]);
+        const auto second = static_cast<std::uint8_t>(body[i + 1]);
+        *unit++ = static_cast<char16_t>(little ? second << 8 | first : first << 8 | second);
+    }
+    Document doc = ParseBody(EncodeUnits(units), little ? Encoding::Utf16LE : Encoding::Utf16BE);
+    if (body.size() % 2 != 0) doc.oddByte_ = body.back();
+    return doc;
 }
 
-Document Document::ParseBody(std::string_view bytes, Encoding encoding) {
+Document Document::ParseBody(std::string bytes, Encoding encoding) {
     Document doc;
     doc.encoding_ = encoding;
-    doc.leads_ = encoding == Encoding::Cp932 ? LeadByteSet::Cp932() : LeadByteSet::None();
+    doc.leads_ = encoding == Encoding::Cp932 ? Cp932Leads() : LeadByteSet::None();
+    doc.text_ = std::move(bytes);
+    const std::string_view body = doc.text_;
+    std::size_t lines = 1;
+    for (std::size_t nl = body.find('\n'); nl != std::string_view::npos; nl = body.find('\n', nl + 1)) ++lines;
+    doc.lines_.reserve(lines);
     // "\n" is below 0x40, so a line end is never inside a character.
     std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t nl = bytes.find('\n', pos);
+    while (pos < body.size()) {
+        const std::size_t nl = body.find('\n', pos);
         if (nl == std::string_view::npos) {
-            doc.lines_.push_back({std::string(bytes.substr(pos)), ""});
+            doc.lines_.push_back({pos, body.size() - pos, {}});
             break;
         }
-        const bool crlf = nl > pos && bytes[nl - 1] == '\r';
+        const bool crlf = nl > pos && body[nl - 1] == '\r';
         const std::size_t textEnd = crlf ? nl - 1 : nl;
-        doc.lines_.push_back({std::string(bytes.substr(pos, textEnd - pos)), crlf ? "\r\n" : "\n"});
+        doc.lines_.push_back({pos, textEnd - pos, crlf ? kNewLineEnd : kLf});
         pos = nl + 1;
     }
     return doc;
 }
 
+Document::Line Document::newLine(std::string_view text) {
+    const Line line{text_.size(), text.size(), kNewLineEnd};
+    text_ += text;
+    return line;
+}
+
 std::string Document::encode(QStringView text) const { return Encode(encoding_, text); }
+
+std::string Document::encode(Name name) const {
+    return encoding_ == Encoding::Cp932 ? std::string(name.cp932) : encode(name.text);
+}
 
 QString Document::decode(std::string_view bytes) const { return Decode(encoding_, bytes); }
 
-bool Document::isHeader(const Line& line) const { return ParseLine(line.text, leads_).kind == ParsedLine::Section; }
-
-bool Document::CanHold(Encoding encoding, const QString& text) {
-    return Decode(encoding, Encode(encoding, text)) == text;
-}
+bool Document::isHeader(const Line& line) const { return ParseLine(text(line), leads_).kind == ParsedLine::Section; }
 
 std::optional<std::size_t> Document::findSection(const std::string& name) const {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        const ParsedLine parsed = ParseLine(lines_[i].text, leads_);
+        const ParsedLine parsed = ParseLine(text(lines_[i]), leads_);
         if (parsed.kind == ParsedLine::Section && NamesEqual(parsed.name, name, leads_)) return i;
     }
     return std::nullopt;
@@ -163,7 +358,7 @@ std::optional<std::size_t> Document::findSection(const std::string& name) const 
 
 std::optional<Document::Located> Document::findKey(std::size_t header, const std::string& name) const {
     for (std::size_t i = header + 1; i < lines_.size(); ++i) {
-        const ParsedLine parsed = ParseLine(lines_[i].text, leads_);
+        const ParsedLine parsed = ParseLine(text(lines_[i]), leads_);
         if (parsed.kind == ParsedLine::Section) break;
         if (parsed.kind == ParsedLine::Key && NamesEqual(parsed.name, name, leads_)) {
             return Located{i, {parsed.valueBegin, parsed.valueEnd}};
@@ -192,66 +387,168 @@ std::string Document::readValue(std::string_view text, Span span) const {
     return std::string(value);
 }
 
-std::optional<std::string> Document::rawValue(QStringView section, QStringView key) const {
+std::optional<std::string> Document::rawValue(Name section, Name key) const {
     const auto header = findSection(encode(section));
     if (!header) return std::nullopt;
     const auto found = findKey(*header, encode(key));
     if (!found) return std::nullopt;
-    return readValue(lines_[found->line].text, found->value);
+    return readValue(text(lines_[found->line]), found->value);
 }
 
-std::optional<QString> Document::value(QStringView section, QStringView key) const {
-    const auto raw = rawValue(section, key);
-    if (!raw) return std::nullopt;
-    return decode(*raw);
-}
-
-void Document::setValue(QStringView section, QStringView key, const QString& text) {
-    const std::string sectionName = encode(section);
-    const std::string keyName = encode(key);
-    const Line newLine{keyName + "=" + encode(text), std::string(kNewLineEnd)};
-
-    const auto header = findSection(sectionName);
-    if (!header) {
-        if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = kNewLineEnd;
-        lines_.push_back({"[" + sectionName + "]", std::string(kNewLineEnd)});
-        lines_.push_back(newLine);
-        return;
+std::vector<std::optional<QString>> Document::values(Name section, const std::vector<Name>& keys) const {
+    std::vector<std::optional<QString>> values(keys.size());
+    const auto header = findSection(encode(section));
+    if (!header) return values;
+    std::vector<std::optional<Located>> found(keys.size());
+    std::vector<std::string> raw(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        found[i] = findKey(*header, encode(keys[i]));
+        if (found[i]) raw[i] = readValue(text(lines_[found[i]->line]), found[i]->value);
     }
-    if (const auto found = findKey(*header, keyName)) {
-        Line& line = lines_[found->line];
-        if (decode(readValue(line.text, found->value)) == text) return;
-        line.text.replace(found->value.begin, found->value.end - found->value.begin, encode(text));
+    const std::vector<QString> decoded = DecodeLines(encoding_, raw);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (found[i]) values[i] = decoded[i];
+    }
+    return values;
+}
+
+QString Document::OneLine(const QString& text) {
+    const qsizetype cr = text.indexOf(u'\r');
+    const qsizetype lf = text.indexOf(u'\n');
+    const qsizetype end = cr < 0 ? lf : lf < 0 ? cr : std::min(cr, lf);
+    return end < 0 ? text : text.left(end);
+}
+
+bool Document::setValues(Name section, const std::vector<Entry>& entries) {
+    std::vector<QString> texts;
+    texts.reserve(entries.size());
+    for (const Entry& entry : entries) texts.push_back(OneLine(entry.text));
+
+    // A value that already reads as its text keeps its bytes; it needs no
+    // encoding, and keeps whatever encoding its line has.
+    std::vector<bool> kept(entries.size());
+    std::vector<std::optional<Span>> replaced(lines_.size());
+    if (const auto header = findSection(encode(section))) {
+        std::vector<std::optional<Located>> found(entries.size());
+        std::vector<std::string> stored(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            found[i] = findKey(*header, encode(entries[i].key));
+            if (found[i]) stored[i] = readValue(text(lines_[found[i]->line]), found[i]->value);
+        }
+        const std::vector<QString> read = DecodeLines(encoding_, stored);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            kept[i] = found[i] && read[i] == texts[i];
+            if (found[i] && !kept[i]) replaced[found[i]->line] = found[i]->value;
+        }
+    }
+    // A value code page 932 cannot hold, or would read back as another
+    // character, needs UTF-8. A kept value holds its own bytes, whatever
+    // they are; in a UTF-8 file the way back checks it with every line.
+    std::vector<QString> checkedTexts;
+    if (encoding_ == Encoding::Cp932 || encoding_ == Encoding::Utf8) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!kept[i]) checkedTexts.push_back(texts[i]);
+        }
+    }
+    bool lossless = true;
+    const std::vector<std::string> cp932 = EncodeLines(checkedTexts, &lossless);
+    // A character written as "?" needs no second look.
+    const bool needsUtf8 = !lossless || DecodeLines(Encoding::Cp932, cp932) != checkedTexts;
+    if (needsUtf8 && encoding_ == Encoding::Cp932 && !convertTo(Encoding::Utf8, replaced)) return false;
+    const std::size_t header = makeSection(encode(section));
+    // A file still in code page 932 was one from the start, so the values
+    // set are the ones checked, in their order, already encoded.
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (kept[i]) continue;
+        setValue(header, encode(entries[i].key), encoding_ == Encoding::Cp932 ? cp932[next++] : encode(texts[i]));
+    }
+    // Back to code page 932, which Windows programs read, unless some line
+    // needs UTF-8.
+    if (!needsUtf8 && encoding_ == Encoding::Utf8) convertTo(Encoding::Cp932, {});
+    return true;
+}
+
+std::size_t Document::makeSection(const std::string& name) {
+    if (const auto header = findSection(name)) return *header;
+    if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = kNewLineEnd;
+    lines_.push_back(newLine("[" + name + "]"));
+    return lines_.size() - 1;
+}
+
+void Document::setValue(std::size_t header, const std::string& key, std::string stored) {
+    if (NeedsQuotes(stored)) stored = '"' + stored + '"';
+
+    if (const auto found = findKey(header, key)) {
+        const std::string_view old = text(lines_[found->line]);
+        const std::string changed =
+            std::string(old.substr(0, found->value.begin)) + stored + std::string(old.substr(found->value.end));
+        const std::string_view end = lines_[found->line].end;
+        lines_[found->line] = newLine(changed);
+        lines_[found->line].end = end;
         return;
     }
     // Blank lines at the end of a section usually set it apart from the
     // next one; the new key goes before them.
-    std::size_t last = *header;
-    for (std::size_t i = *header + 1; i < lines_.size() && !isHeader(lines_[i]); ++i) {
-        if (!IsBlankLine(lines_[i].text)) last = i;
+    std::size_t last = header;
+    for (std::size_t i = header + 1; i < lines_.size() && !isHeader(lines_[i]); ++i) {
+        if (!IsBlankLine(text(lines_[i]))) last = i;
     }
     if (lines_[last].end.empty()) lines_[last].end = kNewLineEnd;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1), newLine);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1), newLine(key + "=" + stored));
 }
 
-bool Document::convertTo(Encoding target, bool lossy) {
+bool Document::convertTo(Encoding target, const std::vector<std::optional<Span>>& replaced) {
     if (target == encoding_) return true;
+    // A value about to be set anew need not survive: it is carried as a
+    // placeholder, so that its line keeps its shape around it.
     std::string body;
-    for (const Line& line : lines_) body += line.text + line.end;
-    // Line ends are ASCII and survive the conversion, so the lines stay the
-    // same lines.
-    const QString text = decode(body);
-    const std::string converted = Encode(target, text);
-    if (!lossy && (encode(text) != body || Decode(target, converted) != text)) return false;
-    *this = ParseBody(converted, target);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const std::string_view line = text(lines_[i]);
+        if (i < replaced.size() && replaced[i]) {
+            const Span value = *replaced[i];
+            body.append(line.substr(0, value.begin)).append("?").append(line.substr(value.end));
+        } else {
+            body += line;
+        }
+        body += lines_[i].end;
+    }
+    // What surely has no form in the target fails before any conversion,
+    // which costs far more than this look.
+    if (encoding_ == Encoding::Cp932 && HasLoneLead(body, leads_)) return false;
+    // Line ends are ASCII and end every character in both encodings, so
+    // the lines stay the same lines.
+    const QString decoded = decode(body);
+    if (target == Encoding::Cp932 && !MayBeCp932(decoded)) return false;
+    bool lossless = true;
+    std::string converted = target == Encoding::Cp932 ? EncodeCp932(decoded, &lossless) : Encode(target, decoded);
+    if (!lossless || !DecodedExactly(encoding_, body, decoded) || Decode(target, converted) != decoded) return false;
+    *this = ParseBody(std::move(converted), target);
     return true;
 }
 
 std::string Document::serialize() const {
-    std::string out;
-    if (encoding_ == Encoding::Utf8) out = kBom;
-    for (const Line& line : lines_) out += line.text + line.end;
-    return out;
+    std::size_t size = 0;
+    for (const Line& line : lines_) size += line.length + line.end.size();
+    std::string body;
+    body.reserve(size);
+    for (const Line& line : lines_) body.append(text(line)).append(line.end);
+    if (encoding_ == Encoding::Cp932) return body;
+    if (encoding_ == Encoding::Utf8) return std::string(kBom) + body;
+
+    const bool little = encoding_ == Encoding::Utf16LE;
+    const QString units = DecodeUnits(body);
+    std::string out(little ? kBomLE : kBomBE);
+    const std::size_t start = out.size();
+    out.resize(start + 2 * static_cast<std::size_t>(units.size()));
+    char* put = out.data() + start;
+    for (const QChar unit : units) {
+        const auto high = static_cast<char>(unit.unicode() >> 8);
+        const auto low = static_cast<char>(unit.unicode() & 0xFF);
+        *put++ = little ? low : high;
+        *put++ = little ? high : low;
+    }
+    return out + oddByte_;
 }
 
 }  // namespace lokvar::ini

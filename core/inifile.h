@@ -14,16 +14,26 @@
 
 namespace lokvar::ini {
 
-// Files written on Windows are code page 932. Values that code page
-// cannot hold are kept in UTF-8 instead, marked by a byte-order mark.
-enum class Encoding { Cp932, Utf8 };
+// Files written on Windows are code page 932, or UTF-16 after a
+// byte-order mark. Values code page 932 cannot hold are kept in UTF-8
+// instead, also marked by a byte-order mark.
+enum class Encoding { Cp932, Utf8, Utf16LE, Utf16BE };
+
+// A section or key name, with its code page 932 bytes written out, so that
+// looking it up in such a file needs no converter.
+struct Name {
+    QStringView text;
+    std::string_view cp932;
+};
 
 // Reads and edits a file the way Windows profile files are read: section and
 // key names compare without regard to ASCII case, blanks around names and
 // values do not count, a value in matching quotes is read without them,
 // lines without "=" hold no key, and the first of two equal sections or keys
 // is the one that counts. In code page 932 the second byte of a double-byte
-// character is never taken for "[", "]" or an ASCII letter.
+// character is never taken for "[", "]" or an ASCII letter. A UTF-16 file
+// is read by the same rules and written back as UTF-16, code unit for code
+// unit where nothing changed.
 class Document {
 public:
     static Document Parse(std::string_view fileBytes);
@@ -31,37 +41,48 @@ public:
     Encoding encoding() const { return encoding_; }
 
     // The stored bytes of a value as read: unquoted and cut at kValueLimit
-    // bytes of code page 932, without splitting a character. nullopt when
-    // the key is missing.
-    std::optional<std::string> rawValue(QStringView section, QStringView key) const;
-    std::optional<QString> value(QStringView section, QStringView key) const;
+    // bytes of code page 932, without splitting a character; in UTF-8 when
+    // the file is UTF-16. nullopt when the key is missing.
+    std::optional<std::string> rawValue(Name section, Name key) const;
+    // The values of `keys` as text, nullopt for a missing key.
+    std::vector<std::optional<QString>> values(Name section, const std::vector<Name>& keys) const;
 
-    // Whether `text` written in `encoding` reads back as the very same
-    // characters. Code page 932 writes some characters as the code of a
-    // look-alike (U+301C and U+FF5E share one code), which would change a
-    // file path, so those count as not held.
-    static bool CanHold(Encoding encoding, const QString& text);
+    // A value is one line: the text before its first CR or LF.
+    static QString OneLine(const QString& text);
 
-    // Sets a value; the value must be one CanHold() accepts for encoding(). A key whose
-    // stored value already reads as `text` is left untouched, bytes and all.
-    // An existing key is changed in place; a new one goes after the last
-    // non-blank line of its section; a new section goes at the end.
-    void setValue(QStringView section, QStringView key, const QString& text);
+    struct Entry {
+        Name key;
+        QString text;
+    };
 
-    // Re-encodes every line. Returns false, leaving the file unchanged, when
-    // some line would not come back as the same characters; to UTF-8 that
-    // only happens for bytes that are no code page 932 text, which become
-    // U+FFFD, so `lossy` allows it.
-    bool convertTo(Encoding target, bool lossy);
+    // Sets values of `section`, each cut by OneLine(). A key whose stored
+    // value already reads as its text is left untouched, bytes and all. A
+    // value that blanks or quotes around it would not let read back is
+    // written in double quotes. An existing key is changed in place; a new
+    // one goes after the last non-blank line of its section; a new section
+    // goes at the end.
+    //
+    // A code page 932 file turns UTF-8 when a value it cannot hold is set
+    // (code page 932 writes some characters as the code of a look-alike:
+    // U+301C and U+FF5E share one code, which would change a file path),
+    // and a UTF-8 file turns back to code page 932 once every line fits; a
+    // UTF-16 file stays UTF-16. Returns false, leaving the file unchanged,
+    // when turning UTF-8 would change another line: bytes that are no code
+    // page 932 text have no UTF-8 form.
+    bool setValues(Name section, const std::vector<Entry>& entries);
 
     std::string serialize() const;
 
     static constexpr std::size_t kValueLimit = 2047;
 
 private:
+    // A line's text, without its line end, lies in text_, which holds the
+    // file as read and after it each line changed or added, so that reading
+    // a file makes no string per line.
     struct Line {
-        std::string text;  // without the line end
-        std::string end;   // "\r\n", "\n" or "" for a last line without one
+        std::size_t begin;
+        std::size_t length;
+        std::string_view end;  // "\r\n", "\n" or "" for a last line without one
     };
     struct Span {
         std::size_t begin;
@@ -72,18 +93,34 @@ private:
         Span value;
     };
 
-    static Document ParseBody(std::string_view bytes, Encoding encoding);
+    // `bytes` in the form lines are kept in: code page 932 or UTF-8.
+    static Document ParseBody(std::string bytes, Encoding encoding);
+    std::string_view text(const Line& line) const { return std::string_view(text_).substr(line.begin, line.length); }
+    Line newLine(std::string_view text);
     std::string encode(QStringView text) const;
+    std::string encode(Name name) const;
     QString decode(std::string_view bytes) const;
     bool isHeader(const Line& line) const;
     // Index of the first header line of `section`, if any.
     std::optional<std::size_t> findSection(const std::string& name) const;
     std::optional<Located> findKey(std::size_t header, const std::string& name) const;
     std::string readValue(std::string_view text, Span span) const;
+    // Index of the header line of `section`, which is added when missing.
+    std::size_t makeSection(const std::string& name);
+    // Writes `stored`, a text in the file's encoding, as the value of
+    // `key`, which does not read as that text now.
+    void setValue(std::size_t header, const std::string& key, std::string stored);
+    // Re-encodes every line between code page 932 and UTF-8; the values at
+    // `replaced` (by line) become a placeholder, as they are about to be set
+    // anew. False, leaving the file unchanged, when anything else would not
+    // read as the same text.
+    bool convertTo(Encoding target, const std::vector<std::optional<Span>>& replaced);
 
     Encoding encoding_ = Encoding::Cp932;
-    LeadByteSet leads_ = LeadByteSet::Cp932();
+    LeadByteSet leads_;  // set by ParseBody()
     std::vector<Line> lines_;
+    std::string text_;
+    std::string oddByte_;  // the last byte of a UTF-16 file of odd length
 };
 
 }  // namespace lokvar::ini

@@ -3,9 +3,9 @@
 #include "inifile.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,17 +17,19 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace lokvar {
 namespace {
 
-constexpr QStringView kSection = u"LOKVAR";
-constexpr QStringView kFontPathKey = u"フォントファイル名";
-constexpr QStringView kTextKey = u"変換文字列";
-constexpr QStringView kScxKey = u"Xスケーリング率";
-constexpr QStringView kScyKey = u"Yスケーリング率";
-constexpr QStringView kPensizeKey = u"ペンサイズ";
+constexpr ini::Name kSection{u"LOKVAR", "LOKVAR"};
+constexpr ini::Name kFontPathKey{u"フォントファイル名",
+                                 "\x83\x74\x83\x48\x83\x93\x83\x67\x83\x74\x83\x40\x83\x43\x83\x8B\x96\xBC"};
+constexpr ini::Name kTextKey{u"変換文字列", "\x95\xCF\x8A\xB7\x95\xB6\x8E\x9A\x97\xF1"};
+constexpr ini::Name kScxKey{u"Xスケーリング率", "X\x83\x58\x83\x50\x81\x5B\x83\x8A\x83\x93\x83\x4F\x97\xA6"};
+constexpr ini::Name kScyKey{u"Yスケーリング率", "Y\x83\x58\x83\x50\x81\x5B\x83\x8A\x83\x93\x83\x4F\x97\xA6"};
+constexpr ini::Name kPensizeKey{u"ペンサイズ", "\x83\x79\x83\x93\x83\x54\x83\x43\x83\x59"};
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -66,7 +68,6 @@ public:
         if (!path_.empty()) ::unlink(path_.c_str());
     }
     void set(std::string path) { path_ = std::move(path); }
-    const std::string& path() const { return path_; }
     void keep() { path_.clear(); }
 
 private:
@@ -102,33 +103,55 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+bool WriteWhole(int fd, std::string_view content, bool exists, mode_t mode) {
+    return (!exists || ::fchmod(fd, mode) == 0) && WriteAll(fd, content) && ::fsync(fd) == 0;
+}
+
 // Writes a new file beside the target and renames it over the target, so
-// that a failure at any point leaves the old file whole.
+// that a failure at any point leaves the old file whole. Where the file
+// system allows, the new file has no name until it is whole, and then
+// only for the moment before the rename; elsewhere it is made under that
+// same name. Either way the one name is all a killed save can leave
+// behind, and the next save removes it.
 bool ReplaceFile(const std::string& target, std::string_view content, bool exists, mode_t mode) {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string prefix = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".";
+    const std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".tmp";
+    // A new file gets the mode the user's umask gives any new file.
+    const mode_t createMode = exists ? 0600 : 0666;
 
-    RemoveUnlessKept temp;
-    Fd fd;
-    for (int attempt = 0; attempt < 16 && !fd.valid(); ++attempt) {
-        std::string candidate = prefix + QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-        // A new file gets the mode the user's umask gives any new file.
-        fd = Fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
-        if (fd.valid()) {
-            temp.set(std::move(candidate));
-        } else if (errno != EEXIST) {
-            return false;
+    // Two windows saving into one folder share the temporary name, so they
+    // take turns. A folder that cannot be locked is saved into all the same.
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.valid()) {
+        while (::flock(dir.get(), LOCK_EX) != 0 && errno == EINTR) {
         }
     }
-    if (!fd.valid()) return false;
-    if (exists && ::fchmod(fd.get(), mode) != 0) return false;
-    if (!WriteAll(fd.get(), content) || ::fsync(fd.get()) != 0 || !fd.close()) return false;
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) return false;
-    temp.keep();
+    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return false;
+
+    RemoveUnlessKept named;
+    Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode));
+    if (fd.valid()) {
+        if (!WriteWhole(fd.get(), content, exists, mode)) return false;
+        // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            named.set(temp);
+        } else {
+            fd = Fd();  // no /proc: made again under its name
+        }
+    }
+    if (!fd.valid()) {
+        fd = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode));
+        if (!fd.valid()) return false;
+        named.set(temp);
+        if (!WriteWhole(fd.get(), content, exists, mode)) return false;
+    }
+    if (!fd.close()) return false;
+    if (::rename(temp.c_str(), target.c_str()) != 0) return false;
+    named.keep();
     // Makes the rename itself durable. The content is whole either way, so
     // a folder that cannot be synced is no failure of the save.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid()) ::fsync(dir.get());
     return true;
 }
@@ -153,7 +176,8 @@ bool SaveTo(std::string path, const StoredSettings& values) {
     // A file whose content cannot be read cannot be kept apart from the
     // five values, so it is not replaced.
     if (exists && ReadRegularFile(path, &existing) != ReadResult::Ok) return false;
-    return ReplaceFile(path, RewriteSettings(existing, values), exists, st.st_mode & 07777);
+    const std::optional<std::string> content = RewriteSettings(existing, values);
+    return content && ReplaceFile(path, *content, exists, st.st_mode & 07777);
 }
 
 }  // namespace
@@ -221,45 +245,53 @@ std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback) {
     return ParseProfileInt(stored).value_or(fallback);
 }
 
-StoredSettings ParseSettings(std::string_view fileBytes) {
-    const ini::Document doc = ini::Document::Parse(fileBytes);
+namespace {
+
+StoredSettings ReadValues(const ini::Document& doc) {
     StoredSettings values;
-    values.fontPath = doc.value(kSection, kFontPathKey).value_or(values.fontPath);
-    values.text = doc.value(kSection, kTextKey).value_or(values.text);
-    values.scx = ReadProfileInt(doc.rawValue(kSection, kScxKey).value_or(""), values.scx);
-    values.scy = ReadProfileInt(doc.rawValue(kSection, kScyKey).value_or(""), values.scy);
-    values.pensize = ReadProfileInt(doc.rawValue(kSection, kPensizeKey).value_or(""), values.pensize);
+    const auto read = doc.values(kSection, {kFontPathKey, kTextKey, kScxKey, kScyKey, kPensizeKey});
+    values.fontPath = read[0].value_or(values.fontPath);
+    values.text = read[1].value_or(values.text);
+    // A number is ASCII, which reads the same as text as it does as bytes.
+    const auto number = [&read](std::size_t i, std::int32_t fallback) {
+        return read[i] ? ReadProfileInt(read[i]->toUtf8().toStdString(), fallback) : fallback;
+    };
+    values.scx = number(2, values.scx);
+    values.scy = number(3, values.scy);
+    values.pensize = number(4, values.pensize);
     return values;
 }
 
-std::string RewriteSettings(std::string_view existing, const StoredSettings& values) {
+}  // namespace
+
+StoredSettings ParseSettings(std::string_view fileBytes) { return ReadValues(ini::Document::Parse(fileBytes)); }
+
+LoadedSettings ReadSettings(std::string_view fileBytes) {
+    const ini::Document doc = ini::Document::Parse(fileBytes);
+    LoadedSettings loaded{ReadValues(doc), {}};
+    loaded.textBytes = doc.encoding() == ini::Encoding::Cp932 ? doc.rawValue(kSection, kTextKey).value_or("")
+                                                              : EncodeCp932(loaded.values.text);
+    return loaded;
+}
+
+std::optional<std::string> RewriteSettings(std::string_view existing, const StoredSettings& values) {
     ini::Document doc = ini::Document::Parse(existing);
-    const std::pair<QStringView, QString> entries[] = {
+    const std::vector<ini::Document::Entry> entries = {
         {kFontPathKey, values.fontPath},
         {kTextKey, values.text},
         {kScxKey, QString::number(values.scx)},
         {kScyKey, QString::number(values.scy)},
         {kPensizeKey, QString::number(values.pensize)},
     };
-    bool needsUtf8 = false;
-    for (const auto& [key, text] : entries) {
-        // A value that stays as stored keeps its bytes and needs no encoding.
-        const bool keptAsStored = doc.encoding() == ini::Encoding::Cp932 && doc.value(kSection, key) == text;
-        if (!keptAsStored && !ini::Document::CanHold(ini::Encoding::Cp932, text)) needsUtf8 = true;
-    }
-    if (needsUtf8) doc.convertTo(ini::Encoding::Utf8, /*lossy=*/true);
-    for (const auto& [key, text] : entries) doc.setValue(kSection, key, text);
-    // Back to code page 932, which Windows programs read, unless another
-    // line of the file needs UTF-8.
-    if (!needsUtf8) doc.convertTo(ini::Encoding::Cp932, /*lossy=*/false);
+    if (!doc.setValues(kSection, entries)) return std::nullopt;
     return doc.serialize();
 }
 
-StoredSettings LoadSettingsFile(const QString& iniPath) {
+LoadedSettings LoadSettingsFile(const QString& iniPath) {
     try {
         std::string content;
         if (ReadRegularFile(QFile::encodeName(iniPath).toStdString(), &content) != ReadResult::Ok) return {};
-        return ParseSettings(content);
+        return ReadSettings(content);
     } catch (const std::exception&) {
         // Out of memory, or no code page converter: nothing could be read.
         return {};

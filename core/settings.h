@@ -49,23 +49,44 @@ std::optional<std::int32_t> ParseProfileInt(std::string_view stored);
 
 // The values the bytes of a settings file hold; whatever is missing or
 // unreadable keeps its default. A value's bytes that are no code page 932
-// text read as U+FFFD (see DecodeCp932).
+// text read as U+FFFD (see DecodeCp932). A code page 932 or UTF-8 file is
+// read as such after its byte-order mark, and so is UTF-16 in either byte
+// order.
 StoredSettings ParseSettings(std::string_view fileBytes);
+
+struct LoadedSettings {
+    StoredSettings values;
+    // The text in code page 932 as the code list takes it: in a code page
+    // 932 file the stored bytes themselves, so that bytes that are no text,
+    // which `values.text` shows as U+FFFD, keep the codes they give; in a
+    // Unicode file the encoded text.
+    std::string textBytes;
+};
+
+LoadedSettings ReadSettings(std::string_view fileBytes);
 
 // The content a settings file that held `existing` (empty for a new file)
 // has after `values` are saved. Everything but the five values stays byte
-// for byte. The file is code page 932 when that holds every value, else
-// UTF-8 with a byte-order mark. A value equal to what is stored, as read,
-// keeps its stored bytes, which lets bytes that are no valid text survive.
-std::string RewriteSettings(std::string_view existing, const StoredSettings& values);
+// for byte. A code page 932 or UTF-8 file is code page 932 when that holds
+// every value, else UTF-8 with a byte-order mark; a UTF-16 file stays
+// UTF-16. A value equal to what is stored, as read, keeps its stored bytes,
+// which lets bytes that are no valid text survive. A string is cut at its
+// first line break and, when blanks or quotes around it would be lost on
+// reading, written in double quotes.
+//
+// nullopt when the values cannot be saved without changing another line:
+// a value needs UTF-8, and bytes elsewhere are no code page 932 text.
+std::optional<std::string> RewriteSettings(std::string_view existing, const StoredSettings& values);
 
 // Never fails: a missing or unreadable file gives the defaults.
-StoredSettings LoadSettingsFile(const QString& iniPath);
+LoadedSettings LoadSettingsFile(const QString& iniPath);
 
 // Replaces the file in one step: after any failure or crash it holds either
-// its old content or the whole new one. Throws SettingsWriteError when the
-// file cannot be written, including a file the user may not write to
-// though the folder would let it be replaced.
+// its old content or the whole new one, and no more than one temporary
+// file, ".<file name>.tmp", is left beside it, which the next save removes. Throws
+// SettingsWriteError when the file cannot be written, including a file the
+// user may not write to though the folder would let it be replaced, and
+// when RewriteSettings() refuses the values.
 void SaveSettingsFile(const QString& iniPath, const StoredSettings& values);
 
 }  // namespace lokvar

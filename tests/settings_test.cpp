@@ -10,12 +10,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <ostream>
+#include <random>
 #include <string>
+#include <thread>
 
 namespace lokvar {
 
@@ -47,6 +51,18 @@ const std::string kData = "\x83\x66\x81\x5B\x83\x5E";                    // デ�
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 QString Q(const char16_t* text) { return QString::fromUtf16(text); }
 
+// `text` in UTF-16 after its byte-order mark, built here rather than by the
+// code under test.
+std::string Utf16(const QString& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const QChar c : text) {
+        const auto high = static_cast<char>(c.unicode() >> 8);
+        const auto low = static_cast<char>(c.unicode() & 0xFF);
+        out += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+}
+
 std::string ReadAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
@@ -57,6 +73,11 @@ void WriteAll(const QString& path, const std::string& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+}
+
+// A rewrite that is expected to succeed.
+std::string Rewrite(std::string_view existing, const StoredSettings& values) {
+    return RewriteSettings(existing, values).value_or("<refused>");
 }
 
 // The message of the error a save raises, or "" when it succeeds.
@@ -203,12 +224,12 @@ TEST(RewriteSettings, NewFileHoldsTheHeaderAndTheFiveKeysInOrder) {
                                  kScxKey + "=10\r\n" +
                                  kScyKey + "=-4\r\n" +
                                  kPenKey + "=0\r\n";
-    EXPECT_EQ(RewriteSettings("", kSample), expected);
-    EXPECT_EQ(RewriteSettings("", StoredSettings{}),
+    EXPECT_EQ(Rewrite("", kSample), expected);
+    EXPECT_EQ(Rewrite("", StoredSettings{}),
               "[LOKVAR]\r\n" + kFontKey + "=\r\n" + kTextKey + "=\r\n" + kScxKey + "=5\r\n" + kScyKey + "=5\r\n" +
                   kPenKey + "=3\r\n");
     for (const StoredSettings& values : {kSample, StoredSettings{}, StoredSettings{"a", "b", INT_MIN, INT_MAX, 1}}) {
-        EXPECT_EQ(ParseSettings(RewriteSettings("", values)), values);
+        EXPECT_EQ(ParseSettings(Rewrite("", values)), values);
     }
 }
 
@@ -245,35 +266,35 @@ TEST(RewriteSettings, KeepsEverythingElseByteForByte) {
         "\r\n"
         "[Tail]\r\n"
         "a=b";
-    EXPECT_EQ(RewriteSettings(before, values), after);
-    EXPECT_EQ(RewriteSettings(after, values), after);
+    EXPECT_EQ(Rewrite(before, values), after);
+    EXPECT_EQ(Rewrite(after, values), after);
 
     // A file without the section gets it at the end.
-    EXPECT_EQ(RewriteSettings("[Tail]\r\na=b", values), "[Tail]\r\na=b\r\n" + RewriteSettings("", values));
+    EXPECT_EQ(Rewrite("[Tail]\r\na=b", values), "[Tail]\r\na=b\r\n" + Rewrite("", values));
 }
 
 // A value code page 932 cannot hold, or would read back as another
 // character, turns the whole file into UTF-8; once every value fits again,
 // the file goes back to code page 932.
 TEST(RewriteSettings, SwitchesToUtf8OnlyWhileAValueNeedsIt) {
-    const std::string sjisFile = "[" + kData + "]\r\nk=" + kKanji + "\r\n" + RewriteSettings("", kSample);
+    const std::string sjisFile = "[" + kData + "]\r\nk=" + kKanji + "\r\n" + Rewrite("", kSample);
     const StoredSettings accent{Q(u"/home/josé/font.txt"), Q(u"漢字ストローク"), 10, -4, 0};
     const StoredSettings waveDash{Q(u"/home/u/〜/font.txt"), Q(u"漢字ストローク"), 10, -4, 0};  // U+301C
 
     for (const StoredSettings& values : {accent, waveDash}) {
-        const std::string utf8File = RewriteSettings(sjisFile, values);
+        const std::string utf8File = Rewrite(sjisFile, values);
         const std::string expected = "\xEF\xBB\xBF" + Utf8(u8"[データ]\r\nk=漢字\r\n[LOKVAR]\r\nフォントファイル名=") +
                                      values.fontPath.toStdString() +
                                      Utf8(u8"\r\n変換文字列=漢字ストローク\r\nXスケーリング率=10\r\n"
                                           u8"Yスケーリング率=-4\r\nペンサイズ=0\r\n");
         EXPECT_EQ(utf8File, expected);
         EXPECT_EQ(ParseSettings(utf8File), values);
-        EXPECT_EQ(RewriteSettings(utf8File, kSample), sjisFile);
+        EXPECT_EQ(Rewrite(utf8File, kSample), sjisFile);
     }
 
     // Another line that needs UTF-8 keeps the file UTF-8.
     const std::string mixed = "\xEF\xBB\xBF" + Utf8(u8"[x]\r\nk=é\r\n[LOKVAR]\r\n変換文字列=a\r\n");
-    EXPECT_EQ(RewriteSettings(mixed, StoredSettings{.text = "b"}),
+    EXPECT_EQ(Rewrite(mixed, StoredSettings{.text = "b"}),
               "\xEF\xBB\xBF" + Utf8(u8"[x]\r\nk=é\r\n[LOKVAR]\r\n変換文字列=b\r\nフォントファイル名=\r\n"
                                     u8"Xスケーリング率=5\r\nYスケーリング率=5\r\nペンサイズ=3\r\n"));
 }
@@ -291,15 +312,125 @@ TEST(RewriteSettings, InvalidShiftJisBytesLoadAsReplacementsAndSurviveUnchanged)
     EXPECT_EQ(loaded.text, Q(u"a\uFFFD1\uFFFD\uF8F1z\uFFFD"));
 
     StoredSettings unchanged = loaded;
-    const std::string saved = RewriteSettings(file, unchanged);
+    const std::string saved = Rewrite(file, unchanged);
     EXPECT_EQ(saved, file + kFontKey + "=\r\n" + kScyKey + "=5\r\n" + kPenKey + "=3\r\n");
 
     StoredSettings edited = loaded;
     edited.text += "!";
-    const std::string utf8 = RewriteSettings(file, edited);
+    const std::string utf8 = Rewrite(file, edited);
     EXPECT_EQ(utf8.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(utf8.find(Utf8(u8"変換文字列=a\uFFFD1\uFFFD\uF8F1z\uFFFD!\r\n")), std::string::npos);
     EXPECT_EQ(ParseSettings(utf8), edited);
+}
+
+// A one-line value never breaks the file's lines: whatever reaches the
+// writer is cut at its first CR or LF, as a one-line field cuts a paste.
+TEST(RewriteSettings, CutsAValueAtItsFirstLineBreak) {
+    struct Case {
+        const char16_t* value;
+        const char16_t* written;
+    };
+    const Case cases[] = {
+        {u"AB\r\nXスケーリング率=77", u"AB"},
+        {u"\n[LOKVAR]\nXスケーリング率=77", u""},
+        {u"a\rb", u"a"},
+        {u"a\n", u"a"},
+        {u" a\rb", u"\" a\""},  // cut first, then quoted for its blank
+    };
+    const std::string utf16File = Utf16(Q(u"[LOKVAR]\r\n変換文字列=old\r\n"), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.value).toStdString());
+        const StoredSettings values{Q(c.value), Q(c.value), 6, 7, 8};
+        const StoredSettings cut{QString::fromUtf16(c.written).remove(u'"'), QString::fromUtf16(c.written).remove(u'"'), 6, 7, 8};
+        const std::string lines = "=" + lokvar::EncodeCp932(Q(c.written)) + "\r\n";
+        // A new file, a file whose keys are changed in place, and a UTF-16 file.
+        const std::string fresh = Rewrite("", values);
+        EXPECT_EQ(fresh, "[LOKVAR]\r\n" + kFontKey + lines + kTextKey + lines + kScxKey + "=6\r\n" + kScyKey + "=7\r\n" +
+                             kPenKey + "=8\r\n");
+        EXPECT_EQ(ParseSettings(fresh), cut);
+        const std::string inPlace = Rewrite(Rewrite("", StoredSettings{}), values);
+        EXPECT_EQ(inPlace, fresh);
+        const std::string utf16 = Rewrite(utf16File, values);
+        EXPECT_EQ(utf16, Utf16(Q(u"[LOKVAR]\r\n変換文字列=") + Q(c.written) + Q(u"\r\nフォントファイル名=") + Q(c.written) +
+                                   Q(u"\r\nXスケーリング率=6\r\nYスケーリング率=7\r\nペンサイズ=8\r\n"),
+                               false));
+        EXPECT_EQ(ParseSettings(utf16), cut);
+    }
+}
+
+// Reading strips blanks around a value and one pair of matching quotes, so a
+// value that would lose either is written inside double quotes; every other
+// value is written as it stands.
+TEST(RewriteSettings, QuotesAValueThatWouldNotReadBack) {
+    struct Case {
+        const char* value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {" font.txt", "\" font.txt\""}, {"font.txt\t", "\"font.txt\t\""}, {" ", "\" \""},
+        {"\"x\"", "\"\"x\"\""}, {"'x'", "\"'x'\""}, {"\"\"", "\"\"\"\""}, {"\"a\" \"b\"", "\"\"a\" \"b\"\""},
+        {"a b", "a b"}, {"\"x", "\"x"}, {"x'", "x'"}, {"\"", "\""}, {"'x\"", "'x\""}, {"a\"b\"", "a\"b\""}, {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const StoredSettings values{c.value, c.value, 5, 5, 3};
+        const std::string line = "=" + std::string(c.written) + "\r\n";
+        const std::string fresh = Rewrite("", values);
+        EXPECT_EQ(fresh, "[LOKVAR]\r\n" + kFontKey + line + kTextKey + line + kScxKey + "=5\r\n" + kScyKey + "=5\r\n" +
+                             kPenKey + "=3\r\n");
+        EXPECT_EQ(ParseSettings(fresh), values);
+        // In place, between the blanks that were around the old value.
+        const std::string old = "[LOKVAR]\r\n" + kTextKey + " = old \r\n";
+        const std::string changed = "[LOKVAR]\r\n" + kTextKey + " = " + c.written + " \r\n";
+        EXPECT_EQ(Rewrite(old, values).substr(0, changed.size()), changed);
+        EXPECT_EQ(ParseSettings(Rewrite(old, values)), values);
+        // A UTF-8 file takes the same form.
+        const StoredSettings accented{c.value, Q(u"é") + c.value, 5, 5, 3};
+        EXPECT_EQ(ParseSettings(Rewrite("", accented)), accented);
+    }
+}
+
+// A file with a byte-order mark for UTF-16 is read by the same rules and
+// written back in its own encoding, every other line as it was.
+TEST(RewriteSettings, KeepsAUtf16FileInItsEncoding) {
+    const QString other = Q(u"; 設定\r\n[Other]\r\nXスケーリング率=77\r\nk=\U00020BB7 \"q\"\r\n\r\n");
+    const QString before = other + Q(u"[lokvar]\r\n  Xスケーリング率 = 0x0A \r\nペンサイズ='7'\r\n変換文字列=漢字\r\n[Tail]\r\na=b");
+    const StoredSettings values{Q(u"/home/josé/〜.txt"), Q(u"漢字"), 40, -4, 7};
+    const QString after = other + Q(u"[lokvar]\r\n  Xスケーリング率 = 40 \r\nペンサイズ='7'\r\n変換文字列=漢字\r\n"
+                                    u"フォントファイル名=/home/josé/〜.txt\r\nYスケーリング率=-4\r\n[Tail]\r\na=b");
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        EXPECT_EQ(ParseSettings(Utf16(before, bigEndian)), (StoredSettings{.text = Q(u"漢字"), .scx = 10, .pensize = 7}));
+        const std::string saved = Rewrite(Utf16(before, bigEndian), values);
+        EXPECT_EQ(saved, Utf16(after, bigEndian));
+        EXPECT_EQ(ParseSettings(saved), values);
+        EXPECT_EQ(Rewrite(saved, values), saved);
+        // Everything outside the section keeps its code units, even those that
+        // are no text: a lone surrogate and an odd last byte.
+        const std::string odd = Utf16(Q(u"[x]\r\nk=") + QChar(0xD800) + Q(u"\r\n"), bigEndian) + "\x41";
+        const std::string oddSaved = Rewrite(odd, values);
+        EXPECT_EQ(oddSaved.substr(0, odd.size() - 1), odd.substr(0, odd.size() - 1));
+        EXPECT_EQ(oddSaved.back(), '\x41');
+        EXPECT_EQ(ParseSettings(oddSaved), values);
+    }
+}
+
+// The code list of a stored text is made from its stored bytes, so a code
+// page 932 file hands them over as they are; a Unicode file holds
+// characters, which are encoded as a typed text would be.
+TEST(ReadSettings, HandsOverTheStoredBytesOfTheText) {
+    const std::string stored = "a\x81" "1\x85\x40\xFDz\x81";
+    const lokvar::LoadedSettings sjis = lokvar::ReadSettings("[LOKVAR]\r\n" + kTextKey + "=\"" + stored + "\"\r\n");
+    EXPECT_EQ(sjis.textBytes, stored);
+    EXPECT_EQ(sjis.values.text, Q(u"a\uFFFD1\uFFFD\uF8F1z\uFFFD"));
+
+    const QString unicode = Q(u"[LOKVAR]\r\n変換文字列=é漢\uFFFD\r\n");
+    for (const std::string& file : {"\xEF\xBB\xBF" + unicode.toStdString(), Utf16(unicode, false)}) {
+        const lokvar::LoadedSettings loaded = lokvar::ReadSettings(file);
+        EXPECT_EQ(loaded.values.text, Q(u"é漢\uFFFD"));
+        EXPECT_EQ(loaded.textBytes, "?" + std::string("\x8A\xBF") + "?");
+    }
+    EXPECT_EQ(lokvar::ReadSettings("[LOKVAR]\r\n").textBytes, "");
 }
 
 class SettingsFile : public ::testing::Test {
@@ -313,11 +444,11 @@ protected:
 
 TEST_F(SettingsFile, SavesAndLoadsThroughTheDisk) {
     const QString ini = path("lokvar.ini");
-    EXPECT_EQ(lokvar::LoadSettingsFile(ini), StoredSettings{});  // no file yet
+    EXPECT_EQ(lokvar::LoadSettingsFile(ini).values, StoredSettings{});  // no file yet
 
     ASSERT_EQ(SaveError(ini, kSample), "");
-    EXPECT_EQ(lokvar::LoadSettingsFile(ini), kSample);
-    EXPECT_EQ(ReadAll(ini), RewriteSettings("", kSample));
+    EXPECT_EQ(lokvar::LoadSettingsFile(ini).values, kSample);
+    EXPECT_EQ(ReadAll(ini), Rewrite("", kSample));
     EXPECT_EQ(entries(), QStringList{"lokvar.ini"});  // no temporary file left
 
     // Permissions survive the replacement, and a link stays a link to the
@@ -327,7 +458,7 @@ TEST_F(SettingsFile, SavesAndLoadsThroughTheDisk) {
     const StoredSettings other{"f", "t", 1, 2, 3};
     ASSERT_EQ(SaveError(path("link.ini"), other), "");
     EXPECT_TRUE(QFileInfo(path("link.ini")).isSymLink());
-    EXPECT_EQ(lokvar::LoadSettingsFile(ini), other);
+    EXPECT_EQ(lokvar::LoadSettingsFile(ini).values, other);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -337,7 +468,7 @@ TEST_F(SettingsFile, UnreadableFileLoadsAsDefaults) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.ini"));
     WriteAll(path("plain"), "x");
     for (const QString& ini : {path("folder.ini"), path("plain/lokvar.ini"), path("missing/lokvar.ini")}) {
-        EXPECT_EQ(lokvar::LoadSettingsFile(ini), StoredSettings{}) << ini.toStdString();
+        EXPECT_EQ(lokvar::LoadSettingsFile(ini).values, StoredSettings{}) << ini.toStdString();
     }
 }
 
@@ -355,7 +486,7 @@ TEST_F(SettingsFile, FailedWriteRaisesTheMessageWithThePath) {
 TEST_F(SettingsFile, ReadOnlyFileOrFolderFails) {
     if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
     const QString ini = path("lokvar.ini");
-    const std::string old = RewriteSettings("", StoredSettings{});
+    const std::string old = Rewrite("", StoredSettings{});
     WriteAll(ini, old);
     ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0444), 0);
     EXPECT_EQ(SaveError(ini, kSample), Message(ini));
@@ -370,11 +501,73 @@ TEST_F(SettingsFile, ReadOnlyFileOrFolderFails) {
     EXPECT_EQ(entries(), (QStringList{"locked", "lokvar.ini"}));
 }
 
+// Switching to UTF-8 would turn bytes that are no code page 932 text into
+// U+FFFD, so the save fails instead; a value code page 932 holds is saved
+// as usual, the bytes around it kept.
+TEST_F(SettingsFile, RefusesUtf8WhenAnotherLineIsNoText) {
+    const QString ini = path("lokvar.ini");
+    const std::string file = "[Other]\r\nk=a\x81\r\n[LOKVAR]\r\n" + kTextKey + "=x\r\n";
+    WriteAll(ini, file);
+    EXPECT_EQ(SaveError(ini, StoredSettings{.text = Q(u"é")}), Message(ini));
+    EXPECT_EQ(ReadAll(ini), file);
+    EXPECT_EQ(SaveError(ini, StoredSettings{.text = Q(u"漢字")}), "");
+    EXPECT_EQ(ReadAll(ini), "[Other]\r\nk=a\x81\r\n[LOKVAR]\r\n" + kTextKey + "=" + kKanji + "\r\n" + kFontKey + "=\r\n" +
+                                kScxKey + "=5\r\n" + kScyKey + "=5\r\n" + kPenKey + "=3\r\n");
+    EXPECT_EQ(entries(), QStringList{"lokvar.ini"});
+}
+
+// A save killed at any moment leaves the old file or the new one, whole,
+// and at most one temporary file, which the next save removes.
+TEST_F(SettingsFile, KilledSavesLeaveAtMostOneTemporaryFile) {
+    const QString ini = path("lokvar.ini");
+    // Another section that every save writes again: more moments to be
+    // killed in.
+    std::string other = "[Other]\r\n";
+    for (int i = 0; i < 1000; ++i) other += "key" + std::to_string(i) + "=" + kKanji + kStroke + "\r\n";
+    WriteAll(ini, other);
+    StoredSettings big = kSample;
+    big.text = QString(1000, QChar(u'漢'));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(SaveError(ini, big), "");
+    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<long> delay(0, 2 * saveTime.count() + 1000);
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                try {
+                    lokvar::SaveSettingsFile(ini, i % 2 == 0 ? kSample : big);
+                } catch (...) {
+                    ::_exit(1);
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "a save failed";
+        const StoredSettings now = lokvar::LoadSettingsFile(ini).values;
+        ASSERT_TRUE(now == kSample || now == big) << "round " << round;
+        ASSERT_EQ(ReadAll(ini).substr(0, other.size()), other);
+        ASSERT_LE(entries().size(), 2) << entries().join(' ').toStdString();
+    }
+
+    // The temporary file of a save killed while writing.
+    WriteAll(path(".lokvar.ini.tmp"), "[LOKVAR]\r\n" + kTextKey + "=half");
+    ASSERT_EQ(SaveError(ini, kSample), "");
+    EXPECT_EQ(entries(), QStringList{"lokvar.ini"});
+    EXPECT_EQ(lokvar::LoadSettingsFile(ini).values, kSample);
+}
+
 // A write cut short, here by the file size limit as by a full disk, leaves
 // the old file as it was.
 TEST_F(SettingsFile, WriteCutShortKeepsTheOldFile) {
     const QString ini = path("lokvar.ini");
-    const std::string old = RewriteSettings("", StoredSettings{});
+    const std::string old = Rewrite("", StoredSettings{});
     WriteAll(ini, old);
 
     StoredSettings big = kSample;

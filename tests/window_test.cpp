@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,6 +22,10 @@
 #include <QTest>
 
 #include <memory>
+#include <ostream>
+
+// Failure messages show texts as text.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -31,6 +36,8 @@ protected:
     QTemporaryDir dir;
     QString iniPath = dir.filePath(QStringLiteral("lokvar.ini"));
     QStringList errors;
+    QStringList boxes;  // the error and question boxes, in the order shown
+    bool answer = false;
     QStringList dialogPresets;
     std::optional<QString> dialogAnswer;
     bool clipboardWorks = true;
@@ -41,6 +48,12 @@ protected:
         p.showError = [this](QWidget*, const QString& title, const QString& text) {
             EXPECT_FALSE(title.isEmpty());
             errors << text;
+            boxes << text;
+        };
+        p.askYesNo = [this](QWidget*, const QString& title, const QString& text) {
+            EXPECT_FALSE(title.isEmpty());
+            boxes << text;
+            return answer;
         };
         p.chooseFontFile = [this](QWidget*, const QString& preset) {
             dialogPresets << preset;
@@ -55,10 +68,11 @@ protected:
 
     std::unique_ptr<Tmain> Open() { return std::make_unique<Tmain>(iniPath, Fake()); }
 
-    void WriteSettings(const QString& text) {
+    void WriteSettings(const QString& text) { WriteSettingsBytes(lokvar::EncodeCp932(text)); }
+
+    void WriteSettingsBytes(const std::string& bytes) {
         QFile f(iniPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const std::string bytes = lokvar::EncodeCp932(text);
         f.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
 
@@ -274,18 +288,118 @@ TEST_F(Window, CloseButtonLimitsANumberBeforeSaving) {
     EXPECT_TRUE(ReadSettings().contains(QStringLiteral("Xスケーリング率=100\r\n")));
 }
 
-TEST_F(Window, AFailedSaveKeepsTheWindowOpen) {
+// The window stays open after a failed save, so that the user may free the
+// folder and try again, but the user may also close it without saving.
+TEST_F(Window, AFailedSaveKeepsTheWindowOpenUnlessTheUserClosesWithoutSaving) {
     QFile blocker(dir.filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     iniPath = dir.filePath("blocker/lokvar.ini");  // its folder is a file
     auto w = Open();
     Show(*w);
+    const QString error = iniPath + " に書き込めません.";
+    const QString question = QStringLiteral("設定を保存せずに終了しますか？");
+    answer = false;
     EXPECT_FALSE(w->close());
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->close());  // every attempt tries again
-    const QString expected = iniPath + " に書き込めません.";
-    EXPECT_EQ(errors, (QStringList{expected, expected}));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(boxes, (QStringList{error, question, error, question}));
+
+    answer = true;
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(boxes.size(), 6);
+    EXPECT_EQ(errors, (QStringList{error, error, error}));
+    EXPECT_TRUE(blocker.exists());
+}
+
+// A one-line field takes what a paste or a drop brings up to its first line
+// break, so pasted lines can never reach the settings file as keys.
+TEST_F(Window, PastedOrDroppedTextEndsAtItsFirstLineBreak) {
+    struct Case {
+        const char* what;
+        bool drop;
+        const char16_t* inserted;
+        const char16_t* result;
+    };
+    const Case cases[] = {
+        {"CR LF", false, u"AB\r\nXスケーリング率=77", u"12AB34"},
+        {"CR", false, u"A\rB\nC", u"12A34"},
+        {"a break first", false, u"\nXY", u"1234"},
+        {"no break", false, u"AB", u"12AB34"},
+        {"drop", true, u"CD\nE", u"12CD34"},
+    };
+    for (const Case& c : cases) {
+        auto w = Open();
+        Show(*w);
+        for (QLineEdit* edit : {w->Edit1, w->Edit2}) {
+            SCOPED_TRACE(std::string(c.what) + (edit == w->Edit1 ? " into the font path" : " into the text"));
+            edit->setText(QStringLiteral("1234"));
+            edit->setFocus();
+            edit->setCursorPosition(2);
+            QSignalSpy passes(w.get(), &Tmain::rendered);
+            const QString inserted = QString::fromUtf16(c.inserted);
+            if (c.drop) {
+                QMimeData data;
+                data.setText(inserted);
+                const QPointF at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRectF().center();
+                QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(edit, &enter);
+                QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(edit, &drop);
+            } else {
+                QApplication::clipboard()->setText(inserted);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            }
+            EXPECT_EQ(edit->text(), QString::fromUtf16(c.result));
+            // One change, also where only a line break came: the field
+            // counts the mended paste as an edit, and the pass draws the
+            // same text again.
+            EXPECT_EQ(passes.count(), edit == w->Edit2 ? 1 : 0);
+        }
+    }
+
+    // As first seen: the pasted lines came back as keys at the next start.
+    {
+        auto w = Open();
+        Show(*w);
+        QApplication::clipboard()->setText(QStringLiteral("AB\r\nXスケーリング率=77"));
+        w->Edit2->setFocus();
+        QTest::keyClick(w->Edit2, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(w->close());
+    }
+    auto again = Open();
+    EXPECT_EQ(again->Edit2->text(), "AB");
+    EXPECT_EQ(again->scx->text(), "5");
+}
+
+// A stored text is drawn by the codes its stored bytes give, also where
+// those are no code page 932 text and the field can only show U+FFFD,
+// until the user changes the text; from then on the field's text counts.
+TEST_F(Window, StoredBytesThatAreNoTextGiveTheirOwnCodes) {
+    // "A", an unassigned pair, 亜, and a lead byte at the end.
+    const std::string stored = "A\x85\x40\x88\x9F\x81";
+    WriteSettingsBytes("[LOKVAR]\r\n\x95\xCF\x8A\xB7\x95\xB6\x8E\x9A\x97\xF1=" + stored + "\r\n");
+    auto w = Open();
+    EXPECT_EQ(w->Edit2->text(), QString::fromUtf16(u"A\uFFFD亜\uFFFD"));
+    EXPECT_EQ(w->Memo1->toPlainText(), "0041\n0000\n3021\n0000");
+    w->Button2->click();
+    EXPECT_EQ(w->Memo1->toPlainText(), "0041\n0000\n3021\n0000");
+
+    Show(*w);
+    w->Edit2->setFocus();
+    w->Edit2->end(false);
+    QTest::keyClicks(w->Edit2, "B");
+    EXPECT_EQ(w->Memo1->toPlainText(), "0041\n003F\n3021\n003F\n0042");
+    QTest::keyClick(w->Edit2, Qt::Key_Backspace);
+    EXPECT_EQ(w->Memo1->toPlainText(), "0041\n003F\n3021\n003F");
+
+    // The text reads as stored again, so the save keeps the stored bytes.
+    EXPECT_TRUE(w->close());
+    QFile f(iniPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(QByteArray::fromStdString("=" + stored + "\r\n")));
 }
 
 TEST_F(Window, BrowsingRemembersItsOwnFileAndCancelChangesNothing) {
