@@ -308,7 +308,7 @@ TEST_F(BundledFont, DrawsEveryTypableCodeOfTheSymbolKanaAndAlphabetRows) {
 
 TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
     const std::map<Code, std::string> glyphs = ByCode();
-    for (const char* text : {"ストロークフォントで漢字を書く", "漢字文字列", "ストロークフォント表示",
+    for (const char* text : {"東京都の天気は晴れ、気温は十五度です。", "ストロークフォントで漢字を書く", "漢字文字列", "ストロークフォント表示",
                              "Lokvar Gothic 1.0", "ＬＯＫＶＡＲ　ｇｏｔｈｉｃ　０１２３"}) {
         const std::string bytes = lokvar::EncodeCp932(QString::fromUtf8(text));
         for (Code c : lokvar::MakeCodeList(bytes, lokvar::LeadByteSet::Cp932())) {
