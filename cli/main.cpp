@@ -102,7 +102,7 @@ QRect InkBounds(const QImage& picture) {
 void RenderText(const Options& options) {
     const std::string text = Cp932Text(options);
     const std::vector<Code> codes = MakeCodeList(text, LeadByteSet::Cp932());
-    FontPassReader glyphs(options.fontPath, codes);
+    FontPassReader glyphs(options.fontPath, codes, kStreamFontRead);
     Canvas canvas;
     RenderPass(canvas, codes, glyphs, options.scx, options.scy, options.pen);
 
@@ -123,7 +123,7 @@ void RenderText(const Options& options) {
 }
 
 void RenderSheet(const Options& options) {
-    const Sheet sheet(ReadFontRecords(options.fontPath), options.scx, options.scy, options.pen);
+    const Sheet sheet(ReadFontRecords(options.fontPath, kStreamFontRead), options.scx, options.scy, options.pen);
     const SheetLayout& layout = sheet.layout();
     if (options.format == Format::Png) {
         Canvas canvas(layout.width, layout.height);

@@ -44,6 +44,11 @@ FontError ErrorFor(int err, const std::string& path) {
     }
 }
 
+FontError TooLarge(std::uint64_t limit) {
+    if (limit != 0 && limit % (1 << 20) == 0) return FontError("ファイルが大きすぎます (" + std::to_string(limit >> 20) + " MB まで)");
+    return FontError("ファイルが大きすぎます (" + std::to_string(limit) + " バイトまで)");
+}
+
 class FileHandle {
 public:
     explicit FileHandle(int fd) : fd_(fd) {}
@@ -86,15 +91,15 @@ std::optional<Code> ParseCode(std::string_view head) {
 // ^Z or the end of the file ends the data, and the first empty line ends the
 // usable part.
 struct FontPassReader::Scanner {
-    // Opened without waiting, so that a named pipe given as the font cannot
-    // stall the window; on files and folders the flag changes nothing.
-    explicit Scanner(const std::string& path)
-        : path_(path), file_(path.empty() || path.find('\0') != std::string::npos
-                                 ? -1
-                                 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-        if (path.empty()) throw FontError("フォントファイル名が指定されていません");
-        if (path.find('\0') != std::string::npos) throw FontError("不正なファイル名です");
+    Scanner(const std::string& path, const FontReadOptions& options)
+        : path_(path), file_(Open(path, options)), limit_(options.sizeLimit) {
         if (file_.get() < 0) throw ErrorFor(errno, path_);
+        if (options.regularFileOnly) {
+            struct stat st {};
+            if (fstat(file_.get(), &st) != 0) throw ErrorFor(errno, path_);
+            if (S_ISDIR(st.st_mode)) throw ErrorFor(EISDIR, path_);
+            if (!S_ISREG(st.st_mode)) throw FontError("通常のファイルではありません");
+        }
     }
 
     // Reads one line. For a record line, `sinkFor(head)` gets the record's
@@ -105,6 +110,12 @@ struct FontPassReader::Scanner {
     bool NextLine(SinkFor&& sinkFor, bool* collected) {
         *collected = false;
         if (ended_) return false;
+        // The LF after a CR is looked for only when the next line is wanted:
+        // a pipe's last record is complete without the byte after it.
+        if (afterCR_) {
+            afterCR_ = false;
+            if (Peek() == kLF) ++pos_;
+        }
         // Most lines lie whole in the buffer: take them in one piece.
         if (pos_ < dataEnd_) {
             const char* begin = buffer_.get() + pos_;
@@ -119,7 +130,7 @@ struct FontPassReader::Scanner {
                 TakeLine(begin, end, sinkFor, collected);
                 if (cr) {
                     pos_ = static_cast<std::size_t>(cr - buffer_.get()) + 1;
-                    if (Peek() == kLF) ++pos_;
+                    afterCR_ = true;
                 } else {
                     ended_ = true;  // ^Z
                 }
@@ -130,6 +141,20 @@ struct FontPassReader::Scanner {
     }
 
 private:
+    // Opened without waiting where only regular files are read, so that a
+    // named pipe is refused instead of stalling the open; on regular files
+    // the flag changes nothing.
+    static int Open(const std::string& path, const FontReadOptions& options) {
+        if (path.empty()) throw FontError("フォントファイル名が指定されていません");
+        if (path.find('\0') != std::string::npos) throw FontError("不正なファイル名です");
+        const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (options.regularFileOnly ? O_NONBLOCK : 0);
+        int fd;
+        do {
+            fd = open(path.c_str(), flags);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+
     template <class SinkFor>
     void TakeLine(const char* begin, const char* end, SinkFor&& sinkFor, bool* collected) {
         // Bytes 1-4 are the code, byte 5 a separator nobody looks at.
@@ -164,7 +189,7 @@ private:
         if (n == 5) TakeRestOfLine(sink);
         if (Peek() == kCR) {
             ++pos_;
-            if (Peek() == kLF) ++pos_;
+            afterCR_ = true;
         } else {
             ended_ = true;
         }
@@ -179,6 +204,8 @@ private:
 
     bool Fill() {
         if (eof_) return false;
+        // The bytes up to the limit are in; the scan wants one more.
+        if (atLimit_) throw TooLarge(limit_);
         ssize_t n;
         do {
             n = read(file_.get(), buffer_.get(), kBufferSize);
@@ -188,8 +215,15 @@ private:
             eof_ = true;
             return false;
         }
+        std::uint64_t got = static_cast<std::uint64_t>(n);
+        if (got > limit_ - consumed_) {
+            got = limit_ - consumed_;
+            atLimit_ = true;
+            if (got == 0) throw TooLarge(limit_);
+        }
+        consumed_ += got;
         pos_ = 0;
-        len_ = static_cast<std::size_t>(n);
+        len_ = static_cast<std::size_t>(got);
         const void* sub = std::memchr(buffer_.get(), kEOF, len_);
         dataEnd_ = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - buffer_.get()) : len_;
         return true;
@@ -212,16 +246,20 @@ private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
     std::string path_;
     FileHandle file_;
+    std::uint64_t limit_;
+    std::uint64_t consumed_ = 0;  // bytes read so far
+    bool atLimit_ = false;
     std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferSize);
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     std::size_t dataEnd_ = 0;  // the first ^Z in the buffer, or len_
     bool eof_ = false;
     bool ended_ = false;
+    bool afterCR_ = false;  // a line has just ended at a CR
 };
 
-std::string LoadGlyph(const std::string& path, Code code) {
-    FontPassReader::Scanner scanner(path);
+std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions& options) {
+    FontPassReader::Scanner scanner(path, options);
     std::string glyphdata;
     bool collected = false;
     const auto sinkFor = [&](std::string_view head) { return ParseCode(head) == code ? &glyphdata : nullptr; };
@@ -230,8 +268,8 @@ std::string LoadGlyph(const std::string& path, Code code) {
     return glyphdata;
 }
 
-std::vector<FontRecord> ReadFontRecords(const std::string& path) {
-    FontPassReader::Scanner scanner(path);
+std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options) {
+    FontPassReader::Scanner scanner(path, options);
     std::vector<FontRecord> records;
     std::string head;
     std::string strokes;
@@ -248,12 +286,12 @@ std::vector<FontRecord> ReadFontRecords(const std::string& path) {
 }
 
 std::string_view RescanGlyphSource::Find(Code code) {
-    last_ = LoadGlyph(path_, code);
+    last_ = LoadGlyph(path_, code, options_);
     return last_;
 }
 
-FontPassReader::FontPassReader(std::string path, std::span<const Code> codes)
-    : path_(std::move(path)), wanted_(65536 / 64) {
+FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, const FontReadOptions& options)
+    : path_(std::move(path)), options_(options), wanted_(65536 / 64) {
     std::vector<Code> distinct(codes.begin(), codes.end());
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -280,7 +318,7 @@ std::string_view FontPassReader::Find(Code code) {
     if (failed_) throw *failed_;
     if (wanted->found || ended_) return wanted->data;
     try {
-        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_);
+        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_, options_);
         ScanFor(*wanted);
     } catch (const FontError& e) {
         failed_ = e;

@@ -45,12 +45,29 @@ std::vector<Code> MakeCodeList(std::string_view text, const LeadByteSet& leads);
 // A font file that cannot be opened or read. The message (UTF-8) is the one
 // the user sees: "ファイルが見つかりません" for a missing file, "不正なファイル名です"
 // for a missing folder, "オープンしたファイルが多すぎます", "ファイルへのアクセスが拒否されました"
-// for no access or a folder, "I/O エラー (n)" with the system's error number
-// for anything else.
+// for no access or a folder, "通常のファイルではありません" for a pipe or a device
+// where only regular files are read, "ファイルが大きすぎます (256 MB まで)" for a read
+// past the size limit, "I/O エラー (n)" with the system's error number for
+// anything else.
 class FontError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// How a font file is opened and read. The window takes regular files only,
+// so that nothing it is given (a named pipe, /dev/zero) can stall it; a
+// command-line tool reads whatever the path names, as `--font <(...)` asks,
+// waiting for a pipe's data, and gives up at a size no font comes near.
+struct FontReadOptions {
+    // Anything but a regular file is refused before a byte is read.
+    bool regularFileOnly = true;
+    // A lookup that needs a byte beyond the first `sizeLimit` fails.
+    std::uint64_t sizeLimit = UINT64_MAX;
+};
+
+inline constexpr std::uint64_t kFontSizeLimit = std::uint64_t{256} << 20;
+inline constexpr FontReadOptions kWindowFontRead{};
+inline constexpr FontReadOptions kStreamFontRead{false, kFontSizeLimit};
 
 // Where to find a glyph's stroke data during a render pass.
 class GlyphSource {
@@ -63,16 +80,18 @@ public:
 
 // Opens the font file at `path` (bytes as the file system takes them),
 // scans it for the first record with `code` and closes it again.
-std::string LoadGlyph(const std::string& path, Code code);
+std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions& options = kWindowFontRead);
 
 // LoadGlyph for every character: the file is read anew for each one.
 class RescanGlyphSource : public GlyphSource {
 public:
-    explicit RescanGlyphSource(std::string path) : path_(std::move(path)) {}
+    explicit RescanGlyphSource(std::string path, const FontReadOptions& options = kWindowFontRead)
+        : path_(std::move(path)), options_(options) {}
     std::string_view Find(Code code) override;
 
 private:
     std::string path_;
+    FontReadOptions options_;
     std::string last_;
 };
 
@@ -84,7 +103,7 @@ private:
 // for a code it has answered before without reading further.
 class FontPassReader : public GlyphSource {
 public:
-    FontPassReader(std::string path, std::span<const Code> codes);
+    FontPassReader(std::string path, std::span<const Code> codes, const FontReadOptions& options = kWindowFontRead);
     ~FontPassReader() override;
     FontPassReader(const FontPassReader&) = delete;
     FontPassReader& operator=(const FontPassReader&) = delete;
@@ -92,8 +111,8 @@ public:
     std::string_view Find(Code code) override;
 
 private:
-    friend std::string LoadGlyph(const std::string& path, Code code);
-    friend std::vector<struct FontRecord> ReadFontRecords(const std::string& path);
+    friend std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions& options);
+    friend std::vector<struct FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options);
     struct Scanner;
     struct Slot {
         Code code;
@@ -104,6 +123,7 @@ private:
     void ScanFor(Slot& wanted);
 
     std::string path_;
+    FontReadOptions options_;
     std::vector<Slot> slots_;            // one per distinct code, sorted by code
     std::vector<std::uint64_t> wanted_;  // a bit per code: the test per line must be cheap
     std::size_t missing_;
@@ -123,7 +143,7 @@ struct FontRecord {
 // Every record of the font file in file order, up to where the lookup
 // stops (the first empty line or ^Z); comment lines left out. Throws
 // FontError.
-std::vector<FontRecord> ReadFontRecords(const std::string& path);
+std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options = kWindowFontRead);
 
 // ---------------------------------------------------------------------------
 // Glyph strokes
@@ -318,6 +338,7 @@ void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs
 // from one read of the font file at `fontPath`. Returns the codes.
 std::vector<Code> DrawText(Canvas& canvas, std::string_view cp932Text, const std::string& fontPath,
                            std::int32_t scx, std::int32_t scy, std::int32_t pensize,
-                           const LeadByteSet& leads = LeadByteSet::Cp932());
+                           const LeadByteSet& leads = LeadByteSet::Cp932(),
+                           const FontReadOptions& options = kWindowFontRead);
 
 }  // namespace lokvar

@@ -63,9 +63,10 @@ void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> c
 }
 
 std::vector<Code> DrawText(Canvas& canvas, std::string_view cp932Text, const std::string& fontPath, std::int32_t scx,
-                           std::int32_t scy, std::int32_t pensize, const LeadByteSet& leads) {
+                           std::int32_t scy, std::int32_t pensize, const LeadByteSet& leads,
+                           const FontReadOptions& options) {
     std::vector<Code> codes = MakeCodeList(cp932Text, leads);
-    FontPassReader glyphs(fontPath, codes);
+    FontPassReader glyphs(fontPath, codes, options);
     RenderPass(canvas, codes, glyphs, scx, scy, pensize);
     return codes;
 }
