@@ -4,10 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace lokvar {
@@ -73,14 +80,61 @@ constexpr std::array<std::int8_t, 256> kHexDigit = [] {
     return table;
 }();
 
+// Sets bit i % 64 of ends[i / 64] where p[i] is a CR, for i < n, and
+// clears the other bits of those words. Reads whole blocks of 64 bytes, up
+// to 63 bytes past n.
+void MarkLineEndsPortable(const char* p, std::size_t n, std::uint64_t* ends) {
+    for (std::size_t w = 0; w * 64 < n; ++w) {
+        std::uint64_t crs = 0;
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8(kCR);
+        const auto* block = reinterpret_cast<const __m128i*>(p + w * 64);
+        crs = std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block), cr)))} |
+              std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 1), cr)))} << 16 |
+              std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 2), cr)))} << 32 |
+              std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 3), cr)))} << 48;
+#else
+        for (int i = 0; i < 64; ++i) crs |= std::uint64_t{p[w * 64 + i] == kCR} << i;
+#endif
+        ends[w] = crs;
+    }
+    if (n % 64 != 0) ends[n / 64] &= (std::uint64_t{1} << (n % 64)) - 1;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void MarkLineEndsAvx2(const char* p, std::size_t n, std::uint64_t* ends) {
+    const __m256i cr = _mm256_set1_epi8(kCR);
+    for (std::size_t w = 0; w * 64 < n; ++w) {
+        const auto* block = reinterpret_cast<const __m256i*>(p + w * 64);
+        const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(block), cr)));
+        const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(block + 1), cr)));
+        ends[w] = std::uint64_t{hi} << 32 | lo;
+    }
+    if (n % 64 != 0) ends[n / 64] &= (std::uint64_t{1} << (n % 64)) - 1;
+}
+#endif
+
+void MarkLineEnds(const char* p, std::size_t n, std::uint64_t* ends) {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        MarkLineEndsAvx2(p, n, ends);
+        return;
+    }
+#endif
+    MarkLineEndsPortable(p, n, ends);
+}
+
+// The code spelled by four bytes, or -1. Inline: it runs for every line.
+inline int CodeAt(const char* p) {
+    const int d0 = kHexDigit[static_cast<unsigned char>(p[0])], d1 = kHexDigit[static_cast<unsigned char>(p[1])];
+    const int d2 = kHexDigit[static_cast<unsigned char>(p[2])], d3 = kHexDigit[static_cast<unsigned char>(p[3])];
+    return (d0 | d1 | d2 | d3) < 0 ? -1 : d0 << 12 | d1 << 8 | d2 << 4 | d3;
+}
+
 std::optional<Code> ParseCode(std::string_view head) {
     if (head.size() < 4) return std::nullopt;  // a short line never matches
-    int code = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int digit = kHexDigit[static_cast<unsigned char>(head[i])];
-        if (digit < 0) return std::nullopt;
-        code = code << 4 | digit;
-    }
+    const int code = CodeAt(head.data());
+    if (code < 0) return std::nullopt;
     return static_cast<Code>(code);
 }
 
@@ -138,6 +192,45 @@ struct FontPassReader::Scanner {
             }
         }
         return NextLineInPieces(sinkFor, collected);
+    }
+
+    // Moves past the lines that a look at their first bytes settles: comments
+    // and records whose code has no bit in `wanted`. Stops at a line that
+    // needs more (an empty line, a wanted record, a line that runs past the
+    // data in the buffer), for NextLine to read. Most lines are skipped, so
+    // their ends are found for the whole buffer at once.
+    void SkipLines(const std::uint64_t* wanted) {
+        if (ended_) return;
+        if (afterCR_) {
+            if (pos_ == len_) return;
+            afterCR_ = false;
+            if (buffer_[pos_] == kLF) ++pos_;
+        }
+        if (!endsMarked_) {
+            MarkLineEnds(buffer_.get(), dataEnd_, ends_.get());
+            endsMarked_ = true;
+        }
+        const char* const buffer = buffer_.get();
+        const std::size_t words = (dataEnd_ + 63) / 64;
+        std::size_t p = pos_;
+        while (p + 4 <= dataEnd_ && buffer[p] != kCR) {
+            if (buffer[p] != '*') {
+                const int code = CodeAt(buffer + p);
+                if (code >= 0 && (wanted[code / 64] >> (code % 64) & 1)) break;
+            }
+            // The first CR at or after p.
+            std::size_t w = p / 64;
+            std::uint64_t crs = ends_[w] & (~std::uint64_t{0} << (p % 64));
+            while (crs == 0 && ++w < words) crs = ends_[w];
+            if (crs == 0) break;
+            p = w * 64 + static_cast<std::size_t>(std::countr_zero(crs)) + 1;
+            if (p == len_) {
+                afterCR_ = true;
+                break;
+            }
+            if (buffer[p] == kLF) ++p;
+        }
+        pos_ = p;
     }
 
 private:
@@ -222,6 +315,7 @@ private:
             if (got == 0) throw TooLarge(limit_);
         }
         consumed_ += got;
+        endsMarked_ = false;
         pos_ = 0;
         len_ = static_cast<std::size_t>(got);
         const void* sub = std::memchr(buffer_.get(), kEOF, len_);
@@ -249,7 +343,10 @@ private:
     std::uint64_t limit_;
     std::uint64_t consumed_ = 0;  // bytes read so far
     bool atLimit_ = false;
-    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferSize);
+    // MarkLineEnds reads whole blocks of 64 bytes, past the data if need be.
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize + 64);
+    std::unique_ptr<std::uint64_t[]> ends_ = std::make_unique_for_overwrite<std::uint64_t[]>(kBufferSize / 64);
+    bool endsMarked_ = false;  // ends_ holds the CRs of the data in the buffer
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     std::size_t dataEnd_ = 0;  // the first ^Z in the buffer, or len_
@@ -300,6 +397,7 @@ FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, co
         slots_.push_back(Slot{c, false, {}});
         wanted_[c / 64] |= std::uint64_t{1} << (c % 64);
     }
+    pending_ = wanted_;
     missing_ = slots_.size();
 }
 
@@ -337,12 +435,14 @@ void FontPassReader::ScanFor(Slot& wanted) {
     };
     bool collected = false;
     while (!wanted.found) {
+        scanner_->SkipLines(pending_.data());
         if (!scanner_->NextLine(sinkFor, &collected)) {
             ended_ = true;
             break;
         }
         if (collected) {
             current->found = true;
+            pending_[current->code / 64] &= ~(std::uint64_t{1} << (current->code % 64));
             --missing_;
         }
     }

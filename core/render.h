@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace lokvar {
@@ -126,6 +128,7 @@ private:
     FontReadOptions options_;
     std::vector<Slot> slots_;            // one per distinct code, sorted by code
     std::vector<std::uint64_t> wanted_;  // a bit per code: the test per line must be cheap
+    std::vector<std::uint64_t> pending_;  // the bits of wanted_ not found yet
     std::size_t missing_;
     std::unique_ptr<Scanner> scanner_;
     bool ended_ = false;
@@ -193,6 +196,8 @@ struct Pixel {
     bool operator==(const Pixel&) const = default;
 };
 
+struct GlyphPen;
+
 // Where the pen's moves and lines go, in pixels: the canvas, or a recorder
 // of vector strokes.
 class PenTarget {
@@ -213,7 +218,7 @@ public:
 // a wider pen fills every pixel whose centre lies within half the width of
 // the segment (round ends and joins). Any 32-bit coordinates and widths are
 // safe; what falls outside the image is clipped.
-class Canvas : public PenTarget {
+class Canvas final : public PenTarget {
 public:
     static constexpr int kWidth = 6000;
     static constexpr int kHeight = 400;
@@ -237,6 +242,11 @@ public:
 
     void MoveTo(Pixel to) override { pen_ = to; }
     void LineTo(Pixel to) override;
+    // The moves and lines of a glyph's stroke data in the cell `cell`, as
+    // InterpretStrokes with GlyphMoveTo and GlyphLineTo would make them, in
+    // one go: what a lone LineTo checks first is checked once.
+    void DrawStrokes(std::string_view glyphdata, const GlyphPen& cell);
+
     bool Reaches(std::int64_t left, std::int64_t right) const override {
         const std::int64_t reach = penWidth_ / 2 + 1;
         return right + reach >= 0 && left - reach < width_;
@@ -244,9 +254,15 @@ public:
     Pixel penPosition() const { return pen_; }
 
 private:
+    // Whether there is a picture, and one that no copy shares any more.
+    bool Writable();
+
+    void Line(Pixel from, Pixel to);
     void ThinLine(Pixel from, Pixel to);
     void WideLine(Pixel from, Pixel to);
     void AxisLine(Pixel from, Pixel to);
+    struct SegmentShape;
+    void ShapedLine(Pixel from, const SegmentShape& shape);
     void SlantedLine(Pixel from, Pixel to);
     // Fills pixels left to right of `row`, clipped to the image.
     void Paint(int row, std::int64_t left, std::int64_t right) {
@@ -257,8 +273,21 @@ private:
             PaintLong(row, left, right);
             return;
         }
-        QRgb* const line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_);
-        std::fill(line + left, line + right + 1, penColor_);
+        FillShort(reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_) + left,
+                  static_cast<int>(right - left + 1));
+    }
+    // 1 to kShortSpan pixels from `p` on, four at a time where there are four.
+    void FillShort(QRgb* p, int n) const {
+        if (n < 4) {
+            p[0] = penColor_;
+            if (n > 1) p[1] = penColor_;
+            if (n > 2) p[2] = penColor_;
+            return;
+        }
+        const QRgb four[4] = {penColor_, penColor_, penColor_, penColor_};
+        QRgb* const last = p + n - 4;  // the last store may overlap the one before
+        for (; p < last; p += 4) std::memcpy(p, four, sizeof four);
+        std::memcpy(last, four, sizeof four);
     }
     void PaintLong(int row, std::int64_t left, std::int64_t right);
     void ForgetPainted();
@@ -282,6 +311,32 @@ private:
         return shape_;
     }
     void MakeShape();
+    template <class Take>
+    void AxisRows(Pixel from, Pixel to, std::int64_t rowLo, std::int64_t rowHi, Take&& take);
+    template <class Emit>
+    void SlantedRows(Pixel from, Pixel to, const PenShape* shape, std::int64_t top, std::int64_t bottom, double xLo,
+                     double xHi, Emit&& take) const;
+
+    // The row spans of a segment depend on its extent and the pen alone:
+    // glyphs repeat the same few extents at a given scale, so each is worked
+    // out once and then only moved into place.
+    struct SegmentShape {
+        std::int32_t dx;
+        std::int32_t dy;
+        std::int32_t top;   // first row, relative to the segment's start
+        std::int32_t rows;
+        std::size_t first;  // index of its first span in shapeSpans_
+        std::int32_t left;  // the leftmost and rightmost column of all spans
+        std::int32_t right;
+    };
+    static constexpr std::int64_t kMaxShapedExtent = 2047;
+    static constexpr std::size_t kShapeSlots = 8192;  // a power of two
+    static constexpr std::size_t kMaxShapes = kShapeSlots / 2;
+    static constexpr std::size_t kMaxShapeSpans = std::size_t{1} << 19;
+    std::size_t ShapeSlot(std::int32_t dx, std::int32_t dy) const;
+    const SegmentShape& ShapeOf(std::int32_t dx, std::int32_t dy);
+    const SegmentShape& AddShape(std::int32_t dx, std::int32_t dy);
+    void ForgetShapes();
 
     int width_;
     int height_;
@@ -297,6 +352,53 @@ private:
     std::vector<int> paintedRight_;
     int fullRows_ = 0;
     PenShape shape_;
+    // What a glyph's strokes paint depends on its stroke data, the scales and
+    // the pen alone, and moves along with the cell: each glyph is worked out
+    // once into row spans, overlaps merged, and then only copied into place.
+    // Kept for as long as the scales and the pen stay the same.
+    struct GlyphRaster {
+        std::int32_t firstRow;
+        std::int32_t rows;
+        std::size_t rowStart;  // rows + 1 entries of rasterRows_ from here
+        std::int32_t left;     // the leftmost and rightmost column, from the cell's left edge
+        std::int32_t right;
+        Pixel end;             // where the strokes leave the pen, x from the cell's left edge
+    };
+    struct RowSpan {
+        std::int32_t row;
+        std::int32_t lo;
+        std::int32_t hi;
+    };
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+    };
+    static constexpr std::int64_t kMaxRasterScale = 64;  // 31 * 64 <= kMaxShapedExtent
+    static constexpr std::size_t kMaxRasters = 1 << 14;
+    static constexpr std::size_t kMaxRasterSpans = std::size_t{1} << 20;
+    bool RasterFits(const GlyphPen& cell) const;
+    std::size_t RasterOf(std::string_view glyphdata, const GlyphPen& cell);  // index into rasters_
+    void ForgetRasters(const GlyphPen& cell);
+    void PaintRaster(const GlyphRaster& raster, std::int32_t basex);
+    void PaintRasterRow(const GlyphRaster& raster, int r, std::int32_t basex, bool inside);
+    bool RasterInside(const GlyphRaster& raster, std::int32_t basex) const {
+        return std::int64_t{basex} + raster.left >= 0 && std::int64_t{basex} + raster.right < width_;
+    }
+
+
+    std::int32_t shapesWidth_ = -1;  // the pen width the segment shapes are for
+    std::vector<std::int32_t> shapeSlots_;  // open addressing by extent: index into shapes_, or -1
+    std::vector<SegmentShape> shapes_;
+    std::vector<Span> shapeSpans_;
+    std::int32_t rasterScx_ = 0;  // the scales and pen width the rasters are for
+    std::int32_t rasterScy_ = 0;
+    std::int32_t rasterWidth_ = -1;
+    std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> rasterIndex_;  // stroke data -> rasters_
+    std::vector<GlyphRaster> rasters_;
+    std::vector<std::uint32_t> rasterRows_;  // per row, the index of its first span in rasterSpans_
+    std::vector<Span> rasterSpans_;
+    std::vector<RowSpan> rowSpans_;  // a glyph's spans while its raster is made
+    std::vector<std::uint32_t> rowCounts_;
 };
 
 // ---------------------------------------------------------------------------
@@ -315,6 +417,18 @@ struct GlyphPen {
     std::int32_t scx;
     std::int32_t scy;
 };
+
+// Where grid point (x, y) lies in pixels.
+inline Pixel GlyphPixel(const GlyphPen& pen, int x, int y) {
+    // Widened first and narrowed through uint32: the 32-bit wrap-around
+    // without undefined behaviour.
+    const auto wrap = [](std::int64_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+    };
+    // y grows upward: grid row 0 lies on the pixel row just below the image.
+    return {wrap(std::int64_t{pen.basex} + std::int64_t{x} * pen.scx),
+            wrap(std::int64_t{pen.height} - std::int64_t{y} * pen.scy)};
+}
 
 void GlyphMoveTo(GlyphPen& pen, int x, int y);
 void GlyphLineTo(GlyphPen& pen, int x, int y);
