@@ -110,7 +110,7 @@ void Canvas::DrawStrokes(std::string_view glyphdata, const GlyphPen& cell) {
     if (drawing && RasterFits(cell)) {
         const GlyphRaster& raster = rasters_[RasterOf(glyphdata, cell)];
         if (fullRows_ < height_) PaintRaster(raster, cell.basex);
-        pen_ = Pixel{cell.basex + raster.end.x, raster.end.y};
+        pen_ = Pixel{cell.basex + raster.penEnd.x, raster.penEnd.y};
         return;
     }
     // The grid's columns and rows in pixels, worked out once for the glyph.
@@ -149,7 +149,6 @@ void Canvas::ForgetRasters(const GlyphPen& cell) {
     rasterWidth_ = penWidth_;
     rasterIndex_.clear();
     rasters_.clear();
-    rasterRows_.clear();
     rasterSpans_.clear();
 }
 
@@ -183,63 +182,100 @@ std::size_t Canvas::RasterOf(std::string_view glyphdata, const GlyphPen& cell) {
             pen = to;
         });
 
-    GlyphRaster raster{0, 0, rasterRows_.size(), INT32_MAX, INT32_MIN, pen};
+    // Sorted by row, then by left end, and merged where they overlap or touch.
+    merged_.clear();
     if (!rowSpans_.empty()) {
-        // Sorted by row, then by left end, and merged where they overlap or touch.
         std::int32_t first = INT32_MAX, last = INT32_MIN;
         for (const RowSpan& span : rowSpans_) {
             first = std::min(first, span.row);
             last = std::max(last, span.row);
         }
-        raster.firstRow = first;
-        raster.rows = last - first + 1;
-        rowCounts_.assign(static_cast<std::size_t>(raster.rows) + 1, 0);
+        rowCounts_.assign(static_cast<std::size_t>(last - first) + 2, 0);
         for (const RowSpan& span : rowSpans_) ++rowCounts_[static_cast<std::size_t>(span.row - first) + 1];
         for (std::size_t r = 1; r < rowCounts_.size(); ++r) rowCounts_[r] += rowCounts_[r - 1];
-        std::vector<Span> sorted(rowSpans_.size());
+        std::vector<RowSpan> sorted(rowSpans_.size());
         std::vector<std::uint32_t> next(rowCounts_.begin(), rowCounts_.end() - 1);
-        for (const RowSpan& span : rowSpans_) sorted[next[static_cast<std::size_t>(span.row - first)]++] = {span.lo, span.hi};
+        for (const RowSpan& span : rowSpans_) sorted[next[static_cast<std::size_t>(span.row - first)]++] = span;
         for (std::size_t r = 0; r + 1 < rowCounts_.size(); ++r) {
-            rasterRows_.push_back(static_cast<std::uint32_t>(rasterSpans_.size()));
             const auto begin = sorted.begin() + rowCounts_[r], end = sorted.begin() + rowCounts_[r + 1];
-            std::sort(begin, end, [](const Span& a, const Span& b) { return a.lo < b.lo; });
+            std::sort(begin, end, [](const RowSpan& a, const RowSpan& b) { return a.lo < b.lo; });
+            const std::size_t rowStart = merged_.size();
             for (auto span = begin; span != end; ++span) {
-                if (rasterSpans_.size() > rasterRows_.back() && span->lo <= rasterSpans_.back().hi + 1) {
-                    rasterSpans_.back().hi = std::max(rasterSpans_.back().hi, span->hi);
+                if (merged_.size() > rowStart && span->lo <= merged_.back().hi + 1) {
+                    merged_.back().hi = std::max(merged_.back().hi, span->hi);
                 } else {
-                    rasterSpans_.push_back(*span);
+                    merged_.push_back(*span);
                 }
-                raster.left = std::min(raster.left, span->lo);
-                raster.right = std::max(raster.right, span->hi);
             }
         }
     }
-    rasterRows_.push_back(static_cast<std::uint32_t>(rasterSpans_.size()));
+    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, pen};
+    const auto group = [&](int minLength, int maxLength) {
+        for (const RowSpan& span : merged_) {
+            const int length = span.hi - span.lo + 1;
+            if (length >= minLength && length <= maxLength) rasterSpans_.push_back(span);
+        }
+    };
+    group(1, 3);
+    raster.small = rasterSpans_.size();
+    group(4, 16);
+    raster.large = rasterSpans_.size();
+    group(17, INT32_MAX);
+    raster.end = rasterSpans_.size();
+    for (const RowSpan& span : merged_) {
+        raster.left = std::min(raster.left, span.lo);
+        raster.right = std::max(raster.right, span.hi);
+    }
     rasterIndex_.emplace(glyphdata, rasters_.size());
     rasters_.push_back(raster);
     return rasters_.size() - 1;
 }
 
 void Canvas::PaintRaster(const GlyphRaster& raster, std::int32_t basex) {
-    const bool inside = RasterInside(raster, basex);
-    for (int r = 0; r < raster.rows; ++r) PaintRasterRow(raster, r, basex, inside);
-}
-
-// Row r of the raster, with the cell's left edge at basex; `inside`: all of
-// the raster's columns lie inside the image.
-inline void Canvas::PaintRasterRow(const GlyphRaster& raster, int r, std::int32_t basex, bool inside) {
-    const std::uint32_t* const starts = rasterRows_.data() + raster.rowStart;
-    const Span* const spans = rasterSpans_.data();
-    const int row = raster.firstRow + r;
-    QRgb* const line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_);
-    for (std::uint32_t i = starts[r]; i < starts[r + 1]; ++i) {
+    const RowSpan* const spans = rasterSpans_.data();
+    if (std::int64_t{basex} + raster.left < 0 || std::int64_t{basex} + raster.right >= width_) {
+        for (std::size_t i = raster.tiny; i < raster.end; ++i) {
+            Paint(spans[i].row, std::int64_t{basex} + spans[i].lo, std::int64_t{basex} + spans[i].hi);
+        }
+        return;
+    }
+    // All inside the image. Stores that land on a pixel twice cost less
+    // than a branch on the length that goes the wrong way. The rows seldom
+    // lie in the cache after the clear: the spans a little further on are
+    // fetched ahead, so that many fetches are under way at once.
+    const auto at = [this, basex](const RowSpan& span) {
+        return reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.row) * bytesPerLine_) + basex + span.lo;
+    };
+    constexpr std::size_t kAhead = 16;
+    const auto fetchAhead = [&](std::size_t i) {
+        if (i + kAhead < raster.end) __builtin_prefetch(at(spans[i + kAhead]), 1);
+    };
+    const QRgb color = penColor_;
+    for (std::size_t i = raster.tiny; i < raster.small; ++i) {
+        fetchAhead(i);
+        QRgb* const p = at(spans[i]);
+        const int last = spans[i].hi - spans[i].lo;
+        p[0] = color;
+        p[std::min(1, last)] = color;
+        p[last] = color;
+    }
+    const QRgb four[4] = {color, color, color, color};
+    for (std::size_t i = raster.small; i < raster.large; ++i) {
+        fetchAhead(i);
+        QRgb* const p = at(spans[i]);
+        const int last = spans[i].hi - spans[i].lo - 3;
+        std::memcpy(p, four, sizeof four);
+        std::memcpy(p + std::min(4, last), four, sizeof four);
+        std::memcpy(p + std::min(8, last), four, sizeof four);
+        std::memcpy(p + last, four, sizeof four);
+    }
+    for (std::size_t i = raster.large; i < raster.end; ++i) {
+        fetchAhead(i);
         const std::int64_t left = std::int64_t{basex} + spans[i].lo, right = std::int64_t{basex} + spans[i].hi;
-        if (!inside) {
-            Paint(row, left, right);
-        } else if (right - left >= kShortSpan) {
-            PaintLong(row, left, right);
+        if (right - left >= kShortSpan) {
+            PaintLong(spans[i].row, left, right);
         } else {
-            FillShort(line + left, static_cast<int>(right - left + 1));
+            FillShort(at(spans[i]), static_cast<int>(right - left + 1));
         }
     }
 }

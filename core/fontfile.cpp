@@ -145,8 +145,13 @@ std::optional<Code> ParseCode(std::string_view head) {
 // ^Z or the end of the file ends the data, and the first empty line ends the
 // usable part.
 struct FontPassReader::Scanner {
-    Scanner(const std::string& path, const FontReadOptions& options)
-        : path_(path), file_(Open(path, options)), limit_(options.sizeLimit) {
+    Scanner(const std::string& path, const FontReadOptions& options, std::size_t readSize)
+        : path_(path),
+          file_(Open(path, options)),
+          limit_(options.sizeLimit),
+          bufferSize_(options.readSize > 0 ? options.readSize : readSize),
+          buffer_(std::make_unique_for_overwrite<char[]>(bufferSize_ + 64)),
+          ends_(std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64)) {
         if (file_.get() < 0) throw ErrorFor(errno, path_);
         if (options.regularFileOnly) {
             struct stat st {};
@@ -301,7 +306,7 @@ private:
         if (atLimit_) throw TooLarge(limit_);
         ssize_t n;
         do {
-            n = read(file_.get(), buffer_.get(), kBufferSize);
+            n = read(file_.get(), buffer_.get(), bufferSize_);
         } while (n < 0 && errno == EINTR);
         if (n < 0) throw ErrorFor(errno, path_);
         if (n == 0) {
@@ -337,15 +342,15 @@ private:
         }
     }
 
-    static constexpr std::size_t kBufferSize = 64 * 1024;
     std::string path_;
     FileHandle file_;
     std::uint64_t limit_;
     std::uint64_t consumed_ = 0;  // bytes read so far
     bool atLimit_ = false;
+    std::size_t bufferSize_;
     // MarkLineEnds reads whole blocks of 64 bytes, past the data if need be.
-    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize + 64);
-    std::unique_ptr<std::uint64_t[]> ends_ = std::make_unique_for_overwrite<std::uint64_t[]>(kBufferSize / 64);
+    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<std::uint64_t[]> ends_;
     bool endsMarked_ = false;  // ends_ holds the CRs of the data in the buffer
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
@@ -355,8 +360,13 @@ private:
     bool afterCR_ = false;  // a line has just ended at a CR
 };
 
+// What one read asks for: a lookup for one code often stops early; a pass
+// mostly reads to the end, where fewer, larger reads cost less.
+constexpr std::size_t kLookupReadSize = 64 * 1024;
+constexpr std::size_t kPassReadSize = 256 * 1024;
+
 std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions& options) {
-    FontPassReader::Scanner scanner(path, options);
+    FontPassReader::Scanner scanner(path, options, kLookupReadSize);
     std::string glyphdata;
     bool collected = false;
     const auto sinkFor = [&](std::string_view head) { return ParseCode(head) == code ? &glyphdata : nullptr; };
@@ -366,7 +376,7 @@ std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions&
 }
 
 std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options) {
-    FontPassReader::Scanner scanner(path, options);
+    FontPassReader::Scanner scanner(path, options, kLookupReadSize);
     std::vector<FontRecord> records;
     std::string head;
     std::string strokes;
@@ -416,7 +426,7 @@ std::string_view FontPassReader::Find(Code code) {
     if (failed_) throw *failed_;
     if (wanted->found || ended_) return wanted->data;
     try {
-        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_, options_);
+        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_, options_, kPassReadSize);
         ScanFor(*wanted);
     } catch (const FontError& e) {
         failed_ = e;

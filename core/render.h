@@ -65,11 +65,14 @@ struct FontReadOptions {
     bool regularFileOnly = true;
     // A lookup that needs a byte beyond the first `sizeLimit` fails.
     std::uint64_t sizeLimit = UINT64_MAX;
+    // How many bytes one read asks for; 0 leaves it to the reader. Small
+    // values let a test put the end of a read anywhere in a line.
+    std::size_t readSize = 0;
 };
 
 inline constexpr std::uint64_t kFontSizeLimit = std::uint64_t{256} << 20;
 inline constexpr FontReadOptions kWindowFontRead{};
-inline constexpr FontReadOptions kStreamFontRead{false, kFontSizeLimit};
+inline constexpr FontReadOptions kStreamFontRead{false, kFontSizeLimit, 0};
 
 // Where to find a glyph's stroke data during a render pass.
 class GlyphSource {
@@ -356,13 +359,16 @@ private:
     // the pen alone, and moves along with the cell: each glyph is worked out
     // once into row spans, overlaps merged, and then only copied into place.
     // Kept for as long as the scales and the pen stay the same.
+    // Its spans are grouped by length, so that each group is painted with
+    // the same stores and no branch on the length.
     struct GlyphRaster {
-        std::int32_t firstRow;
-        std::int32_t rows;
-        std::size_t rowStart;  // rows + 1 entries of rasterRows_ from here
-        std::int32_t left;     // the leftmost and rightmost column, from the cell's left edge
+        std::size_t tiny;   // spans of 1 to 3 pixels from here in rasterSpans_,
+        std::size_t small;  // 4 to 16 pixels from here,
+        std::size_t large;  // longer ones from here,
+        std::size_t end;    // up to here
+        std::int32_t left;  // the leftmost and rightmost column, from the cell's left edge
         std::int32_t right;
-        Pixel end;             // where the strokes leave the pen, x from the cell's left edge
+        Pixel penEnd;       // where the strokes leave the pen, x from the cell's left edge
     };
     struct RowSpan {
         std::int32_t row;
@@ -380,10 +386,6 @@ private:
     std::size_t RasterOf(std::string_view glyphdata, const GlyphPen& cell);  // index into rasters_
     void ForgetRasters(const GlyphPen& cell);
     void PaintRaster(const GlyphRaster& raster, std::int32_t basex);
-    void PaintRasterRow(const GlyphRaster& raster, int r, std::int32_t basex, bool inside);
-    bool RasterInside(const GlyphRaster& raster, std::int32_t basex) const {
-        return std::int64_t{basex} + raster.left >= 0 && std::int64_t{basex} + raster.right < width_;
-    }
 
 
     std::int32_t shapesWidth_ = -1;  // the pen width the segment shapes are for
@@ -395,9 +397,9 @@ private:
     std::int32_t rasterWidth_ = -1;
     std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> rasterIndex_;  // stroke data -> rasters_
     std::vector<GlyphRaster> rasters_;
-    std::vector<std::uint32_t> rasterRows_;  // per row, the index of its first span in rasterSpans_
-    std::vector<Span> rasterSpans_;
+    std::vector<RowSpan> rasterSpans_;
     std::vector<RowSpan> rowSpans_;  // a glyph's spans while its raster is made
+    std::vector<RowSpan> merged_;
     std::vector<std::uint32_t> rowCounts_;
 };
 
