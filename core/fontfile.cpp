@@ -218,17 +218,19 @@ struct FontPassReader::Scanner {
         const char* const buffer = buffer_.get();
         const std::size_t words = (dataEnd_ + 63) / 64;
         std::size_t p = pos_;
+        // The CRs at or after p, a word of them at a time: the next line
+        // end is the lowest bit left, not a search from the line's start.
+        std::size_t w = p / 64;
+        std::uint64_t crs = w < words ? ends_[w] & (~std::uint64_t{0} << (p % 64)) : 0;
         while (p + 4 <= dataEnd_ && buffer[p] != kCR) {
             if (buffer[p] != '*') {
                 const int code = CodeAt(buffer + p);
                 if (code >= 0 && (wanted[code / 64] >> (code % 64) & 1)) break;
             }
-            // The first CR at or after p.
-            std::size_t w = p / 64;
-            std::uint64_t crs = ends_[w] & (~std::uint64_t{0} << (p % 64));
             while (crs == 0 && ++w < words) crs = ends_[w];
             if (crs == 0) break;
             p = w * 64 + static_cast<std::size_t>(std::countr_zero(crs)) + 1;
+            crs &= crs - 1;
             if (p == len_) {
                 afterCR_ = true;
                 break;
