@@ -445,8 +445,9 @@ inline void Canvas::ShapedLine(Pixel from, const SegmentShape& shape) {
 
 inline std::size_t Canvas::ShapeSlot(std::int32_t dx, std::int32_t dy) const {
     const std::uint32_t key = (static_cast<std::uint32_t>(dx) & 0xFFFF) | static_cast<std::uint32_t>(dy) << 16;
-    std::size_t slot = (key * 0x9E3779B1u) >> 19;  // 13 bits: kShapeSlots
-    for (;; slot = (slot + 1) & (kShapeSlots - 1)) {
+    const std::size_t mask = shapeSlots_.size() - 1;
+    std::size_t slot = (key * 0x9E3779B1u) >> 16 & mask;
+    for (;; slot = (slot + 1) & mask) {
         const std::int32_t index = shapeSlots_[slot];
         if (index < 0) return slot;
         const SegmentShape& known = shapes_[static_cast<std::size_t>(index)];
@@ -462,13 +463,20 @@ inline const Canvas::SegmentShape& Canvas::ShapeOf(std::int32_t dx, std::int32_t
 
 void Canvas::ForgetShapes() {
     shapesWidth_ = penWidth_;
-    shapeSlots_.assign(kShapeSlots, -1);
+    shapeSlots_.assign(kMinShapeSlots, -1);
     shapes_.clear();
     shapeSpans_.clear();
 }
 
 const Canvas::SegmentShape& Canvas::AddShape(std::int32_t dx, std::int32_t dy) {
     if (shapes_.size() >= kMaxShapes || shapeSpans_.size() >= kMaxShapeSpans) ForgetShapes();
+    if (2 * (shapes_.size() + 1) > shapeSlots_.size()) {
+        // Half full at most, so that a look-up seldom tries more than a slot.
+        shapeSlots_.assign(2 * shapeSlots_.size(), -1);
+        for (std::size_t i = 0; i < shapes_.size(); ++i) {
+            shapeSlots_[ShapeSlot(shapes_[i].dx, shapes_[i].dy)] = static_cast<std::int32_t>(i);
+        }
+    }
     // The segment from the origin, unclipped, by the same arithmetic as a
     // segment drawn directly.
     SegmentShape shape{dx, dy, 0, 0, shapeSpans_.size(), INT32_MAX, INT32_MIN};

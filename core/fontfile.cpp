@@ -146,19 +146,22 @@ std::optional<Code> ParseCode(std::string_view head) {
 // usable part.
 struct FontPassReader::Scanner {
     Scanner(const std::string& path, const FontReadOptions& options, std::size_t readSize)
-        : path_(path),
-          file_(Open(path, options)),
-          limit_(options.sizeLimit),
-          bufferSize_(options.readSize > 0 ? options.readSize : readSize),
-          buffer_(std::make_unique_for_overwrite<char[]>(bufferSize_ + 64)),
-          ends_(std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64)) {
+        : path_(path), file_(Open(path, options)), limit_(options.sizeLimit) {
         if (file_.get() < 0) throw ErrorFor(errno, path_);
+        struct stat st {};
+        if (fstat(file_.get(), &st) != 0) throw ErrorFor(errno, path_);
         if (options.regularFileOnly) {
-            struct stat st {};
-            if (fstat(file_.get(), &st) != 0) throw ErrorFor(errno, path_);
             if (S_ISDIR(st.st_mode)) throw ErrorFor(EISDIR, path_);
             if (!S_ISREG(st.st_mode)) throw FontError("通常のファイルではありません");
         }
+        bufferSize_ = options.readSize > 0 ? options.readSize : readSize;
+        // A small file needs no large buffer; one that grows meanwhile is
+        // still read to its end, a buffer at a time.
+        if (S_ISREG(st.st_mode) && options.readSize == 0) {
+            bufferSize_ = std::min(bufferSize_, std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 4096));
+        }
+        buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_ + 64);
+        ends_ = std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64);
     }
 
     // Reads one line. For a record line, `sinkFor(head)` gets the record's
@@ -349,7 +352,7 @@ private:
     std::uint64_t limit_;
     std::uint64_t consumed_ = 0;  // bytes read so far
     bool atLimit_ = false;
-    std::size_t bufferSize_;
+    std::size_t bufferSize_ = 0;
     // MarkLineEnds reads whole blocks of 64 bytes, past the data if need be.
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<std::uint64_t[]> ends_;

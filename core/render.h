@@ -333,8 +333,8 @@ private:
         std::int32_t right;
     };
     static constexpr std::int64_t kMaxShapedExtent = 2047;
-    static constexpr std::size_t kShapeSlots = 8192;  // a power of two
-    static constexpr std::size_t kMaxShapes = kShapeSlots / 2;
+    static constexpr std::size_t kMinShapeSlots = 256;  // a power of two; doubled as it fills
+    static constexpr std::size_t kMaxShapes = 4096;
     static constexpr std::size_t kMaxShapeSpans = std::size_t{1} << 19;
     std::size_t ShapeSlot(std::int32_t dx, std::int32_t dy) const;
     const SegmentShape& ShapeOf(std::int32_t dx, std::int32_t dy);

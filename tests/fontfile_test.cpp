@@ -53,15 +53,21 @@ TEST(LoadGlyph, FollowsTheLineRules) {
         {"long lines are read whole", "0041 " + longStrokes + "\r\n0042 b\r\n", 0x0041, longStrokes},
         {"empty file", "", 0x0041, ""},
         {"NUL bytes are ordinary", std::string("0041 a\0b\r\n", 10), 0x0041, std::string("a\0b", 3)},
+        {"the LF of a passed record", "0043 c\r\n0042 b\r\n", 0x0042, "b"},
     };
     TempFolder dir;
     for (const Case& c : cases) {
         const std::string path = dir.write("font.txt", c.font);
-        EXPECT_EQ(LoadGlyph(path, c.code), c.glyph) << c.what;
-        // The single-read lookup of a pass must find the same.
-        const lokvar::Code codes[] = {0x0041, 0x0042, c.code};
-        FontPassReader reader(path, codes);
-        EXPECT_EQ(reader.Find(c.code), c.glyph) << c.what << " (pass reader)";
+        // Reads of a few bytes end anywhere in a line: in a code, between a
+        // CR and its LF, right before a ^Z.
+        for (std::size_t readSize = 0; readSize < 10; ++readSize) {
+            const lokvar::FontReadOptions options{true, UINT64_MAX, readSize};
+            EXPECT_EQ(LoadGlyph(path, c.code, options), c.glyph) << c.what << ", reads of " << readSize;
+            // The single-read lookup of a pass must find the same.
+            const lokvar::Code codes[] = {0x0041, 0x0042, c.code};
+            FontPassReader reader(path, codes, options);
+            EXPECT_EQ(reader.Find(c.code), c.glyph) << c.what << " (pass reader), reads of " << readSize;
+        }
     }
 }
 
@@ -151,8 +157,9 @@ TEST(FontPassReader, MatchesRescanningForEveryCharacter) {
         std::vector<lokvar::Code> codes;
         const lokvar::Code alphabet[] = {0x41, 0x42, 0x43, 0x44, 0x3021, 0};
         for (int i = static_cast<int>(rng() % 6); i > 0; --i) codes.push_back(alphabet[rng() % std::size(alphabet)]);
-        FontPassReader reader(path, codes);
-        for (lokvar::Code c : codes) ASSERT_EQ(reader.Find(c), LoadGlyph(path, c)) << font;
+        const lokvar::FontReadOptions options{true, UINT64_MAX, round % 2 == 0 ? 0 : rng() % 9 + 1};
+        FontPassReader reader(path, codes, options);
+        for (lokvar::Code c : codes) ASSERT_EQ(reader.Find(c), LoadGlyph(path, c)) << font << options.readSize;
     }
 }
 
