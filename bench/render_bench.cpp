@@ -1,20 +1,24 @@
-// Render pass timings against a generated full-size font.
+// Render pass timings against a generated full-size font and the bundled
+// font.
 //
 //   build/bench/bench [Google Benchmark flags]
 //
 // BM_RenderPass reads the font once per pass; BM_RenderPassRescan reads it
 // anew for every character; BM_ClearImage is the floor a pass cannot beat.
+#include "cp932.h"
 #include "jistosjisu.h"
 #include "render.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <climits>
 #include <fstream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -55,12 +59,16 @@ std::string RandomStrokes(std::mt19937& rng) {
 }
 
 struct Fixture {
-    QTemporaryDir dir;
     std::string fontPath;
     std::size_t fontBytes = 0;
-    std::string text;  // 150 full-width characters spread over the whole file
+    std::string text;  // 150 full-width characters, code page 932
+};
 
-    Fixture() {
+// Every code the JIS table covers plus printable ASCII, random strokes; the
+// text is spread over the whole file, so that a pass reads all of it.
+const Fixture& Generated() {
+    static QTemporaryDir dir;
+    static const Fixture fixture = [] {
         std::mt19937 rng(2024);
         std::string font = "*generated benchmark font\r\n";
         for (int c = 0x21; c <= 0x7E; ++c) font += lokvar::FormatCode(static_cast<Code>(c)) + " " + RandomStrokes(rng) + "\r\n";
@@ -71,25 +79,38 @@ struct Fixture {
                 sjisCodes.push_back(static_cast<std::uint16_t>(row.sjisStart + i));
             }
         }
-        fontPath = dir.path().toStdString() + "/font.txt";
-        std::ofstream(fontPath, std::ios::binary) << font;
-        fontBytes = font.size();
+        Fixture f;
+        f.fontPath = dir.path().toStdString() + "/font.txt";
+        std::ofstream(f.fontPath, std::ios::binary) << font;
+        f.fontBytes = font.size();
         for (int i = 0; i < 150; ++i) {
             const std::uint16_t sjis = sjisCodes[(sjisCodes.size() - 1) * i / 149];
-            text += static_cast<char>(sjis >> 8);
-            text += static_cast<char>(sjis & 0xFF);
+            f.text += static_cast<char>(sjis >> 8);
+            f.text += static_cast<char>(sjis & 0xFF);
         }
-    }
-};
-
-Fixture& Shared() {
-    static Fixture fixture;
+        return f;
+    }();
     return fixture;
 }
 
-void BM_RenderPass(benchmark::State& state) {
-    Fixture& f = Shared();
-    const auto scale = static_cast<std::int32_t>(state.range(0));
+// Ordinary Japanese text, kanji, kana and punctuation, 150 characters; a
+// character the font lacks draws an empty cell.
+const Fixture& Bundled() {
+    static const Fixture fixture = [] {
+        Fixture f;
+        f.fontPath = LOKVAR_FONT_FILE;
+        f.fontBytes = static_cast<std::size_t>(QFileInfo(QString::fromStdString(f.fontPath)).size());
+        f.text = lokvar::EncodeCp932(QString::fromUtf8(
+            "春の朝、窓を開けると冷たい風が入ってきた。庭の木には小さな花が咲き始め、鳥の声があちこちから聞こえる。"
+            "駅までの道を歩きながら、今日の予定を考えた。午前中は大事な会議があり、午後は新しい資料を作らなければならない。"
+            "夕方には古い友人と会う約束もある。忙しい一日になりそうだが、天気が良いので気分は明るい。"));
+        return f;
+    }();
+    return fixture;
+}
+
+void BM_RenderPass(benchmark::State& state, const Fixture& (*font)(), std::int32_t scale) {
+    const Fixture& f = font();
     lokvar::Canvas canvas;
     for (auto _ : state) {
         const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
@@ -99,11 +120,9 @@ void BM_RenderPass(benchmark::State& state) {
     }
     state.counters["font_bytes"] = static_cast<double>(f.fontBytes);
 }
-BENCHMARK(BM_RenderPass)->ArgName("scale")->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_RenderPassRescan(benchmark::State& state) {
-    Fixture& f = Shared();
-    const auto scale = static_cast<std::int32_t>(state.range(0));
+void BM_RenderPassRescan(benchmark::State& state, const Fixture& (*font)(), std::int32_t scale) {
+    const Fixture& f = font();
     lokvar::Canvas canvas;
     for (auto _ : state) {
         const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
@@ -112,7 +131,22 @@ void BM_RenderPassRescan(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas.picture().constBits());
     }
 }
-BENCHMARK(BM_RenderPassRescan)->ArgName("scale")->Arg(5)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// BM_RenderPass/generated/scale:5 and so on, each pass next to its re-scan
+// baseline.
+const bool kRegistered = [] {
+    const std::pair<const char*, const Fixture& (*)()> fonts[] = {{"generated", &Generated}, {"bundled", &Bundled}};
+    for (const auto& [name, font] : fonts) {
+        for (const std::int32_t scale : {5, 1}) {
+            const std::string suffix = std::string("/") + name + "/scale:" + std::to_string(scale);
+            benchmark::RegisterBenchmark(("BM_RenderPass" + suffix).c_str(), BM_RenderPass, font, scale)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_RenderPassRescan" + suffix).c_str(), BM_RenderPassRescan, font, scale)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
 
 void BM_ClearImage(benchmark::State& state) {
     lokvar::Canvas canvas;
@@ -126,7 +160,7 @@ BENCHMARK(BM_ClearImage)->Unit(benchmark::kMillisecond);
 // Extreme scales and pen widths: every combination of the values below for
 // X scale, Y scale and pen width, one full pass each per iteration.
 void BM_ExtremeValues(benchmark::State& state) {
-    Fixture& f = Shared();
+    const Fixture& f = Generated();
     const std::int32_t values[] = {INT_MIN, -1, 0, 1, 5, 100, 101, INT_MAX};
     const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
     lokvar::Canvas canvas;

@@ -124,7 +124,7 @@ void RenderPlot(const Options& options, const std::vector<std::string>& lines) {
         codes.push_back(MakeCodeList(line, LeadByteSet::Cp932()));
         allCodes.insert(allCodes.end(), codes.back().begin(), codes.back().end());
     }
-    FontPassReader glyphs(options.fontPath, allCodes);
+    FontPassReader glyphs(options.fontPath, allCodes, kStreamFontRead);
     const Plot plot =
         TracePlot(codes, glyphs, options.scx, options.scy, PlotSize{*options.heightMm, *options.linePitchMm});
     std::string document;
@@ -158,7 +158,7 @@ void RenderText(const Options& options) {
     }
     const std::string& text = lines.front();
     const std::vector<Code> codes = MakeCodeList(text, LeadByteSet::Cp932());
-    FontPassReader glyphs(options.fontPath, codes);
+    FontPassReader glyphs(options.fontPath, codes, kStreamFontRead);
     Canvas canvas;
     RenderPass(canvas, codes, glyphs, options.scx, options.scy, options.pen);
 
@@ -179,7 +179,7 @@ void RenderText(const Options& options) {
 }
 
 void RenderSheet(const Options& options) {
-    std::vector<FontRecord> records = ReadFontRecords(options.fontPath);
+    std::vector<FontRecord> records = ReadFontRecords(options.fontPath, kStreamFontRead);
     if (records.empty()) {
         throw RunError("the font " + Shown(options.fontPath) + " holds no glyph records: there is no sheet to draw");
     }

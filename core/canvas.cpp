@@ -1,6 +1,7 @@
 #include "render.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -77,16 +78,205 @@ void Canvas::SetPenWidth(std::int32_t width) {
     if (width >= 0) penWidth_ = width;
 }
 
+bool Canvas::Writable() {
+    if (image_.isNull()) return false;
+    // Someone kept a copy of the picture: it must not see what is drawn now.
+    if (!image_.isDetached()) bits_ = image_.bits();
+    return true;
+}
+
+inline void Canvas::Line(Pixel from, Pixel to) {
+    if (penWidth_ <= 1) {
+        ThinLine(from, to);
+        return;
+    }
+    if (fullRows_ == height_) return;  // nothing left to paint in this colour
+    const std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
+    if (penWidth_ <= kMaxTabledWidth && std::abs(dx) <= kMaxShapedExtent && std::abs(dy) <= kMaxShapedExtent) {
+        ShapedLine(from, ShapeOf(static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)));
+    } else {
+        WideLine(from, to);
+    }
+}
+
 void Canvas::LineTo(Pixel to) {
     const Pixel from = pen_;
     pen_ = to;
-    if (image_.isNull()) return;
-    // Someone kept a copy of the picture: it must not see this line.
-    if (!image_.isDetached()) bits_ = image_.bits();
-    if (penWidth_ <= 1) {
-        ThinLine(from, to);
-    } else {
-        WideLine(from, to);
+    if (Writable()) Line(from, to);
+}
+
+void Canvas::DrawStrokes(std::string_view glyphdata, const GlyphPen& cell) {
+    const bool drawing = Writable();
+    if (drawing && RasterFits(cell)) {
+        const GlyphRaster& raster = rasters_[RasterOf(glyphdata, cell)];
+        if (fullRows_ < height_) PaintRaster(raster, cell.basex);
+        pen_ = Pixel{cell.basex + raster.penEnd.x, raster.penEnd.y};
+        return;
+    }
+    // The grid's columns and rows in pixels, worked out once for the glyph.
+    std::array<std::int32_t, 30> columns;
+    std::array<std::int32_t, 32> rows;
+    for (int x = 0; x < 30; ++x) columns[static_cast<std::size_t>(x)] = GlyphPixel(cell, x, 0).x;
+    for (int y = 0; y < 32; ++y) rows[static_cast<std::size_t>(y)] = GlyphPixel(cell, 0, y).y;
+    const auto at = [&](int x, int y) {
+        return Pixel{columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]};
+    };
+    InterpretStrokes(
+        glyphdata, [&](int x, int y) { pen_ = at(x, y); },
+        [&](int x, int y) {
+            const Pixel from = pen_;
+            pen_ = at(x, y);
+            if (drawing) Line(from, pen_);
+        });
+}
+
+// Where a raster gives the very pixels that drawing the segments would: a
+// pen that draws through segment shapes, every segment short enough to have
+// one, and a cell whose columns do not wrap around, so that moving the
+// strokes along moves their pixels.
+bool Canvas::RasterFits(const GlyphPen& cell) const {
+    if (penWidth_ < 2 || penWidth_ > kMaxTabledWidth) return false;
+    if (std::abs(std::int64_t{cell.scx}) > kMaxRasterScale || std::abs(std::int64_t{cell.scy}) > kMaxRasterScale) {
+        return false;
+    }
+    const std::int64_t last = std::int64_t{cell.basex} + 29 * std::int64_t{cell.scx};
+    return last >= INT32_MIN && last <= INT32_MAX;
+}
+
+void Canvas::ForgetRasters(const GlyphPen& cell) {
+    rasterScx_ = cell.scx;
+    rasterScy_ = cell.scy;
+    rasterWidth_ = penWidth_;
+    rasterIndex_.clear();
+    rasters_.clear();
+    rasterSpans_.clear();
+}
+
+std::size_t Canvas::RasterOf(std::string_view glyphdata, const GlyphPen& cell) {
+    if (rasterScx_ != cell.scx || rasterScy_ != cell.scy || rasterWidth_ != penWidth_) ForgetRasters(cell);
+    if (const auto known = rasterIndex_.find(glyphdata); known != rasterIndex_.end()) return known->second;
+    if (rasters_.size() >= kMaxRasters || rasterSpans_.size() >= kMaxRasterSpans) ForgetRasters(cell);
+
+    // The strokes of a cell whose left edge is column 0, each segment's rows
+    // as ShapedLine would paint them, clipped to the image's rows only.
+    GlyphPen origin = cell;
+    origin.basex = 0;
+    std::array<std::int32_t, 30> columns;
+    std::array<std::int32_t, 32> rows;
+    for (int x = 0; x < 30; ++x) columns[static_cast<std::size_t>(x)] = GlyphPixel(origin, x, 0).x;
+    for (int y = 0; y < 32; ++y) rows[static_cast<std::size_t>(y)] = GlyphPixel(origin, 0, y).y;
+    Pixel pen = GlyphPixel(origin, 0, 0);
+    rowSpans_.clear();
+    InterpretStrokes(
+        glyphdata,
+        [&](int x, int y) { pen = Pixel{columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]}; },
+        [&](int x, int y) {
+            const Pixel to{columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]};
+            const SegmentShape& shape = ShapeOf(to.x - pen.x, to.y - pen.y);
+            const Span* const spans = shapeSpans_.data() + shape.first;
+            for (int k = 0; k < shape.rows; ++k) {
+                const std::int64_t row = std::int64_t{pen.y} + shape.top + k;
+                if (row < 0 || row >= height_ || spans[k].lo > spans[k].hi) continue;
+                rowSpans_.push_back({static_cast<std::int32_t>(row), pen.x + spans[k].lo, pen.x + spans[k].hi});
+            }
+            pen = to;
+        });
+
+    // Sorted by row, then by left end, and merged where they overlap or touch.
+    merged_.clear();
+    if (!rowSpans_.empty()) {
+        std::int32_t first = INT32_MAX, last = INT32_MIN;
+        for (const RowSpan& span : rowSpans_) {
+            first = std::min(first, span.row);
+            last = std::max(last, span.row);
+        }
+        rowCounts_.assign(static_cast<std::size_t>(last - first) + 2, 0);
+        for (const RowSpan& span : rowSpans_) ++rowCounts_[static_cast<std::size_t>(span.row - first) + 1];
+        for (std::size_t r = 1; r < rowCounts_.size(); ++r) rowCounts_[r] += rowCounts_[r - 1];
+        std::vector<RowSpan> sorted(rowSpans_.size());
+        std::vector<std::uint32_t> next(rowCounts_.begin(), rowCounts_.end() - 1);
+        for (const RowSpan& span : rowSpans_) sorted[next[static_cast<std::size_t>(span.row - first)]++] = span;
+        for (std::size_t r = 0; r + 1 < rowCounts_.size(); ++r) {
+            const auto begin = sorted.begin() + rowCounts_[r], end = sorted.begin() + rowCounts_[r + 1];
+            std::sort(begin, end, [](const RowSpan& a, const RowSpan& b) { return a.lo < b.lo; });
+            const std::size_t rowStart = merged_.size();
+            for (auto span = begin; span != end; ++span) {
+                if (merged_.size() > rowStart && span->lo <= merged_.back().hi + 1) {
+                    merged_.back().hi = std::max(merged_.back().hi, span->hi);
+                } else {
+                    merged_.push_back(*span);
+                }
+            }
+        }
+    }
+    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, pen};
+    const auto group = [&](int minLength, int maxLength) {
+        for (const RowSpan& span : merged_) {
+            const int length = span.hi - span.lo + 1;
+            if (length >= minLength && length <= maxLength) rasterSpans_.push_back(span);
+        }
+    };
+    group(1, 3);
+    raster.small = rasterSpans_.size();
+    group(4, 16);
+    raster.large = rasterSpans_.size();
+    group(17, INT32_MAX);
+    raster.end = rasterSpans_.size();
+    for (const RowSpan& span : merged_) {
+        raster.left = std::min(raster.left, span.lo);
+        raster.right = std::max(raster.right, span.hi);
+    }
+    rasterIndex_.emplace(glyphdata, rasters_.size());
+    rasters_.push_back(raster);
+    return rasters_.size() - 1;
+}
+
+void Canvas::PaintRaster(const GlyphRaster& raster, std::int32_t basex) {
+    const RowSpan* const spans = rasterSpans_.data();
+    if (std::int64_t{basex} + raster.left < 0 || std::int64_t{basex} + raster.right >= width_) {
+        for (std::size_t i = raster.tiny; i < raster.end; ++i) {
+            Paint(spans[i].row, std::int64_t{basex} + spans[i].lo, std::int64_t{basex} + spans[i].hi);
+        }
+        return;
+    }
+    // All inside the image. Stores that land on a pixel twice cost less
+    // than a branch on the length that goes the wrong way. The rows seldom
+    // lie in the cache after the clear: the spans a little further on are
+    // fetched ahead, so that many fetches are under way at once.
+    const auto at = [this, basex](const RowSpan& span) {
+        return reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.row) * bytesPerLine_) + basex + span.lo;
+    };
+    constexpr std::size_t kAhead = 16;
+    const auto fetchAhead = [&](std::size_t i) {
+        if (i + kAhead < raster.end) __builtin_prefetch(at(spans[i + kAhead]), 1);
+    };
+    const QRgb color = penColor_;
+    for (std::size_t i = raster.tiny; i < raster.small; ++i) {
+        fetchAhead(i);
+        QRgb* const p = at(spans[i]);
+        const int last = spans[i].hi - spans[i].lo;
+        p[0] = color;
+        p[std::min(1, last)] = color;
+        p[last] = color;
+    }
+    const QRgb four[4] = {color, color, color, color};
+    for (std::size_t i = raster.small; i < raster.large; ++i) {
+        fetchAhead(i);
+        QRgb* const p = at(spans[i]);
+        const int last = spans[i].hi - spans[i].lo - 3;
+        std::memcpy(p, four, sizeof four);
+        std::memcpy(p + std::min(4, last), four, sizeof four);
+        std::memcpy(p + std::min(8, last), four, sizeof four);
+        std::memcpy(p + last, four, sizeof four);
+    }
+    for (std::size_t i = raster.large; i < raster.end; ++i) {
+        fetchAhead(i);
+        const std::int64_t left = std::int64_t{basex} + spans[i].lo, right = std::int64_t{basex} + spans[i].hi;
+        if (right - left >= kShortSpan) {
+            PaintLong(spans[i].row, left, right);
+        } else {
+            FillShort(at(spans[i]), static_cast<int>(right - left + 1));
+        }
     }
 }
 
@@ -160,7 +350,6 @@ void Canvas::ThinLine(Pixel from, Pixel to) {
 // that the band is exactly that many pixels across. Rows are filled as spans,
 // so the cost follows the rows inside the image, not the segment's length.
 void Canvas::WideLine(Pixel from, Pixel to) {
-    if (fullRows_ == height_) return;  // nothing left to paint in this colour
     const std::int64_t reach = penWidth_ / 2 + 1;
     if (std::max(from.x, to.x) + reach < 0 || std::min(from.x, to.x) - reach >= width_ ||
         std::max(from.y, to.y) + reach < 0 || std::min(from.y, to.y) - reach >= height_) {
@@ -190,17 +379,24 @@ void Canvas::MakeShape() {
     shape_.evenWidth = penWidth_ % 2 == 0;
 }
 
-// Horizontal and vertical segments (and dots) of pens up to a sane width, in
-// integers: each row's span is the round end's span at that row, stretched
-// along the segment.
+// Horizontal and vertical segments (and dots) of pens up to a sane width.
 void Canvas::AxisLine(Pixel from, Pixel to) {
+    AxisRows(from, to, 0, height_ - 1,
+             [this](std::int64_t j, std::int64_t left, std::int64_t right) { Paint(static_cast<int>(j), left, right); });
+}
+
+// The rows from rowLo to rowHi of a horizontal or vertical segment, in
+// integers: each row's span is the round end's span at that row, stretched
+// along the segment. Rows come in order, each once.
+template <class Take>
+void Canvas::AxisRows(Pixel from, Pixel to, std::int64_t rowLo, std::int64_t rowHi, Take&& take) {
     const PenShape& shape = Shape();
     const int rows = static_cast<int>(shape.end.size());
     if (from.y == to.y) {
         const std::int64_t left = std::min(from.x, to.x), right = std::max(from.x, to.x);
         for (int k = 0; k < rows; ++k) {
             const std::int64_t j = std::int64_t{from.y} + shape.firstRow + k;
-            if (j >= 0 && j < height_) Paint(static_cast<int>(j), left + shape.end[k].lo, right + shape.end[k].hi);
+            if (j >= rowLo && j <= rowHi) take(j, left + shape.end[k].lo, right + shape.end[k].hi);
         }
         return;
     }
@@ -209,44 +405,129 @@ void Canvas::AxisLine(Pixel from, Pixel to) {
     // On an even width the segment runs along pixel corners: its last row
     // belongs to the round end.
     const std::int64_t bandBottom = shape.evenWidth ? bottom - 1 : bottom;
-    const std::int64_t first = std::max<std::int64_t>(0, top + shape.firstRow);
-    const std::int64_t last = std::min<std::int64_t>(height_ - 1, bottom + shape.firstRow + rows - 1);
+    const std::int64_t first = std::max<std::int64_t>(rowLo, top + shape.firstRow);
+    const std::int64_t last = std::min<std::int64_t>(rowHi, bottom + shape.firstRow + rows - 1);
     const std::int64_t bandFirst = std::max(first, top), bandLast = std::min(last, bandBottom);
     for (std::int64_t j = first; j < bandFirst && j <= last; ++j) {
         const Span& span = shape.end[static_cast<std::size_t>(j - top - shape.firstRow)];
-        Paint(static_cast<int>(j), x + span.lo, x + span.hi);
+        take(j, x + span.lo, x + span.hi);
     }
-    // The rows along the segment share one span: clip it once.
-    const std::int64_t left = std::max<std::int64_t>(0, x + shape.band.lo);
-    const std::int64_t right = std::min<std::int64_t>(width_ - 1, x + shape.band.hi);
-    if (bandFirst > bandLast || left > right) {
-        // no row of the band is inside the image
-    } else if (right - left < kShortSpan) {
-        uchar* line = bits_ + bandFirst * bytesPerLine_;
-        for (std::int64_t j = bandFirst; j <= bandLast; ++j, line += bytesPerLine_) {
-            std::fill(reinterpret_cast<QRgb*>(line) + left, reinterpret_cast<QRgb*>(line) + right + 1, penColor_);
-        }
-    } else {
-        for (std::int64_t j = bandFirst; j <= bandLast; ++j) PaintLong(static_cast<int>(j), left, right);
-    }
+    for (std::int64_t j = bandFirst; j <= bandLast; ++j) take(j, x + shape.band.lo, x + shape.band.hi);
     for (std::int64_t j = std::max(first, bandLast + 1); j <= last; ++j) {
         const Span& span = shape.end[static_cast<std::size_t>(j - bottom - shape.firstRow)];
-        Paint(static_cast<int>(j), x + span.lo, x + span.hi);
+        take(j, x + span.lo, x + span.hi);
     }
 }
 
-// Any segment and any width, in floating point. Across a row the band is the
-// intersection of two strips whose ends move linearly from row to row:
-// "along" keeps the foot of the perpendicular on the segment, "across" keeps
-// the distance to the segment's line within r. The round ends add their
-// discs on the rows they reach, from the pen's table where there is one.
+// A segment of a pen with a table, moved into place from its shape.
+inline void Canvas::ShapedLine(Pixel from, const SegmentShape& shape) {
+    const Span* const spans = shapeSpans_.data() + shape.first;
+    const std::int64_t row0 = std::int64_t{from.y} + shape.top;
+    if (row0 >= 0 && row0 + shape.rows <= height_ && std::int64_t{from.x} + shape.left >= 0 &&
+        std::int64_t{from.x} + shape.right < width_) {
+        // Wholly inside the image: nothing to clip.
+        uchar* line = bits_ + row0 * bytesPerLine_;
+        for (int k = 0; k < shape.rows; ++k, line += bytesPerLine_) {
+            const int n = spans[k].hi - spans[k].lo + 1;
+            if (n > kShortSpan) {
+                PaintLong(static_cast<int>(row0 + k), from.x + spans[k].lo, from.x + spans[k].hi);
+            } else if (n > 0) {
+                FillShort(reinterpret_cast<QRgb*>(line) + from.x + spans[k].lo, n);
+            }
+        }
+        return;
+    }
+    const std::int64_t last = std::min<std::int64_t>(shape.rows - 1, height_ - 1 - row0);
+    for (std::int64_t k = std::max<std::int64_t>(0, -row0); k <= last; ++k) {
+        Paint(static_cast<int>(row0 + k), from.x + std::int64_t{spans[k].lo}, from.x + std::int64_t{spans[k].hi});
+    }
+}
+
+inline std::size_t Canvas::ShapeSlot(std::int32_t dx, std::int32_t dy) const {
+    const std::uint32_t key = (static_cast<std::uint32_t>(dx) & 0xFFFF) | static_cast<std::uint32_t>(dy) << 16;
+    const std::size_t mask = shapeSlots_.size() - 1;
+    std::size_t slot = (key * 0x9E3779B1u) >> 16 & mask;
+    for (;; slot = (slot + 1) & mask) {
+        const std::int32_t index = shapeSlots_[slot];
+        if (index < 0) return slot;
+        const SegmentShape& known = shapes_[static_cast<std::size_t>(index)];
+        if (known.dx == dx && known.dy == dy) return slot;
+    }
+}
+
+inline const Canvas::SegmentShape& Canvas::ShapeOf(std::int32_t dx, std::int32_t dy) {
+    if (shapesWidth_ != penWidth_) ForgetShapes();
+    const std::int32_t index = shapeSlots_[ShapeSlot(dx, dy)];
+    return index >= 0 ? shapes_[static_cast<std::size_t>(index)] : AddShape(dx, dy);
+}
+
+void Canvas::ForgetShapes() {
+    shapesWidth_ = penWidth_;
+    shapeSlots_.assign(kMinShapeSlots, -1);
+    shapes_.clear();
+    shapeSpans_.clear();
+}
+
+const Canvas::SegmentShape& Canvas::AddShape(std::int32_t dx, std::int32_t dy) {
+    if (shapes_.size() >= kMaxShapes || shapeSpans_.size() >= kMaxShapeSpans) ForgetShapes();
+    if (2 * (shapes_.size() + 1) > shapeSlots_.size()) {
+        // Half full at most, so that a look-up seldom tries more than a slot.
+        shapeSlots_.assign(2 * shapeSlots_.size(), -1);
+        for (std::size_t i = 0; i < shapes_.size(); ++i) {
+            shapeSlots_[ShapeSlot(shapes_[i].dx, shapes_[i].dy)] = static_cast<std::int32_t>(i);
+        }
+    }
+    // The segment from the origin, unclipped, by the same arithmetic as a
+    // segment drawn directly.
+    SegmentShape shape{dx, dy, 0, 0, shapeSpans_.size(), INT32_MAX, INT32_MIN};
+    const auto keep = [this, &shape](std::int64_t j, std::int64_t left, std::int64_t right) {
+        if (shape.rows++ == 0) shape.top = static_cast<std::int32_t>(j);
+        if (left > right) {
+            shapeSpans_.push_back(Span{1, 0});
+            return;
+        }
+        shapeSpans_.push_back(Span{static_cast<int>(left), static_cast<int>(right)});
+        shape.left = std::min(shape.left, static_cast<std::int32_t>(left));
+        shape.right = std::max(shape.right, static_cast<std::int32_t>(right));
+    };
+    if (dx == 0 || dy == 0) {
+        AxisRows(Pixel{0, 0}, Pixel{dx, dy}, INT64_MIN, INT64_MAX, keep);
+    } else {
+        const double r = penWidth_ / 2.0;
+        const double shift = penWidth_ % 2 == 0 ? -0.5 : 0.0;
+        const auto top = static_cast<std::int64_t>(std::ceil(std::min(0.0, static_cast<double>(dy)) + shift - r));
+        const auto bottom = static_cast<std::int64_t>(std::floor(std::max(0.0, static_cast<double>(dy)) + shift + r));
+        constexpr double kFar = 1 << 20;  // beyond any span of a shaped segment
+        SlantedRows(Pixel{0, 0}, Pixel{dx, dy}, &Shape(), top, bottom, -kFar, kFar, keep);
+    }
+    shapeSlots_[ShapeSlot(dx, dy)] = static_cast<std::int32_t>(shapes_.size());
+    shapes_.push_back(shape);
+    return shapes_.back();
+}
+
+// Any segment and any width, in floating point.
 void Canvas::SlantedLine(Pixel from, Pixel to) {
+    const double r = penWidth_ / 2.0;
+    const double shift = penWidth_ % 2 == 0 ? -0.5 : 0.0;
+    const double ay = from.y + shift, by = to.y + shift;
+    const int top = static_cast<int>(std::max(0.0, std::ceil(std::min(ay, by) - r)));
+    const int bottom = static_cast<int>(std::min(height_ - 1.0, std::floor(std::max(ay, by) + r)));
+    SlantedRows(from, to, penWidth_ <= kMaxTabledWidth ? &Shape() : nullptr, top, bottom, -1, width_,
+                [this](std::int64_t j, std::int64_t left, std::int64_t right) { Paint(static_cast<int>(j), left, right); });
+}
+
+// Across a row the band is the intersection of two strips whose ends move
+// linearly from row to row: "along" keeps the foot of the perpendicular on
+// the segment, "across" keeps the distance to the segment's line within r.
+// The round ends add their discs on the rows they reach, from the pen's
+// table where there is one. Span ends are clamped into [xLo, xHi].
+template <class Emit>
+void Canvas::SlantedRows(Pixel from, Pixel to, const PenShape* shape, std::int64_t top, std::int64_t bottom,
+                         double xLo, double xHi, Emit&& take) const {
     const double r = penWidth_ / 2.0;
     const double shift = penWidth_ % 2 == 0 ? -0.5 : 0.0;
     const double ax = from.x + shift, ay = from.y + shift;
     const double bx = to.x + shift, by = to.y + shift;
-    const int top = static_cast<int>(std::max(0.0, std::ceil(std::min(ay, by) - r)));
-    const int bottom = static_cast<int>(std::min(height_ - 1.0, std::floor(std::max(ay, by) + r)));
 
     const double dx = bx - ax, dy = by - ay;
     const double length = std::sqrt(dx * dx + dy * dy);
@@ -260,30 +541,28 @@ void Canvas::SlantedLine(Pixel from, Pixel to) {
     const double acrossHalf = slanted ? std::abs(r / uy) : 0.0;
     const double leftX = std::min(ax, bx), rightX = std::max(ax, bx);
     const double topY = std::min(ay, by), bottomY = std::max(ay, by);
-    const PenShape* shape = penWidth_ <= kMaxTabledWidth ? &Shape() : nullptr;
-    const double xLimit = width_;
     // Rows of the two round ends, where the pen has a table.
     const std::int64_t endRows = shape ? static_cast<std::int64_t>(shape->end.size()) : 0;
     const std::int64_t fromFirst = shape ? std::int64_t{from.y} + shape->firstRow : 0;
     const std::int64_t toFirst = shape ? std::int64_t{to.y} + shape->firstRow : 0;
 
-    for (int j = top; j <= bottom; ++j) {
+    for (std::int64_t j = top; j <= bottom; ++j) {
         Interval span = kNothing;
         if (slanted) {
-            const double t = j - ay;
+            const double t = static_cast<double>(j) - ay;
             const double along0 = ax - t * alongSlope;
             const double across0 = ax + t * acrossSlope;
             span = Intersect(Interval{along0 + alongLo, along0 + alongHi},
                              Interval{across0 - acrossHalf, across0 + acrossHalf});
         } else if (length > 0 && dy == 0) {
             span = Interval{leftX, rightX};
-        } else if (length > 0 && j >= topY && j <= bottomY) {
+        } else if (length > 0 && static_cast<double>(j) >= topY && static_cast<double>(j) <= bottomY) {
             span = Interval{ax - r, ax + r};
         }
         std::int64_t left = INT64_MAX, right = INT64_MIN;
         if (!span.empty()) {
-            left = CeilWithin(span.lo, -1, xLimit);
-            right = FloorWithin(span.hi, -1, xLimit);
+            left = CeilWithin(span.lo, xLo, xHi);
+            right = FloorWithin(span.hi, xLo, xHi);
         }
         if (shape) {
             if (const std::int64_t k = j - fromFirst; k >= 0 && k < endRows) {
@@ -295,13 +574,13 @@ void Canvas::SlantedLine(Pixel from, Pixel to) {
                 right = std::max(right, to.x + std::int64_t{shape->end[static_cast<std::size_t>(k)].hi});
             }
         } else {
-            for (const Interval disc : {DiscRow(ax, ay, r, j), DiscRow(bx, by, r, j)}) {
+            for (const Interval disc : {DiscRow(ax, ay, r, static_cast<double>(j)), DiscRow(bx, by, r, static_cast<double>(j))}) {
                 if (disc.empty()) continue;
-                left = std::min(left, CeilWithin(disc.lo, -1, xLimit));
-                right = std::max(right, FloorWithin(disc.hi, -1, xLimit));
+                left = std::min(left, CeilWithin(disc.lo, xLo, xHi));
+                right = std::max(right, FloorWithin(disc.hi, xLo, xHi));
             }
         }
-        Paint(j, left, right);
+        take(j, left, right);
     }
 }
 

@@ -4,10 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 namespace lokvar {
@@ -44,6 +51,11 @@ FontError ErrorFor(int err, const std::string& path) {
     }
 }
 
+FontError TooLarge(std::uint64_t limit) {
+    if (limit != 0 && limit % (1 << 20) == 0) return FontError("ファイルが大きすぎます (" + std::to_string(limit >> 20) + " MB まで)");
+    return FontError("ファイルが大きすぎます (" + std::to_string(limit) + " バイトまで)");
+}
+
 class FileHandle {
 public:
     explicit FileHandle(int fd) : fd_(fd) {}
@@ -68,14 +80,61 @@ constexpr std::array<std::int8_t, 256> kHexDigit = [] {
     return table;
 }();
 
+// Sets bit i % 64 of ends[i / 64] where p[i] is a CR, for i < n, and
+// clears the other bits of those words. Reads whole blocks of 64 bytes, up
+// to 63 bytes past n.
+void MarkLineEndsPortable(const char* p, std::size_t n, std::uint64_t* ends) {
+    for (std::size_t w = 0; w * 64 < n; ++w) {
+        std::uint64_t crs = 0;
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8(kCR);
+        const auto* block = reinterpret_cast<const __m128i*>(p + w * 64);
+        crs = std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block), cr)))} |
+              std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 1), cr)))} << 16 |
+              std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 2), cr)))} << 32 |
+              std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 3), cr)))} << 48;
+#else
+        for (int i = 0; i < 64; ++i) crs |= std::uint64_t{p[w * 64 + i] == kCR} << i;
+#endif
+        ends[w] = crs;
+    }
+    if (n % 64 != 0) ends[n / 64] &= (std::uint64_t{1} << (n % 64)) - 1;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void MarkLineEndsAvx2(const char* p, std::size_t n, std::uint64_t* ends) {
+    const __m256i cr = _mm256_set1_epi8(kCR);
+    for (std::size_t w = 0; w * 64 < n; ++w) {
+        const auto* block = reinterpret_cast<const __m256i*>(p + w * 64);
+        const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(block), cr)));
+        const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(block + 1), cr)));
+        ends[w] = std::uint64_t{hi} << 32 | lo;
+    }
+    if (n % 64 != 0) ends[n / 64] &= (std::uint64_t{1} << (n % 64)) - 1;
+}
+#endif
+
+void MarkLineEnds(const char* p, std::size_t n, std::uint64_t* ends) {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        MarkLineEndsAvx2(p, n, ends);
+        return;
+    }
+#endif
+    MarkLineEndsPortable(p, n, ends);
+}
+
+// The code spelled by four bytes, or -1. Inline: it runs for every line.
+inline int CodeAt(const char* p) {
+    const int d0 = kHexDigit[static_cast<unsigned char>(p[0])], d1 = kHexDigit[static_cast<unsigned char>(p[1])];
+    const int d2 = kHexDigit[static_cast<unsigned char>(p[2])], d3 = kHexDigit[static_cast<unsigned char>(p[3])];
+    return (d0 | d1 | d2 | d3) < 0 ? -1 : d0 << 12 | d1 << 8 | d2 << 4 | d3;
+}
+
 std::optional<Code> ParseCode(std::string_view head) {
     if (head.size() < 4) return std::nullopt;  // a short line never matches
-    int code = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int digit = kHexDigit[static_cast<unsigned char>(head[i])];
-        if (digit < 0) return std::nullopt;
-        code = code << 4 | digit;
-    }
+    const int code = CodeAt(head.data());
+    if (code < 0) return std::nullopt;
     return static_cast<Code>(code);
 }
 
@@ -86,15 +145,23 @@ std::optional<Code> ParseCode(std::string_view head) {
 // ^Z or the end of the file ends the data, and the first empty line ends the
 // usable part.
 struct FontPassReader::Scanner {
-    // Opened without waiting, so that a named pipe given as the font cannot
-    // stall the window; on files and folders the flag changes nothing.
-    explicit Scanner(const std::string& path)
-        : path_(path), file_(path.empty() || path.find('\0') != std::string::npos
-                                 ? -1
-                                 : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-        if (path.empty()) throw FontError("フォントファイル名が指定されていません");
-        if (path.find('\0') != std::string::npos) throw FontError("不正なファイル名です");
+    Scanner(const std::string& path, const FontReadOptions& options, std::size_t readSize)
+        : path_(path), file_(Open(path, options)), limit_(options.sizeLimit) {
         if (file_.get() < 0) throw ErrorFor(errno, path_);
+        struct stat st {};
+        if (fstat(file_.get(), &st) != 0) throw ErrorFor(errno, path_);
+        if (options.regularFileOnly) {
+            if (S_ISDIR(st.st_mode)) throw ErrorFor(EISDIR, path_);
+            if (!S_ISREG(st.st_mode)) throw FontError("通常のファイルではありません");
+        }
+        bufferSize_ = options.readSize > 0 ? options.readSize : readSize;
+        // A small file needs no large buffer; one that grows meanwhile is
+        // still read to its end, a buffer at a time.
+        if (S_ISREG(st.st_mode) && options.readSize == 0) {
+            bufferSize_ = std::min(bufferSize_, std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 4096));
+        }
+        buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_ + 64);
+        ends_ = std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64);
     }
 
     // Reads one line. For a record line, `sinkFor(head)` gets the record's
@@ -105,6 +172,12 @@ struct FontPassReader::Scanner {
     bool NextLine(SinkFor&& sinkFor, bool* collected) {
         *collected = false;
         if (ended_) return false;
+        // The LF after a CR is looked for only when the next line is wanted:
+        // a pipe's last record is complete without the byte after it.
+        if (afterCR_) {
+            afterCR_ = false;
+            if (Peek() == kLF) ++pos_;
+        }
         // Most lines lie whole in the buffer: take them in one piece.
         if (pos_ < dataEnd_) {
             const char* begin = buffer_.get() + pos_;
@@ -119,7 +192,7 @@ struct FontPassReader::Scanner {
                 TakeLine(begin, end, sinkFor, collected);
                 if (cr) {
                     pos_ = static_cast<std::size_t>(cr - buffer_.get()) + 1;
-                    if (Peek() == kLF) ++pos_;
+                    afterCR_ = true;
                 } else {
                     ended_ = true;  // ^Z
                 }
@@ -129,7 +202,62 @@ struct FontPassReader::Scanner {
         return NextLineInPieces(sinkFor, collected);
     }
 
+    // Moves past the lines that a look at their first bytes settles: comments
+    // and records whose code has no bit in `wanted`. Stops at a line that
+    // needs more (an empty line, a wanted record, a line that runs past the
+    // data in the buffer), for NextLine to read. Most lines are skipped, so
+    // their ends are found for the whole buffer at once.
+    void SkipLines(const std::uint64_t* wanted) {
+        if (ended_) return;
+        if (afterCR_) {
+            if (pos_ == len_) return;
+            afterCR_ = false;
+            if (buffer_[pos_] == kLF) ++pos_;
+        }
+        if (!endsMarked_) {
+            MarkLineEnds(buffer_.get(), dataEnd_, ends_.get());
+            endsMarked_ = true;
+        }
+        const char* const buffer = buffer_.get();
+        const std::size_t words = (dataEnd_ + 63) / 64;
+        std::size_t p = pos_;
+        // The CRs at or after p, a word of them at a time: the next line
+        // end is the lowest bit left, not a search from the line's start.
+        std::size_t w = p / 64;
+        std::uint64_t crs = w < words ? ends_[w] & (~std::uint64_t{0} << (p % 64)) : 0;
+        while (p + 4 <= dataEnd_ && buffer[p] != kCR) {
+            if (buffer[p] != '*') {
+                const int code = CodeAt(buffer + p);
+                if (code >= 0 && (wanted[code / 64] >> (code % 64) & 1)) break;
+            }
+            while (crs == 0 && ++w < words) crs = ends_[w];
+            if (crs == 0) break;
+            p = w * 64 + static_cast<std::size_t>(std::countr_zero(crs)) + 1;
+            crs &= crs - 1;
+            if (p == len_) {
+                afterCR_ = true;
+                break;
+            }
+            if (buffer[p] == kLF) ++p;
+        }
+        pos_ = p;
+    }
+
 private:
+    // Opened without waiting where only regular files are read, so that a
+    // named pipe is refused instead of stalling the open; on regular files
+    // the flag changes nothing.
+    static int Open(const std::string& path, const FontReadOptions& options) {
+        if (path.empty()) throw FontError("フォントファイル名が指定されていません");
+        if (path.find('\0') != std::string::npos) throw FontError("不正なファイル名です");
+        const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (options.regularFileOnly ? O_NONBLOCK : 0);
+        int fd;
+        do {
+            fd = open(path.c_str(), flags);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+
     template <class SinkFor>
     void TakeLine(const char* begin, const char* end, SinkFor&& sinkFor, bool* collected) {
         // Bytes 1-4 are the code, byte 5 a separator nobody looks at.
@@ -164,7 +292,7 @@ private:
         if (n == 5) TakeRestOfLine(sink);
         if (Peek() == kCR) {
             ++pos_;
-            if (Peek() == kLF) ++pos_;
+            afterCR_ = true;
         } else {
             ended_ = true;
         }
@@ -179,17 +307,27 @@ private:
 
     bool Fill() {
         if (eof_) return false;
+        // The bytes up to the limit are in; the scan wants one more.
+        if (atLimit_) throw TooLarge(limit_);
         ssize_t n;
         do {
-            n = read(file_.get(), buffer_.get(), kBufferSize);
+            n = read(file_.get(), buffer_.get(), bufferSize_);
         } while (n < 0 && errno == EINTR);
         if (n < 0) throw ErrorFor(errno, path_);
         if (n == 0) {
             eof_ = true;
             return false;
         }
+        std::uint64_t got = static_cast<std::uint64_t>(n);
+        if (got > limit_ - consumed_) {
+            got = limit_ - consumed_;
+            atLimit_ = true;
+            if (got == 0) throw TooLarge(limit_);
+        }
+        consumed_ += got;
+        endsMarked_ = false;
         pos_ = 0;
-        len_ = static_cast<std::size_t>(n);
+        len_ = static_cast<std::size_t>(got);
         const void* sub = std::memchr(buffer_.get(), kEOF, len_);
         dataEnd_ = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - buffer_.get()) : len_;
         return true;
@@ -209,19 +347,31 @@ private:
         }
     }
 
-    static constexpr std::size_t kBufferSize = 64 * 1024;
     std::string path_;
     FileHandle file_;
-    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferSize);
+    std::uint64_t limit_;
+    std::uint64_t consumed_ = 0;  // bytes read so far
+    bool atLimit_ = false;
+    std::size_t bufferSize_ = 0;
+    // MarkLineEnds reads whole blocks of 64 bytes, past the data if need be.
+    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<std::uint64_t[]> ends_;
+    bool endsMarked_ = false;  // ends_ holds the CRs of the data in the buffer
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     std::size_t dataEnd_ = 0;  // the first ^Z in the buffer, or len_
     bool eof_ = false;
     bool ended_ = false;
+    bool afterCR_ = false;  // a line has just ended at a CR
 };
 
-std::string LoadGlyph(const std::string& path, Code code) {
-    FontPassReader::Scanner scanner(path);
+// What one read asks for: a lookup for one code often stops early; a pass
+// mostly reads to the end, where fewer, larger reads cost less.
+constexpr std::size_t kLookupReadSize = 64 * 1024;
+constexpr std::size_t kPassReadSize = 256 * 1024;
+
+std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions& options) {
+    FontPassReader::Scanner scanner(path, options, kLookupReadSize);
     std::string glyphdata;
     bool collected = false;
     const auto sinkFor = [&](std::string_view head) { return ParseCode(head) == code ? &glyphdata : nullptr; };
@@ -230,8 +380,8 @@ std::string LoadGlyph(const std::string& path, Code code) {
     return glyphdata;
 }
 
-std::vector<FontRecord> ReadFontRecords(const std::string& path) {
-    FontPassReader::Scanner scanner(path);
+std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options) {
+    FontPassReader::Scanner scanner(path, options, kLookupReadSize);
     std::vector<FontRecord> records;
     std::string head;
     std::string strokes;
@@ -248,12 +398,12 @@ std::vector<FontRecord> ReadFontRecords(const std::string& path) {
 }
 
 std::string_view RescanGlyphSource::Find(Code code) {
-    last_ = LoadGlyph(path_, code);
+    last_ = LoadGlyph(path_, code, options_);
     return last_;
 }
 
-FontPassReader::FontPassReader(std::string path, std::span<const Code> codes)
-    : path_(std::move(path)), wanted_(65536 / 64) {
+FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, const FontReadOptions& options)
+    : path_(std::move(path)), options_(options), wanted_(65536 / 64) {
     std::vector<Code> distinct(codes.begin(), codes.end());
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -262,6 +412,7 @@ FontPassReader::FontPassReader(std::string path, std::span<const Code> codes)
         slots_.push_back(Slot{c, false, {}});
         wanted_[c / 64] |= std::uint64_t{1} << (c % 64);
     }
+    pending_ = wanted_;
     missing_ = slots_.size();
 }
 
@@ -280,7 +431,7 @@ std::string_view FontPassReader::Find(Code code) {
     if (failed_) throw *failed_;
     if (wanted->found || ended_) return wanted->data;
     try {
-        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_);
+        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_, options_, kPassReadSize);
         ScanFor(*wanted);
     } catch (const FontError& e) {
         failed_ = e;
@@ -299,12 +450,14 @@ void FontPassReader::ScanFor(Slot& wanted) {
     };
     bool collected = false;
     while (!wanted.found) {
+        scanner_->SkipLines(pending_.data());
         if (!scanner_->NextLine(sinkFor, &collected)) {
             ended_ = true;
             break;
         }
         if (collected) {
             current->found = true;
+            pending_[current->code / 64] &= ~(std::uint64_t{1} << (current->code % 64));
             --missing_;
         }
     }

@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace lokvar {
@@ -45,12 +47,32 @@ std::vector<Code> MakeCodeList(std::string_view text, const LeadByteSet& leads);
 // A font file that cannot be opened or read. The message (UTF-8) is the one
 // the user sees: "ファイルが見つかりません" for a missing file, "不正なファイル名です"
 // for a missing folder, "オープンしたファイルが多すぎます", "ファイルへのアクセスが拒否されました"
-// for no access or a folder, "I/O エラー (n)" with the system's error number
-// for anything else.
+// for no access or a folder, "通常のファイルではありません" for a pipe or a device
+// where only regular files are read, "ファイルが大きすぎます (256 MB まで)" for a read
+// past the size limit, "I/O エラー (n)" with the system's error number for
+// anything else.
 class FontError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// How a font file is opened and read. The window takes regular files only,
+// so that nothing it is given (a named pipe, /dev/zero) can stall it; a
+// command-line tool reads whatever the path names, as `--font <(...)` asks,
+// waiting for a pipe's data, and gives up at a size no font comes near.
+struct FontReadOptions {
+    // Anything but a regular file is refused before a byte is read.
+    bool regularFileOnly = true;
+    // A lookup that needs a byte beyond the first `sizeLimit` fails.
+    std::uint64_t sizeLimit = UINT64_MAX;
+    // How many bytes one read asks for; 0 leaves it to the reader. Small
+    // values let a test put the end of a read anywhere in a line.
+    std::size_t readSize = 0;
+};
+
+inline constexpr std::uint64_t kFontSizeLimit = std::uint64_t{256} << 20;
+inline constexpr FontReadOptions kWindowFontRead{};
+inline constexpr FontReadOptions kStreamFontRead{false, kFontSizeLimit, 0};
 
 // Where to find a glyph's stroke data during a render pass.
 class GlyphSource {
@@ -63,16 +85,18 @@ public:
 
 // Opens the font file at `path` (bytes as the file system takes them),
 // scans it for the first record with `code` and closes it again.
-std::string LoadGlyph(const std::string& path, Code code);
+std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions& options = kWindowFontRead);
 
 // LoadGlyph for every character: the file is read anew for each one.
 class RescanGlyphSource : public GlyphSource {
 public:
-    explicit RescanGlyphSource(std::string path) : path_(std::move(path)) {}
+    explicit RescanGlyphSource(std::string path, const FontReadOptions& options = kWindowFontRead)
+        : path_(std::move(path)), options_(options) {}
     std::string_view Find(Code code) override;
 
 private:
     std::string path_;
+    FontReadOptions options_;
     std::string last_;
 };
 
@@ -84,7 +108,7 @@ private:
 // for a code it has answered before without reading further.
 class FontPassReader : public GlyphSource {
 public:
-    FontPassReader(std::string path, std::span<const Code> codes);
+    FontPassReader(std::string path, std::span<const Code> codes, const FontReadOptions& options = kWindowFontRead);
     ~FontPassReader() override;
     FontPassReader(const FontPassReader&) = delete;
     FontPassReader& operator=(const FontPassReader&) = delete;
@@ -92,8 +116,8 @@ public:
     std::string_view Find(Code code) override;
 
 private:
-    friend std::string LoadGlyph(const std::string& path, Code code);
-    friend std::vector<struct FontRecord> ReadFontRecords(const std::string& path);
+    friend std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions& options);
+    friend std::vector<struct FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options);
     struct Scanner;
     struct Slot {
         Code code;
@@ -104,8 +128,10 @@ private:
     void ScanFor(Slot& wanted);
 
     std::string path_;
+    FontReadOptions options_;
     std::vector<Slot> slots_;            // one per distinct code, sorted by code
     std::vector<std::uint64_t> wanted_;  // a bit per code: the test per line must be cheap
+    std::vector<std::uint64_t> pending_;  // the bits of wanted_ not found yet
     std::size_t missing_;
     std::unique_ptr<Scanner> scanner_;
     bool ended_ = false;
@@ -123,7 +149,7 @@ struct FontRecord {
 // Every record of the font file in file order, up to where the lookup
 // stops (the first empty line or ^Z); comment lines left out. Throws
 // FontError.
-std::vector<FontRecord> ReadFontRecords(const std::string& path);
+std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options = kWindowFontRead);
 
 // ---------------------------------------------------------------------------
 // Glyph strokes
@@ -192,6 +218,8 @@ struct Pixel {
     bool operator==(const Pixel&) const = default;
 };
 
+struct GlyphPen;
+
 // Where the pen's moves and lines go, in pixels: the canvas, or a recorder
 // of vector strokes.
 class PenTarget {
@@ -212,7 +240,7 @@ public:
 // a wider pen fills every pixel whose centre lies within half the width of
 // the segment (round ends and joins). Any 32-bit coordinates and widths are
 // safe; what falls outside the image is clipped.
-class Canvas : public PenTarget {
+class Canvas final : public PenTarget {
 public:
     static constexpr int kWidth = 6000;
     static constexpr int kHeight = 400;
@@ -236,6 +264,11 @@ public:
 
     void MoveTo(Pixel to) override { pen_ = to; }
     void LineTo(Pixel to) override;
+    // The moves and lines of a glyph's stroke data in the cell `cell`, as
+    // InterpretStrokes with GlyphMoveTo and GlyphLineTo would make them, in
+    // one go: what a lone LineTo checks first is checked once.
+    void DrawStrokes(std::string_view glyphdata, const GlyphPen& cell);
+
     bool Reaches(std::int64_t left, std::int64_t right) const override {
         const std::int64_t reach = penWidth_ / 2 + 1;
         return right + reach >= 0 && left - reach < width_;
@@ -243,9 +276,15 @@ public:
     Pixel penPosition() const { return pen_; }
 
 private:
+    // Whether there is a picture, and one that no copy shares any more.
+    bool Writable();
+
+    void Line(Pixel from, Pixel to);
     void ThinLine(Pixel from, Pixel to);
     void WideLine(Pixel from, Pixel to);
     void AxisLine(Pixel from, Pixel to);
+    struct SegmentShape;
+    void ShapedLine(Pixel from, const SegmentShape& shape);
     void SlantedLine(Pixel from, Pixel to);
     // Fills pixels left to right of `row`, clipped to the image.
     void Paint(int row, std::int64_t left, std::int64_t right) {
@@ -256,8 +295,21 @@ private:
             PaintLong(row, left, right);
             return;
         }
-        QRgb* const line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_);
-        std::fill(line + left, line + right + 1, penColor_);
+        FillShort(reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_) + left,
+                  static_cast<int>(right - left + 1));
+    }
+    // 1 to kShortSpan pixels from `p` on, four at a time where there are four.
+    void FillShort(QRgb* p, int n) const {
+        if (n < 4) {
+            p[0] = penColor_;
+            if (n > 1) p[1] = penColor_;
+            if (n > 2) p[2] = penColor_;
+            return;
+        }
+        const QRgb four[4] = {penColor_, penColor_, penColor_, penColor_};
+        QRgb* const last = p + n - 4;  // the last store may overlap the one before
+        for (; p < last; p += 4) std::memcpy(p, four, sizeof four);
+        std::memcpy(last, four, sizeof four);
     }
     void PaintLong(int row, std::int64_t left, std::int64_t right);
     void ForgetPainted();
@@ -281,6 +333,32 @@ private:
         return shape_;
     }
     void MakeShape();
+    template <class Take>
+    void AxisRows(Pixel from, Pixel to, std::int64_t rowLo, std::int64_t rowHi, Take&& take);
+    template <class Emit>
+    void SlantedRows(Pixel from, Pixel to, const PenShape* shape, std::int64_t top, std::int64_t bottom, double xLo,
+                     double xHi, Emit&& take) const;
+
+    // The row spans of a segment depend on its extent and the pen alone:
+    // glyphs repeat the same few extents at a given scale, so each is worked
+    // out once and then only moved into place.
+    struct SegmentShape {
+        std::int32_t dx;
+        std::int32_t dy;
+        std::int32_t top;   // first row, relative to the segment's start
+        std::int32_t rows;
+        std::size_t first;  // index of its first span in shapeSpans_
+        std::int32_t left;  // the leftmost and rightmost column of all spans
+        std::int32_t right;
+    };
+    static constexpr std::int64_t kMaxShapedExtent = 2047;
+    static constexpr std::size_t kMinShapeSlots = 256;  // a power of two; doubled as it fills
+    static constexpr std::size_t kMaxShapes = 4096;
+    static constexpr std::size_t kMaxShapeSpans = std::size_t{1} << 19;
+    std::size_t ShapeSlot(std::int32_t dx, std::int32_t dy) const;
+    const SegmentShape& ShapeOf(std::int32_t dx, std::int32_t dy);
+    const SegmentShape& AddShape(std::int32_t dx, std::int32_t dy);
+    void ForgetShapes();
 
     int width_;
     int height_;
@@ -296,6 +374,52 @@ private:
     std::vector<int> paintedRight_;
     int fullRows_ = 0;
     PenShape shape_;
+    // What a glyph's strokes paint depends on its stroke data, the scales and
+    // the pen alone, and moves along with the cell: each glyph is worked out
+    // once into row spans, overlaps merged, and then only copied into place.
+    // Kept for as long as the scales and the pen stay the same.
+    // Its spans are grouped by length, so that each group is painted with
+    // the same stores and no branch on the length.
+    struct GlyphRaster {
+        std::size_t tiny;   // spans of 1 to 3 pixels from here in rasterSpans_,
+        std::size_t small;  // 4 to 16 pixels from here,
+        std::size_t large;  // longer ones from here,
+        std::size_t end;    // up to here
+        std::int32_t left;  // the leftmost and rightmost column, from the cell's left edge
+        std::int32_t right;
+        Pixel penEnd;       // where the strokes leave the pen, x from the cell's left edge
+    };
+    struct RowSpan {
+        std::int32_t row;
+        std::int32_t lo;
+        std::int32_t hi;
+    };
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+    };
+    static constexpr std::int64_t kMaxRasterScale = 64;  // 31 * 64 <= kMaxShapedExtent
+    static constexpr std::size_t kMaxRasters = 1 << 14;
+    static constexpr std::size_t kMaxRasterSpans = std::size_t{1} << 20;
+    bool RasterFits(const GlyphPen& cell) const;
+    std::size_t RasterOf(std::string_view glyphdata, const GlyphPen& cell);  // index into rasters_
+    void ForgetRasters(const GlyphPen& cell);
+    void PaintRaster(const GlyphRaster& raster, std::int32_t basex);
+
+
+    std::int32_t shapesWidth_ = -1;  // the pen width the segment shapes are for
+    std::vector<std::int32_t> shapeSlots_;  // open addressing by extent: index into shapes_, or -1
+    std::vector<SegmentShape> shapes_;
+    std::vector<Span> shapeSpans_;
+    std::int32_t rasterScx_ = 0;  // the scales and pen width the rasters are for
+    std::int32_t rasterScy_ = 0;
+    std::int32_t rasterWidth_ = -1;
+    std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> rasterIndex_;  // stroke data -> rasters_
+    std::vector<GlyphRaster> rasters_;
+    std::vector<RowSpan> rasterSpans_;
+    std::vector<RowSpan> rowSpans_;  // a glyph's spans while its raster is made
+    std::vector<RowSpan> merged_;
+    std::vector<std::uint32_t> rowCounts_;
 };
 
 // ---------------------------------------------------------------------------
@@ -314,6 +438,18 @@ struct GlyphPen {
     std::int32_t scx;
     std::int32_t scy;
 };
+
+// Where grid point (x, y) lies in pixels.
+inline Pixel GlyphPixel(const GlyphPen& pen, int x, int y) {
+    // Widened first and narrowed through uint32: the 32-bit wrap-around
+    // without undefined behaviour.
+    const auto wrap = [](std::int64_t v) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+    };
+    // y grows upward: grid row 0 lies on the pixel row just below the image.
+    return {wrap(std::int64_t{pen.basex} + std::int64_t{x} * pen.scx),
+            wrap(std::int64_t{pen.height} - std::int64_t{y} * pen.scy)};
+}
 
 void GlyphMoveTo(GlyphPen& pen, int x, int y);
 void GlyphLineTo(GlyphPen& pen, int x, int y);
@@ -337,6 +473,7 @@ void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs
 // from one read of the font file at `fontPath`. Returns the codes.
 std::vector<Code> DrawText(Canvas& canvas, std::string_view cp932Text, const std::string& fontPath,
                            std::int32_t scx, std::int32_t scy, std::int32_t pensize,
-                           const LeadByteSet& leads = LeadByteSet::Cp932());
+                           const LeadByteSet& leads = LeadByteSet::Cp932(),
+                           const FontReadOptions& options = kWindowFontRead);
 
 }  // namespace lokvar

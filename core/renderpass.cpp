@@ -11,12 +11,6 @@ std::int32_t Wrap32(std::int64_t value) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }
 
-Pixel ToPixel(const GlyphPen& pen, int x, int y) {
-    // y grows upward: grid row 0 lies on the pixel row just below the image.
-    return {Wrap32(std::int64_t{pen.basex} + std::int64_t{x} * pen.scx),
-            Wrap32(std::int64_t{pen.height} - std::int64_t{y} * pen.scy)};
-}
-
 // Whether the glyph's columns, basex + x * scx for x from 0 to 29, can be
 // seen by the target. Only a cell whose columns do not wrap around the 32-bit
 // range lies where its arithmetic says.
@@ -27,21 +21,27 @@ bool CellReaches(const GlyphPen& pen) {
     return pen.target.Reaches(std::min(first, last), std::max(first, last));
 }
 
+// DrawGlyph, with the strokes drawn by `strokes`.
+template <class Strokes>
+void DrawCell(GlyphPen& pen, int widthclass, Strokes&& strokes) {
+    GlyphMoveTo(pen, 0, 0);
+    if (CellReaches(pen)) strokes();
+    const std::int64_t advance = widthclass == 2 ? 30 * std::int64_t{pen.scx} + 10 : 15 * std::int64_t{pen.scx} + 5;
+    pen.basex = Wrap32(pen.basex + advance);
+}
+
 }  // namespace
 
-void GlyphMoveTo(GlyphPen& pen, int x, int y) { pen.target.MoveTo(ToPixel(pen, x, y)); }
+void GlyphMoveTo(GlyphPen& pen, int x, int y) { pen.target.MoveTo(GlyphPixel(pen, x, y)); }
 
-void GlyphLineTo(GlyphPen& pen, int x, int y) { pen.target.LineTo(ToPixel(pen, x, y)); }
+void GlyphLineTo(GlyphPen& pen, int x, int y) { pen.target.LineTo(GlyphPixel(pen, x, y)); }
 
 void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass) {
-    GlyphMoveTo(pen, 0, 0);
-    if (CellReaches(pen)) {
+    DrawCell(pen, widthclass, [&] {
         InterpretStrokes(
             glyphdata, [&pen](int x, int y) { GlyphMoveTo(pen, x, y); },
             [&pen](int x, int y) { GlyphLineTo(pen, x, y); });
-    }
-    const std::int64_t advance = widthclass == 2 ? 30 * std::int64_t{pen.scx} + 10 : 15 * std::int64_t{pen.scx} + 5;
-    pen.basex = Wrap32(pen.basex + advance);
+    });
 }
 
 void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs, std::int32_t scx,
@@ -49,7 +49,11 @@ void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs
     canvas.Clear(kBackground);
     canvas.SetPenColor(kStrokeColor);
     canvas.SetPenWidth(pensize);
-    TraceGlyphs(canvas, canvas.height(), codes, glyphs, scx, scy);
+    GlyphPen pen{canvas, canvas.height(), 10, scx, scy};
+    for (const Code code : codes) {
+        const std::string_view glyphdata = glyphs.Find(code);
+        DrawCell(pen, WidthClass(code), [&] { canvas.DrawStrokes(glyphdata, pen); });
+    }
 }
 
 void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> codes, GlyphSource& glyphs,
@@ -63,9 +67,10 @@ void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> c
 }
 
 std::vector<Code> DrawText(Canvas& canvas, std::string_view cp932Text, const std::string& fontPath, std::int32_t scx,
-                           std::int32_t scy, std::int32_t pensize, const LeadByteSet& leads) {
+                           std::int32_t scy, std::int32_t pensize, const LeadByteSet& leads,
+                           const FontReadOptions& options) {
     std::vector<Code> codes = MakeCodeList(cp932Text, leads);
-    FontPassReader glyphs(fontPath, codes);
+    FontPassReader glyphs(fontPath, codes, options);
     RenderPass(canvas, codes, glyphs, scx, scy, pensize);
     return codes;
 }

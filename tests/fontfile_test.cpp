@@ -1,12 +1,19 @@
 #include "render.h"
 #include "testutil.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -46,15 +53,21 @@ TEST(LoadGlyph, FollowsTheLineRules) {
         {"long lines are read whole", "0041 " + longStrokes + "\r\n0042 b\r\n", 0x0041, longStrokes},
         {"empty file", "", 0x0041, ""},
         {"NUL bytes are ordinary", std::string("0041 a\0b\r\n", 10), 0x0041, std::string("a\0b", 3)},
+        {"the LF of a passed record", "0043 c\r\n0042 b\r\n", 0x0042, "b"},
     };
     TempFolder dir;
     for (const Case& c : cases) {
         const std::string path = dir.write("font.txt", c.font);
-        EXPECT_EQ(LoadGlyph(path, c.code), c.glyph) << c.what;
-        // The single-read lookup of a pass must find the same.
-        const lokvar::Code codes[] = {0x0041, 0x0042, c.code};
-        FontPassReader reader(path, codes);
-        EXPECT_EQ(reader.Find(c.code), c.glyph) << c.what << " (pass reader)";
+        // Reads of a few bytes end anywhere in a line: in a code, between a
+        // CR and its LF, right before a ^Z.
+        for (std::size_t readSize = 0; readSize < 10; ++readSize) {
+            const lokvar::FontReadOptions options{true, UINT64_MAX, readSize};
+            EXPECT_EQ(LoadGlyph(path, c.code, options), c.glyph) << c.what << ", reads of " << readSize;
+            // The single-read lookup of a pass must find the same.
+            const lokvar::Code codes[] = {0x0041, 0x0042, c.code};
+            FontPassReader reader(path, codes, options);
+            EXPECT_EQ(reader.Find(c.code), c.glyph) << c.what << " (pass reader), reads of " << readSize;
+        }
     }
 }
 
@@ -144,8 +157,9 @@ TEST(FontPassReader, MatchesRescanningForEveryCharacter) {
         std::vector<lokvar::Code> codes;
         const lokvar::Code alphabet[] = {0x41, 0x42, 0x43, 0x44, 0x3021, 0};
         for (int i = static_cast<int>(rng() % 6); i > 0; --i) codes.push_back(alphabet[rng() % std::size(alphabet)]);
-        FontPassReader reader(path, codes);
-        for (lokvar::Code c : codes) ASSERT_EQ(reader.Find(c), LoadGlyph(path, c)) << font;
+        const lokvar::FontReadOptions options{true, UINT64_MAX, round % 2 == 0 ? 0 : rng() % 9 + 1};
+        FontPassReader reader(path, codes, options);
+        for (lokvar::Code c : codes) ASSERT_EQ(reader.Find(c), LoadGlyph(path, c)) << font << options.readSize;
     }
 }
 
@@ -196,11 +210,142 @@ TEST(FontPassReader, ReadsThroughHugeLines) {
 
 namespace {
 
-TEST(LoadGlyph, ANamedPipeWithoutWriterReadsAsEmpty) {
+// Writes its pieces into a named pipe one after another, pausing before
+// each, as a slow program would. It opens the pipe only once a reader has
+// it open, so that nothing it writes is lost, and gives up when the test
+// is over without a reader having come; a reader that leaves early costs
+// it nothing but an EPIPE.
+class SlowWriter {
+public:
+    SlowWriter(const std::string& path, std::vector<std::string> pieces)
+        : thread_([this, path, pieces = std::move(pieces)] {
+              sigset_t pipeSignal;
+              sigemptyset(&pipeSignal);
+              sigaddset(&pipeSignal, SIGPIPE);
+              pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+              int fd;
+              while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+                  if (errno != ENXIO || done_) return;
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+              fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+              for (const std::string& piece : pieces) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                  if (write(fd, piece.data(), piece.size()) < 0) break;
+              }
+              close(fd);
+          }) {}
+    ~SlowWriter() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
+// The three ways into a font file, each with its own slow writer behind a
+// pipe: they must agree on what they get or on the error they raise.
+struct Reading {
+    const char* name;
+    std::function<std::string(const std::string& path, const lokvar::FontReadOptions&)> read;
+};
+
+std::string RecordsText(const std::vector<lokvar::FontRecord>& records) {
+    std::string text;
+    for (const lokvar::FontRecord& r : records) text += r.code + "=" + r.strokes + ";";
+    return text;
+}
+
+const Reading kReadings[] = {
+    {"LoadGlyph", [](const std::string& path, const lokvar::FontReadOptions& o) { return LoadGlyph(path, 0x42, o); }},
+    {"FontPassReader",
+     [](const std::string& path, const lokvar::FontReadOptions& o) {
+         const lokvar::Code codes[] = {0x41, 0x42};
+         FontPassReader reader(path, codes, o);
+         const std::string b(reader.Find(0x42));
+         return b + "/" + std::string(reader.Find(0x41));
+     }},
+    {"ReadFontRecords",
+     [](const std::string& path, const lokvar::FontReadOptions& o) {
+         return RecordsText(lokvar::ReadFontRecords(path, o));
+     }},
+};
+
+std::string ErrorOf(const std::function<std::string()>& read) {
+    try {
+        return "no error: " + read();
+    } catch (const FontError& e) {
+        return e.what();
+    }
+}
+
+TEST(FontReadOptions, TheWindowRefusesWhatIsNotARegularFile) {
     TempFolder dir;
-    const std::string path = dir.path("pipe");
-    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-    EXPECT_EQ(LoadGlyph(path, 0x41), "");
+    const std::string fifo = dir.path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string font = dir.write("font.txt", "0041 a\r\n0042 b\r\n");
+    ASSERT_EQ(symlink(fifo.c_str(), dir.path("to-pipe").c_str()), 0);
+    ASSERT_EQ(symlink(font.c_str(), dir.path("to-font").c_str()), 0);
+    for (const Reading& reading : kReadings) {
+        for (const std::string& path : {fifo, dir.path("to-pipe")}) {
+            SlowWriter writer(path, {"0041 a\r\n", "0042 b\r\n"});
+            EXPECT_EQ(ErrorOf([&] { return reading.read(path, lokvar::kWindowFontRead); }), "通常のファイルではありません")
+                << reading.name << " " << path;
+        }
+        // Nothing writes to the pipe: the refusal must not wait for a writer.
+        EXPECT_EQ(ErrorOf([&] { return reading.read(fifo, lokvar::kWindowFontRead); }), "通常のファイルではありません")
+            << reading.name;
+        EXPECT_EQ(ErrorOf([&] { return reading.read("/dev/zero", lokvar::kWindowFontRead); }),
+                  "通常のファイルではありません")
+            << reading.name;
+        EXPECT_NE(ErrorOf([&] { return reading.read(dir.path("to-font"), lokvar::kWindowFontRead); }).find("b"),
+                  std::string::npos)
+            << reading.name;
+    }
+}
+
+TEST(FontReadOptions, AStreamReadWaitsForAPipesData) {
+    TempFolder dir;
+    const std::string fifo = dir.path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string expected[] = {"b", "b/a1", "0041=a1;0042=b;"};
+    for (std::size_t i = 0; i < std::size(kReadings); ++i) {
+        // A record split across writes, a CR and its LF split apart.
+        SlowWriter writer(fifo, {"004", "1 a", "1\r", "\n0042 b\r\n"});
+        EXPECT_EQ(ErrorOf([&] { return kReadings[i].read(fifo, lokvar::kStreamFontRead); }), "no error: " + expected[i])
+            << kReadings[i].name;
+    }
+}
+
+TEST(FontReadOptions, AStreamReadStopsAtTheSizeLimit) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", "0041 a\r\n0042 b\r\n");  // 16 bytes
+    const std::string tooLarge = "ファイルが大きすぎます (";
+    struct Case {
+        std::string path;
+        std::uint64_t limit;
+        std::string expected[3];  // per reading
+    };
+    const Case cases[] = {
+        {font, 16, {"no error: b", "no error: b/a", "no error: 0041=a;0042=b;"}},
+        // What follows the last CR lies beyond the limit: only the record list needs it.
+        {font, 15, {"no error: b", "no error: b/a", tooLarge + "15 バイトまで)"}},
+        {font, 14, {tooLarge + "14 バイトまで)", tooLarge + "14 バイトまで)", tooLarge + "14 バイトまで)"}},
+        {font, 0, {tooLarge + "0 バイトまで)", tooLarge + "0 バイトまで)", tooLarge + "0 バイトまで)"}},
+        {"/dev/zero", 1 << 20, {tooLarge + "1 MB まで)", tooLarge + "1 MB まで)", tooLarge + "1 MB まで)"}},
+    };
+    for (const Case& c : cases) {
+        const lokvar::FontReadOptions options{false, c.limit};
+        for (std::size_t i = 0; i < std::size(kReadings); ++i) {
+            EXPECT_EQ(ErrorOf([&] { return kReadings[i].read(c.path, options); }), c.expected[i])
+                << kReadings[i].name << " " << c.path << " limit " << c.limit;
+        }
+    }
+    // Found before the limit: no need to read on.
+    EXPECT_EQ(LoadGlyph(font, 0x41, {false, 8}), "a");
+    EXPECT_EQ(lokvar::kStreamFontRead.sizeLimit, 256u << 20);
 }
 
 }  // namespace

@@ -179,6 +179,64 @@ TEST(Canvas, PenWidthIsTheBandWidth) {
     }
 }
 
+// One canvas for thousands of segments, more distinct extents than it keeps
+// shapes for, and the pen width changing now and then: every segment must
+// still draw what the one-pixel-at-a-time reference gives.
+TEST(Canvas, KeptSegmentShapesDrawLikeTheReference) {
+    std::mt19937 rng(23);
+    const std::int32_t widths[] = {2, 3, 4, 9};
+    std::uniform_int_distribution<int> extent(-45, 45);
+    Canvas canvas(40, 24);
+    canvas.SetPenColor(kRed);
+    int ties = 0;
+    for (int round = 0; round < 9000; ++round) {
+        const std::int32_t width = widths[round / 3000 == 1 ? round % 4 : 1];
+        const Pixel a{extent(rng) / 2 + 20, extent(rng) / 2 + 12};
+        const Pixel b{a.x + extent(rng), a.y + (round % 7 == 0 ? 0 : extent(rng))};
+        canvas.Clear(kWhite);
+        canvas.SetPenWidth(width);
+        canvas.MoveTo(a);
+        canvas.LineTo(b);
+        QImage expected = WhiteImage(40, 24);
+        std::set<std::pair<int, int>> unsure;
+        ties += ReferenceWideLine(expected, a, b, width, &unsure);
+        ASSERT_EQ(Differences(canvas.picture(), expected, unsure), 0)
+            << "round " << round << " width " << width << ": " << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    }
+    EXPECT_LT(ties, 9000);
+}
+
+// A copy of the picture taken between two glyphs of a pass keeps the pixels
+// it had: the canvas must not paint into a picture it shares.
+TEST(Canvas, ACopyOfThePictureKeepsItsPixels) {
+    class Snapshots : public lokvar::GlyphSource {
+    public:
+        explicit Snapshots(const Canvas& canvas) : canvas_(canvas) {}
+        std::vector<QImage> taken;
+        std::string_view Find(Code) override {
+            taken.push_back(canvas_.picture());
+            return "!\xBF\xC0";  // the cell's left edge, full height
+        }
+
+    private:
+        const Canvas& canvas_;
+    };
+    Canvas canvas(200, 40);
+    Snapshots glyphs(canvas);
+    const Code codes[] = {0x41, 0x41, 0x41};
+    lokvar::RenderPass(canvas, codes, glyphs, 1, 1, 3);
+    ASSERT_EQ(glyphs.taken.size(), 3u);
+    for (std::size_t i = 0; i < glyphs.taken.size(); ++i) {
+        EXPECT_EQ(RedColumns(glyphs.taken[i]).size(), 3 * i) << "before glyph " << i;
+    }
+    EXPECT_EQ(RedColumns(canvas.picture()).size(), 9u);
+    const QImage before = canvas.picture();
+    canvas.MoveTo({100, 0});
+    canvas.LineTo({100, 39});
+    EXPECT_EQ(RedColumns(before).size(), 9u);
+    EXPECT_EQ(RedColumns(canvas.picture()).size(), 12u);
+}
+
 TEST(Canvas, NegativeWidthsAreIgnored) {
     Canvas canvas;
     canvas.SetPenWidth(4);
@@ -281,6 +339,44 @@ TEST(RenderPass, StrokesOnTheBottomRowShowOnlyWithWidePens) {
         std::set<int> ys;
         for (const auto& [x, y] : RedPixels(canvas.picture())) ys.insert(y);
         EXPECT_EQ(static_cast<int>(ys.size()), scy == -7 ? 0 : rows) << scy << " " << pen;
+    }
+}
+
+// A pass draws each glyph from a raster that the canvas keeps between
+// passes; drawing the same segments one by one must give the same picture
+// and leave the pen in the same place, whatever the canvas drew before:
+// other scales and pens, glyphs half outside the image, glyphs seen before.
+TEST(RenderPass, KeptGlyphsDrawWhatTheirSegmentsGive) {
+    std::mt19937 rng(31);
+    const std::int32_t scales[] = {-3, -1, 0, 1, 2, 3, 6, 64, 65};
+    const std::int32_t pens[] = {0, 2, 3, 4, 5, 8, 1025};
+    const Code alphabet[] = {0x41, 0x42, 0x3021, 0x3022, 0x3023};
+    Canvas kept(160, 64);
+    FakeGlyphs glyphs;
+    for (int round = 0; round < 400; ++round) {
+        if (round % 25 == 0) {
+            for (const Code code : alphabet) {
+                std::string strokes;
+                for (int i = static_cast<int>(rng() % 24); i > 0; --i) strokes += static_cast<char>(0x20 + rng() % 0xC0);
+                glyphs.glyphs[code] = strokes;
+            }
+            glyphs.glyphs[0x3023] = glyphs.glyphs[0x3021];  // the same strokes under another code
+        }
+        std::vector<Code> codes;
+        for (int i = 1 + static_cast<int>(rng() % 10); i > 0; --i) codes.push_back(alphabet[rng() % std::size(alphabet)]);
+        const std::int32_t scx = scales[rng() % std::size(scales)];
+        const std::int32_t scy = scales[rng() % std::size(scales)] / 2;
+        const std::int32_t pen = pens[round % 40 < 30 ? 1 + rng() % 5 : rng() % std::size(pens)];
+        lokvar::RenderPass(kept, codes, glyphs, scx, scy, pen);
+
+        Canvas fresh(160, 64);
+        fresh.Clear(kWhite);
+        fresh.SetPenColor(kRed);
+        fresh.SetPenWidth(pen);
+        lokvar::TraceGlyphs(fresh, 64, codes, glyphs, scx, scy);
+        ASSERT_EQ(Differences(kept.picture(), fresh.picture()), 0)
+            << "round " << round << " scx " << scx << " scy " << scy << " pen " << pen;
+        ASSERT_EQ(kept.penPosition(), fresh.penPosition()) << "round " << round;
     }
 }
 
