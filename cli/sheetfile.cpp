@@ -30,7 +30,7 @@ QColor LabelColor(const Sheet& sheet, std::size_t record) {
 void PaintCharacters(QPainter& painter, const Sheet& sheet, const SheetPage& page, int top) {
     painter.setFont(LabelFont());
     for (const SheetCell& cell : page.cells) {
-        const QString character = CharacterOf(sheet.CodeOf(cell.record));
+        const QString character = LabelCharacter(sheet.CodeOf(cell.record));
         if (character.isEmpty()) continue;
         painter.setPen(LabelColor(sheet, cell.record));
         painter.drawText(sheet.layout().CharacterBox(cell, top), Qt::AlignCenter, character);
@@ -182,7 +182,7 @@ std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
                       QColor(color).name().toStdString() + "\">\n";
         for (std::size_t k = 0; k < pages.size(); ++k) {
             for (const SheetCell& cell : sheet.pages()[pages[k]].cells) {
-                const QString character = CharacterOf(sheet.CodeOf(cell.record));
+                const QString character = LabelCharacter(sheet.CodeOf(cell.record));
                 if (character.isEmpty() || sheet.reachable(cell.record) != reachable) continue;
                 const QRect box = sheet.layout().CharacterBox(cell, tops[k]);
                 // Where the PNG's text has its baseline: a Japanese font's

@@ -104,7 +104,7 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
     const int xHeight = xRows ? xRows->second - layout.baseline : capHeight * 2 / 3;
 
     for (const auto& [code, strokes] : font.strokes) {
-        const std::optional<char32_t> c = CharacterOf(code);
+        const std::optional<char32_t> c = CharacterOfCode(code);
         if (!c || !XmlCanHold(*c)) {
             out.withoutCharacter.push_back(code);
             continue;

@@ -427,6 +427,25 @@ TEST(RenderCli, SheetPagesListTheCodeBlocks) {
               "   2  other            4  never found by the lookup, in file order\n");
 }
 
+// A label shows the character typed as the code, and only one that prints.
+TEST(RenderCli, SheetLabelsShowPrintableTypedCharacters) {
+    const struct {
+        lokvar::Code code;
+        const char* label;
+    } cases[] = {
+        {0x0041, "A"}, {0x00B1, "ｱ"}, {0x3441, "漢"}, {0x7921, "纊"},
+        {0x0020, ""},  // white space
+        {0x007F, ""},  // a control code
+        {0x00A0, ""},  // typed as a private-use character
+        {0x0081, ""},  // a lead byte alone
+        {0x7C7B, ""},  // ￢, which typing writes with row 2's bytes instead
+        {0x2D21, ""},  // row 13: no character is typed as it
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lokvar::cli::LabelCharacter(c.code).toStdString(), c.label) << lokvar::FormatCode(c.code);
+    }
+}
+
 TEST(RenderCli, SheetPagePutsEveryGlyphInItsCodesCell) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", SheetFont());
