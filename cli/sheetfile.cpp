@@ -1,6 +1,7 @@
 #include "sheetfile.h"
 
 #include "svg.h"
+#include "xmltext.h"
 
 #include <QFont>
 #include <QPageSize>
@@ -106,24 +107,6 @@ QImage CanvasPicture(const Sheet& sheet, std::span<const std::size_t> pages, con
     return canvas.picture();
 }
 
-void AppendEscaped(std::string& out, const QString& text) {
-    for (const char c : text.toStdString()) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 std::string Hex(unsigned value, int digits) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
@@ -189,7 +172,7 @@ std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
                 // ascent is about 0.88 em, and the line is centred in the box.
                 characters += "<text x=\"" + std::to_string(box.x() + box.width() / 2) + "\" y=\"" +
                               std::to_string(box.y() + 18) + "\">";
-                AppendEscaped(characters, character);
+                characters += XmlEscaped(character.toStdString());
                 characters += "</text>\n";
             }
         }
