@@ -61,9 +61,10 @@ inline long InkCount(const QImage& image, Ink ink) {
 // Ink pixels of `a` with no ink pixel of `b` in their 3 x 3 neighbourhood,
 // the two pictures laid on each other at their top left corners.
 inline long Unmatched(const QImage& a, const QImage& b, Ink ink) {
+    const auto at = [&](int x, int y) { return static_cast<std::size_t>(y) * b.width() + x; };
     std::vector<bool> inB(static_cast<std::size_t>(b.width()) * b.height());
     for (int y = 0; y < b.height(); ++y) {
-        for (int x = 0; x < b.width(); ++x) inB[static_cast<std::size_t>(y) * b.width() + x] = IsInk(b.pixel(x, y), ink);
+        for (int x = 0; x < b.width(); ++x) inB[at(x, y)] = IsInk(b.pixel(x, y), ink);
     }
     long n = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -73,8 +74,7 @@ inline long Unmatched(const QImage& a, const QImage& b, Ink ink) {
             for (int dy = -1; dy <= 1 && !near; ++dy) {
                 for (int dx = -1; dx <= 1 && !near; ++dx) {
                     const int nx = x + dx, ny = y + dy;
-                    near = nx >= 0 && ny >= 0 && nx < b.width() && ny < b.height() &&
-                           inB[static_cast<std::size_t>(ny) * b.width() + nx];
+                    near = nx >= 0 && ny >= 0 && nx < b.width() && ny < b.height() && inB[at(nx, ny)];
                 }
             }
             n += !near;
