@@ -241,31 +241,11 @@ Command ParseArguments(std::span<const char* const> args) {
     bool fontGiven = false;
     std::optional<Format> namedFormat;
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        std::string_view name = arg;
-        std::optional<std::string_view> attached;
-        if (arg.starts_with("--")) {
-            const auto eq = arg.find('=');
-            if (eq != std::string_view::npos) {
-                name = arg.substr(0, eq);
-                attached = arg.substr(eq + 1);
-            }
-        }
-        if (name == "-o") name = "--output";
-
-        const auto flag = [&] {
-            if (attached) throw UsageError(std::string(name) + " takes no value");
-        };
-        // The text, a path or a number may itself begin with "-", so the
-        // next argument is taken whatever it looks like.
-        const auto value = [&]() -> std::string {
-            if (attached) return std::string(*attached);
-            if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
-            return args[++i];
-        };
+    ArgumentReader reader(args);
+    while (reader.Next()) {
+        const std::string_view name = reader.name();
         const auto number = [&]() -> std::int32_t {
-            const std::string text = value();
+            const std::string text = reader.Value();
             // As the window's number fields read their text; what the window
             // would quietly read as 1 is no number here.
             const std::optional<std::int32_t> n = ParseProfileInt(text);
@@ -273,7 +253,7 @@ Command ParseArguments(std::span<const char* const> args) {
             return *n;
         };
         const auto positive = [&]() -> double {
-            const std::string text = value();
+            const std::string text = reader.Value();
             const std::optional<double> n = ParseDecimal(text);
             if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a decimal number");
             if (!(*n > 0 && *n <= kMaxLengthMm)) {
@@ -284,33 +264,33 @@ Command ParseArguments(std::span<const char* const> args) {
         };
 
         if (name == "-h" || name == "--help") {
-            flag();
+            reader.NoValue();
             command.kind = Command::Kind::Help;
             return command;
         }
         if (name == "--version") {
-            flag();
+            reader.NoValue();
             command.kind = Command::Kind::Version;
             return command;
         }
-        if (!name.starts_with("-") || name == "-") throw UsageError("unexpected argument " + Quoted(arg));
+        if (!reader.IsOption()) throw UsageError("unexpected argument " + Quoted(reader.arg()));
         if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions)) {
             throw UsageError("unknown option " + Quoted(name));
         }
         if (!seen.insert(std::string(name)).second) throw UsageError(std::string(name) + " given twice");
 
         if (name == "--font") {
-            o.fontPath = value();
+            o.fontPath = reader.Value();
             fontGiven = true;
         } else if (name == "--text") {
-            o.text = value();
+            o.text = reader.Value();
         } else if (name == "--text-file") {
-            o.textFile = value();
+            o.textFile = reader.Value();
         } else if (name == "--sheet") {
-            flag();
+            reader.NoValue();
             o.sheet = true;
         } else if (name == "--fit") {
-            flag();
+            reader.NoValue();
             o.fit = true;
         } else if (name == "--scale-x") {
             o.scx = number();
@@ -322,12 +302,12 @@ Command ParseArguments(std::span<const char* const> args) {
             o.page = number();
             if (*o.page < 1) throw UsageError("--page counts from 1: " + Quoted(std::to_string(*o.page)));
         } else if (name == "--pages") {
-            flag();
+            reader.NoValue();
             o.listPages = true;
         } else if (name == "--output") {
-            o.output = value();
+            o.output = reader.Value();
         } else if (name == "--format") {
-            const std::string format = value();
+            const std::string format = reader.Value();
             namedFormat = FormatNamed(format);
             if (!namedFormat) throw UsageError("--format: " + Quoted(format) + " is not png, svg, pdf, hpgl or gcode");
         } else if (name == "--height-mm") {
@@ -337,9 +317,9 @@ Command ParseArguments(std::span<const char* const> args) {
         } else if (name == "--feed") {
             o.feed = positive();
         } else if (name == "--pen-up") {
-            o.penUp = value();
+            o.penUp = reader.Value();
         } else if (name == "--pen-down") {
-            o.penDown = value();
+            o.penDown = reader.Value();
         }
     }
     if (!fontGiven) throw UsageError("no font: give --font FILE");

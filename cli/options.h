@@ -1,6 +1,8 @@
 // The command line of lokvar-render.
 #pragma once
 
+#include "arguments.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -44,12 +46,6 @@ struct Command {
     enum class Kind { Render, Help, Version };
     Kind kind = Kind::Render;
     Options options;
-};
-
-// A command line that makes no sense; what() says why, in English.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // `args` without the program name. Throws UsageError.

@@ -1,9 +1,8 @@
 #include "sheet.h"
 
-#include "jistosjisu.h"
-
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -119,24 +118,14 @@ std::vector<SheetPage> Paginate(const std::vector<FontRecord>& records, const st
 
 }  // namespace
 
-QString CharacterOf(Code code) {
-    std::string bytes;
-    if (code < 0x100) {
-        // Only the printable ones: the rest are control codes or bytes that
-        // open a double-byte character.
-        if ((code > 0x20 && code < 0x7F) || (code >= 0xA1 && code <= 0xDF)) bytes.push_back(static_cast<char>(code));
-    } else {
-        for (const SjisJisRow& row : SjisJisTable) {
-            if (code >= row.jisStart && code < row.jisStart + row.count) {
-                const int sjis = row.sjisStart + (code - row.jisStart);
-                bytes = {static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)};
-                break;
-            }
-        }
-    }
-    const QString character = DecodeCp932(bytes);
-    const bool printable = !character.isEmpty() && character != QString(QChar::ReplacementCharacter) &&
-                           !character.at(0).isSpace() && character.at(0).category() != QChar::Other_Control;
+QString LabelCharacter(Code code) {
+    // Of the single bytes, only the printable ones: the rest are control
+    // codes or bytes that open a double-byte character.
+    if (code < 0x100 && !((code > 0x20 && code < 0x7F) || (code >= 0xA1 && code <= 0xDF))) return {};
+    const std::optional<char32_t> c = CharacterOfCode(code);
+    if (!c) return {};
+    const QString character = QString::fromUcs4(&*c, 1);
+    const bool printable = !character.at(0).isSpace() && character.at(0).category() != QChar::Other_Control;
     return printable ? character : QString();
 }
 

@@ -75,10 +75,9 @@ struct PenStyle {
 inline constexpr QRgb kSheetLabelColor = qRgb(0, 0, 0);
 inline constexpr QRgb kSheetUnreachableColor = qRgb(144, 144, 144);
 
-// The character that typed text reaches `code` with (JIS X 0208 through
-// Shift_JIS, or a half-width byte); empty for a code no printable
-// character reaches.
-QString CharacterOf(Code code);
+// The character a cell's label shows beside `code`: the one typed as
+// `code`, when it is printable; empty otherwise.
+QString LabelCharacter(Code code);
 
 class Sheet {
 public:

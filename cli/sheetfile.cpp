@@ -1,6 +1,7 @@
 #include "sheetfile.h"
 
 #include "svg.h"
+#include "xmltext.h"
 
 #include <QFont>
 #include <QPageSize>
@@ -30,7 +31,7 @@ QColor LabelColor(const Sheet& sheet, std::size_t record) {
 void PaintCharacters(QPainter& painter, const Sheet& sheet, const SheetPage& page, int top) {
     painter.setFont(LabelFont());
     for (const SheetCell& cell : page.cells) {
-        const QString character = CharacterOf(sheet.CodeOf(cell.record));
+        const QString character = LabelCharacter(sheet.CodeOf(cell.record));
         if (character.isEmpty()) continue;
         painter.setPen(LabelColor(sheet, cell.record));
         painter.drawText(sheet.layout().CharacterBox(cell, top), Qt::AlignCenter, character);
@@ -106,24 +107,6 @@ QImage CanvasPicture(const Sheet& sheet, std::span<const std::size_t> pages, con
     return canvas.picture();
 }
 
-void AppendEscaped(std::string& out, const QString& text) {
-    for (const char c : text.toStdString()) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 std::string Hex(unsigned value, int digits) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%0*X", digits, value);
@@ -182,14 +165,14 @@ std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
                       QColor(color).name().toStdString() + "\">\n";
         for (std::size_t k = 0; k < pages.size(); ++k) {
             for (const SheetCell& cell : sheet.pages()[pages[k]].cells) {
-                const QString character = CharacterOf(sheet.CodeOf(cell.record));
+                const QString character = LabelCharacter(sheet.CodeOf(cell.record));
                 if (character.isEmpty() || sheet.reachable(cell.record) != reachable) continue;
                 const QRect box = sheet.layout().CharacterBox(cell, tops[k]);
                 // Where the PNG's text has its baseline: a Japanese font's
                 // ascent is about 0.88 em, and the line is centred in the box.
                 characters += "<text x=\"" + std::to_string(box.x() + box.width() / 2) + "\" y=\"" +
                               std::to_string(box.y() + 18) + "\">";
-                AppendEscaped(characters, character);
+                characters += XmlEscaped(character.toStdString());
                 characters += "</text>\n";
             }
         }

@@ -173,13 +173,7 @@ std::size_t CountMergedLines(std::span<const Polyline> placed, std::span<const G
 // ---------------------------------------------------------------------------
 // Characters and codes
 
-// The code the lookup gets when `c` is typed: nothing when code page 932
-// cannot hold `c` or the conversion gives it no code.
-std::optional<Code> TypedCode(char32_t c);
-
-// The character that is typed as `code`, the conversion run backwards (JIS
-// to Shift_JIS to Unicode); nothing when no character types as `code`.
-std::optional<char32_t> CharacterOf(Code code);
+// The core's TypedCode and CharacterOfCode (cp932.h) convert between them.
 
 // "U+4E00 一", for messages.
 std::string DescribeCharacter(char32_t c);

@@ -47,7 +47,7 @@ const std::vector<std::pair<Code, char32_t>>& CanonicalEquivalents() {
         }
         std::vector<std::pair<Code, char32_t>> equivalents;
         for (const Code code : codes) {
-            const std::optional<char32_t> c = CharacterOf(code);
+            const std::optional<char32_t> c = CharacterOfCode(code);
             if (!c) continue;
             const QList<uint> nfc = QString::fromUcs4(&*c, 1).normalized(QString::NormalizationForm_C).toUcs4();
             if (nfc.size() == 1 && nfc.front() != *c)
@@ -127,7 +127,7 @@ ImportedFont ImportKanjiVgFolder(const std::string& path) {
             continue;
         }
         const auto [at, added] = drawing.emplace(*code, c);
-        if (!added && CharacterOf(*code) == c) at->second = c;
+        if (!added && CharacterOfCode(*code) == c) at->second = c;
     }
     for (const auto& [code, equivalent] : CanonicalEquivalents()) {
         if (files.contains(equivalent)) drawing.emplace(code, equivalent);

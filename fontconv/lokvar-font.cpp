@@ -3,6 +3,7 @@
 #include "fontconv.h"
 #include "sample.h"
 
+#include "arguments.h"
 #include "cp932.h"
 #include "settings.h"
 
@@ -23,6 +24,8 @@ namespace {
 
 using namespace lokvar;
 using namespace lokvar::fontconv;
+using cli::ArgumentReader;
+using cli::UsageError;
 
 constexpr char kProgram[] = "lokvar-font";
 
@@ -75,11 +78,6 @@ Examples:
   lokvar-font import my-font.svg -o my-font.txt
 )";
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // An input's error, with the input it belongs to.
 struct Failure {
     std::string path;
@@ -125,24 +123,16 @@ Command ParseArguments(std::span<const char* const> args) {
     std::set<std::string> seen;
     bool inputGiven = false;
     bool sampleGiven = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        std::string_view name = arg;
-        std::optional<std::string_view> attached;
-        if (arg.starts_with("--")) {
-            if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-                name = arg.substr(0, eq);
-                attached = arg.substr(eq + 1);
-            }
-        }
-        if (name == "-o") name = "--output";
+    ArgumentReader reader(args.subspan(1));
+    while (reader.Next()) {
+        const std::string_view name = reader.name();
         if (name == "-h" || name == "--help") {
             command.mode = Mode::Help;
             return command;
         }
-        if (!name.starts_with("-") || name == "-") {
-            if (inputGiven) throw UsageError("unexpected argument " + Quoted(arg));
-            command.input = arg;
+        if (!reader.IsOption()) {
+            if (inputGiven) throw UsageError("unexpected argument " + Quoted(reader.arg()));
+            command.input = reader.arg();
             inputGiven = true;
             continue;
         }
@@ -150,15 +140,8 @@ Command ParseArguments(std::span<const char* const> args) {
         const bool known = name == "--output" || (command.mode == Mode::Export && sampleOption);
         if (!known) throw UsageError("unknown option " + Quoted(name) + " for " + std::string(verb));
         if (!seen.insert(std::string(name)).second) throw UsageError(std::string(name) + " given twice");
-        // A value may itself begin with "-", so the next argument is taken
-        // whatever it looks like.
-        const auto value = [&]() -> std::string {
-            if (attached) return std::string(*attached);
-            if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
-            return args[++i];
-        };
         const auto number = [&]() -> std::int32_t {
-            const std::string text = value();
+            const std::string text = reader.Value();
             const std::optional<std::int32_t> n = ParseProfileInt(text);
             if (!n || *n < 1 || *n > 100) {
                 throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a number from 1 to 100");
@@ -166,10 +149,10 @@ Command ParseArguments(std::span<const char* const> args) {
             return *n;
         };
         if (name == "--output") {
-            command.output = value();
+            command.output = reader.Value();
             if (command.output.empty()) throw UsageError("the output file name is empty");
         } else if (name == "--sample") {
-            command.sample = value();
+            command.sample = reader.Value();
             sampleGiven = true;
         } else if (name == "--scale-x") {
             command.scx = number();

@@ -1,5 +1,7 @@
 #include "fontconv.h"
 
+#include "xmltext.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -10,29 +12,6 @@ constexpr Code kCapitalH = 0x0048;
 constexpr Code kSmallX = 0x0078;
 constexpr Code kWideCapitalH = 0x2348;
 constexpr Code kWideSmallX = 0x2378;
-
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // XML 1.0 cannot carry the C0 controls other than white space, and white
 // space in an attribute would be read back as a plain space.
@@ -104,7 +83,7 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
     const int xHeight = xRows ? xRows->second - layout.baseline : capHeight * 2 / 3;
 
     for (const auto& [code, strokes] : font.strokes) {
-        const std::optional<char32_t> c = CharacterOf(code);
+        const std::optional<char32_t> c = CharacterOfCode(code);
         if (!c || !XmlCanHold(*c)) {
             out.withoutCharacter.push_back(code);
             continue;
@@ -123,12 +102,12 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n<metadata>\n";
-    svg +=
-        Escaped("Single-line font exported by lokvar-font from " + source.substr(source.rfind('/') + 1) + ".") + "\n";
-    for (const std::string& line : font.header) svg += Escaped(line) + "\n";
+    const std::string sourceName = source.substr(source.rfind('/') + 1);
+    svg += XmlEscaped("Single-line font exported by lokvar-font from " + sourceName + ".") + "\n";
+    for (const std::string& line : font.header) svg += XmlEscaped(line) + "\n";
     svg += "</metadata>\n<defs>\n";
     svg += "<font id=\"" + IdOf(family) + "\" horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(2)) + "\">\n";
-    svg += "<font-face font-family=\"" + Escaped(family) + "\" units-per-em=\"" +
+    svg += "<font-face font-family=\"" + XmlEscaped(family) + "\" units-per-em=\"" +
            std::to_string(SvgFontLayout::kUnitsPerEm) + "\" ascent=\"" + std::to_string(layout.Y(32)) +
            "\" descent=\"" + std::to_string(layout.Y(0)) + "\" cap-height=\"" + std::to_string(capHeight * kStep) +
            "\" x-height=\"" + std::to_string(xHeight * kStep) + "\"/>\n";
@@ -144,7 +123,7 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
         char name[16];
         std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(glyph.character));
         const char32_t c = glyph.character;
-        svg += "<glyph unicode=\"" + Escaped(QString::fromUcs4(&c, 1).toStdString()) + "\" glyph-name=\"" + name +
+        svg += "<glyph unicode=\"" + XmlEscaped(QString::fromUcs4(&c, 1).toStdString()) + "\" glyph-name=\"" + name +
                "\" horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(WidthClass(glyph.code))) + "\"";
         if (!glyph.strokes.empty()) svg += " d=\"" + PathData(glyph.strokes) + "\"";
         svg += "/>\n";

@@ -7,12 +7,6 @@
 using namespace lokvar::fontconv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    SourceFont font;
-    try {
-        font = ReadHersheyFont(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const InputError&) {
-        return 0;
-    }
-    CheckImported(font);
+    CheckRead(ReadHersheyFont, data, size);
     return 0;
 }

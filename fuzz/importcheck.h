@@ -4,8 +4,11 @@
 
 #include "fontconv.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace lokvar::fontconv {
 
@@ -36,5 +39,17 @@ inline void CheckImported(const ImportedFont& font) {
 
 // Fitting refuses nothing a reader gives it.
 inline void CheckImported(const SourceFont& source) { CheckImported(FitSourceFont(source)); }
+
+// Arbitrary bytes through `read`: refused with a reason, or a font that
+// passes the checks above.
+inline void CheckRead(SourceFont (*read)(std::string_view), const std::uint8_t* data, std::size_t size) {
+    SourceFont font;
+    try {
+        font = read(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const InputError&) {
+        return;
+    }
+    CheckImported(font);
+}
 
 }  // namespace lokvar::fontconv

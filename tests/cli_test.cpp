@@ -1,97 +1,32 @@
 // lokvar-render run as a user runs it: a real process, real files, and an
 // SVG renderer nobody here wrote to check the vector output against the
 // pixels.
+#include "pictureutil.h"
+#include "processutil.h"
 #include "render.h"
 #include "sheet.h"
 #include "testutil.h"
 
 #include <QImage>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
+using namespace lokvar::test;
 using lokvar::Canvas;
 using lokvar::Pixel;
-using lokvar::test::Bytes;
-using lokvar::test::TempFolder;
 
 constexpr QRgb kWhite = qRgb(255, 255, 255);
 constexpr QRgb kRed = qRgb(255, 0, 0);
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs `program` (looked up in PATH when it has no "/") with its output
-// caught in files of a folder of its own.
-Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    static TempFolder logs;
-    static int runs = 0;
-    const std::string outPath = logs.path("out" + std::to_string(runs));
-    const std::string errPath = logs.path("err" + std::to_string(runs++));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result result;
-    const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) {
-        result.err = "cannot start " + program;
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
-}
-
 Result Render(const std::vector<std::string>& args) { return RunProgram(LOKVAR_RENDER, args); }
-
-// Read as bytes: a file name need not be UTF-8.
-QImage LoadPicture(const std::string& path) {
-    QImage image;
-    image.loadFromData(QByteArray::fromStdString(ReadFile(path)));
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
-}
-
-// The window's picture for these values, straight from the core.
-QImage CorePicture(const std::string& font, const std::string& utf8, int scx, int scy, int pen) {
-    Canvas canvas;
-    lokvar::DrawText(canvas, lokvar::EncodeCp932(QString::fromUtf8(utf8.c_str())), font, scx, scy, pen);
-    return canvas.picture();
-}
 
 long DifferingPixels(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) return -1;
@@ -100,12 +35,6 @@ long DifferingPixels(const QImage& a, const QImage& b) {
         for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
     }
     return n;
-}
-
-std::set<std::string> FolderContents(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
 }
 
 // A small font: a line across, diagonals steep and shallow, a polyline, a
@@ -119,53 +48,6 @@ std::string TestFont() {
            "0045 `" + Bytes({0xA1}) + "}" + Bytes({0xC5}) + "\r\n" +
            "3441 *" + Bytes({0xBF, 0xC0}) + "(" + Bytes({0xA8}) + "V\r\n";
 }
-
-// --- Which pixels carry ink, for comparing a renderer's anti-aliased output
-// with the canvas's hard edges.
-
-enum class Ink { Red, Any };
-
-std::vector<bool> InkMap(const QImage& image, Ink ink) {
-    std::vector<bool> map(static_cast<std::size_t>(image.width()) * image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            // Red at least about a third covered; grey with no more than a
-            // tinge of red from an anti-aliased edge nearby.
-            const bool red = qRed(p) - qGreen(p) > 80;
-            const bool grey = std::abs(qRed(p) - qGreen(p)) <= 12 && qGreen(p) < 230;
-            map[static_cast<std::size_t>(y) * image.width() + x] = red || (ink == Ink::Any && grey);
-        }
-    }
-    return map;
-}
-
-// Pixels of `a` with no pixel of `b` in their 3 x 3 neighbourhood.
-long Unmatched(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height) {
-    long n = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (!a[static_cast<std::size_t>(y) * width + x]) continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy) {
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    near = nx >= 0 && ny >= 0 && nx < width && ny < height && b[static_cast<std::size_t>(ny) * width + nx];
-                }
-            }
-            n += !near;
-        }
-    }
-    return n;
-}
-
-long Occurrences(const std::string& text, const std::string& part) {
-    long n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
-long InkCount(const std::vector<bool>& map) { return std::count(map.begin(), map.end(), true); }
 
 QImage RenderSvg(const TempFolder& dir, const std::string& svg) {
     const std::string rendered = dir.path("rendered.png");
@@ -184,11 +66,9 @@ void ExpectSvgMatchesPicture(const TempFolder& dir, const std::string& svg, cons
     ASSERT_FALSE(ours.isNull());
     ASSERT_EQ(theirs.size(), ours.size());
     for (const Ink ink : inks) {
-        const auto a = InkMap(ours, ink);
-        const auto b = InkMap(theirs, ink);
-        ASSERT_GT(InkCount(a), 0);
-        EXPECT_EQ(Unmatched(a, b, ours.width(), ours.height()), 0) << "PNG ink the SVG lacks";
-        EXPECT_EQ(Unmatched(b, a, ours.width(), ours.height()), 0) << "SVG ink the PNG lacks";
+        ASSERT_GT(InkCount(ours, ink), 0);
+        EXPECT_EQ(Unmatched(ours, theirs, ink), 0) << "PNG ink the SVG lacks";
+        EXPECT_EQ(Unmatched(theirs, ours, ink), 0) << "SVG ink the PNG lacks";
     }
 }
 
@@ -329,7 +209,7 @@ TEST(RenderCli, SvgRenderedByRsvgAgreesWithThePng) {
         crisp.replace(crisp.find("<g "), 3, "<g shape-rendering=\"crispEdges\" ");
         const std::string crispSvg = dir.write("crisp.svg", crisp);
         const QImage ours = LoadPicture(png);
-        const long ink = InkCount(InkMap(ours, Ink::Red));
+        const long ink = InkCount(ours, Ink::Red);
         EXPECT_LE(DifferingPixels(RenderSvg(dir, crispSvg), ours), ink / 100) << "of " << ink;
     }
 }
@@ -425,6 +305,25 @@ TEST(RenderCli, SheetPagesListTheCodeBlocks) {
               "Page  Codes      Records\n"
               "   1  other           96  never found by the lookup, in file order\n"
               "   2  other            4  never found by the lookup, in file order\n");
+}
+
+// A label shows the character typed as the code, and only one that prints.
+TEST(RenderCli, SheetLabelsShowPrintableTypedCharacters) {
+    const struct {
+        lokvar::Code code;
+        const char* label;
+    } cases[] = {
+        {0x0041, "A"}, {0x00B1, "ｱ"}, {0x3441, "漢"}, {0x7921, "纊"},
+        {0x0020, ""},  // white space
+        {0x007F, ""},  // a control code
+        {0x00A0, ""},  // typed as a private-use character
+        {0x0081, ""},  // a lead byte alone
+        {0x7C7B, ""},  // ￢, which typing writes with row 2's bytes instead
+        {0x2D21, ""},  // row 13: no character is typed as it
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lokvar::cli::LabelCharacter(c.code).toStdString(), c.label) << lokvar::FormatCode(c.code);
+    }
 }
 
 TEST(RenderCli, SheetPagePutsEveryGlyphInItsCodesCell) {
@@ -569,10 +468,8 @@ TEST(RenderCli, SheetPdfHasEveryPageAsTheSheetPngs) {
             const QImage theirs = LoadPicture(dir.path("pdfpage.png"));
             ASSERT_EQ(theirs.size(), ours.size());
             for (const Ink ink : {Ink::Red, Ink::Any}) {
-                const auto a = InkMap(ours, ink);
-                const auto b = InkMap(theirs, ink);
-                EXPECT_EQ(Unmatched(a, b, ours.width(), ours.height()), 0) << "PNG ink the PDF lacks";
-                EXPECT_EQ(Unmatched(b, a, ours.width(), ours.height()), 0) << "PDF ink the PNG lacks";
+                EXPECT_EQ(Unmatched(ours, theirs, ink), 0) << "PNG ink the PDF lacks";
+                EXPECT_EQ(Unmatched(theirs, ours, ink), 0) << "PDF ink the PNG lacks";
             }
         }
     }
@@ -617,15 +514,6 @@ TEST(RenderCli, SheetSvgAgreesWithTheSheetPng) {
 }
 
 // --- Errors
-
-// Every failure leaves the output as it was: here a file from an earlier
-// run, with nothing beside it.
-void ExpectOutputUntouched(const TempFolder& dir, const std::set<std::string>& inputs) {
-    EXPECT_EQ(ReadFile(dir.path("out.png")), "earlier");
-    std::set<std::string> expected = inputs;
-    expected.insert("out.png");
-    EXPECT_EQ(FolderContents(dir.path("")), expected);
-}
 
 TEST(RenderCli, UsageErrorsExitWith2) {
     TempFolder dir;
@@ -676,7 +564,7 @@ TEST(RenderCli, UsageErrorsExitWith2) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
-        ExpectOutputUntouched(dir, inputs);
+        ExpectOutputUntouched(dir, dir.path("out.png"), inputs);
     }
 }
 
@@ -728,7 +616,7 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         // English, but for the core's own text where it names the cause.
         const std::string rest = OutsideQuotes(r.err);
         EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](char ch) { return ch > 0; })) << r.err;
-        ExpectOutputUntouched(dir, inputs);
+        ExpectOutputUntouched(dir, dir.path("out.png"), inputs);
     }
 }
 
@@ -762,7 +650,7 @@ TEST(RenderCli, SheetTooLargeForAnImageAsksForAPageOrAPdf) {
         const Result r = Render(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        ExpectOutputUntouched(dir, inputs);
+        ExpectOutputUntouched(dir, dir.path("out.png"), inputs);
     }
 
     // A PDF has no pixels to hold; a page wider than a PDF page may be is

@@ -1,16 +1,23 @@
 #include "cp932.h"
+#include "jistosjisu.h"
+#include "render.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 using lokvar::ByteKind;
+using lokvar::CharacterOfCode;
 using lokvar::ClassifyByte;
+using lokvar::Code;
 using lokvar::DecodeCp932;
 using lokvar::EncodeCp932;
 using lokvar::LeadByteSet;
+using lokvar::TypedCode;
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
@@ -97,6 +104,53 @@ TEST(DecodeCp932, ReadsValidTextAndReplacesBrokenPairs) {
     for (const Case& c : cases) {
         EXPECT_EQ(DecodeCp932(c.bytes), QString::fromStdU16String(c.text));
     }
+}
+
+TEST(CharacterCodes, BackwardsAsTheWindowTypesThem) {
+    const struct {
+        Code code;
+        std::optional<char32_t> character;
+    } cases[] = {
+        {0x0041, U'A'},
+        {0x0020, U' '},
+        {0x00B1, U'ｱ'},       // half-width katakana
+        {0x00A0, U'\uF8F0'},  // a single byte only Windows maps
+        {0x2422, U'あ'},
+        {0x3441, U'漢'},
+        {0x2141, U'～'},                // not the wave dash: ～ is what typing gives 2141
+        {0x7921, U'纊'},                // row 89: the NEC-selected bytes, not the IBM ones
+        {0x7C7E, U'＂'},                // the last code of row 92
+        {0x2D21, std::nullopt},         // row 13 is not among the codes typing gives
+        {0x0081, std::nullopt},         // a lead byte alone
+        {0x2221 + 0x0E, std::nullopt},  // a gap in row 2
+        {0x0000, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(lokvar::FormatCode(c.code));
+        EXPECT_EQ(CharacterOfCode(c.code), c.character);
+        if (c.character) {
+            EXPECT_EQ(TypedCode(*c.character), c.code);
+        }
+    }
+    EXPECT_EQ(TypedCode(U'€'), std::nullopt);
+    EXPECT_EQ(TypedCode(U'\u301C'), 0x2141);  // the wave dash is typed as ～ too
+
+    // Of all the codes the conversion gives, only one has no character of
+    // its own: row 92's ￢, which typing writes with row 2's bytes, and
+    // those the conversion gives no code.
+    std::vector<Code> without;
+    for (const lokvar::SjisJisRow& row : lokvar::SjisJisTable) {
+        for (int i = 0; i < row.count; ++i) {
+            const auto code = static_cast<Code>(row.jisStart + i);
+            if (!CharacterOfCode(code)) without.push_back(code);
+        }
+    }
+    EXPECT_EQ(without, std::vector<Code>{0x7C7B});
+    EXPECT_EQ(TypedCode(U'￢'), std::nullopt);
+    // Single bytes: all but 00 and the 60 lead bytes.
+    int singles = 0;
+    for (int b = 0; b < 0x100; ++b) singles += CharacterOfCode(static_cast<Code>(b)).has_value();
+    EXPECT_EQ(singles, 256 - 61);
 }
 
 TEST(ClassifyByte, CountsTheRunOfLeadBytesBeforeThePosition) {

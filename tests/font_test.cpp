@@ -334,19 +334,7 @@ TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
 
 std::map<Code, std::vector<lokvar::GridStroke>> Decoded(const std::map<Code, std::string>& glyphs) {
     std::map<Code, std::vector<lokvar::GridStroke>> out;
-    for (const auto& [code, data] : glyphs) {
-        std::vector<lokvar::GridStroke>& lines = out[code];
-        lokvar::GridPoint pen{0, 0};
-        bool fresh = true;
-        lokvar::InterpretStrokes(
-            data, [&](int x, int y) { pen = {x, y}, fresh = true; },
-            [&](int x, int y) {
-                if (fresh) lines.push_back({pen});
-                fresh = false;
-                pen = {x, y};
-                lines.back().push_back(pen);
-            });
-    }
+    for (const auto& [code, data] : glyphs) out[code] = fontconv::PolylinesOf(data);
     return out;
 }
 

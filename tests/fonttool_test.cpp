@@ -2,97 +2,35 @@
 // its sample against lokvar-render's picture, a real Hershey font and a
 // hand-made SVG font in, and what bad input gets.
 #include "fontconv.h"
+#include "pictureutil.h"
+#include "processutil.h"
 #include "testutil.h"
 
 #include "cp932.h"
-#include "jistosjisu.h"
 #include "render.h"
 
 #include <QImage>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
-
-extern char** environ;
 
 namespace {
 
+using namespace lokvar::test;
 using lokvar::Code;
 using lokvar::GridPoint;
 using lokvar::GridStroke;
-using lokvar::fontconv::CharacterOf;
+using lokvar::TypedCode;
 using lokvar::fontconv::PolylinesOf;
 using lokvar::fontconv::ReadStrokeFont;
-using lokvar::fontconv::TypedCode;
-using lokvar::test::TempFolder;
 using Strokes = std::vector<GridStroke>;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs `program` (looked up in PATH when it has no "/") with its output
-// caught in files of a folder of its own.
-Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    static TempFolder logs;
-    static int runs = 0;
-    const std::string outPath = logs.path("out" + std::to_string(runs));
-    const std::string errPath = logs.path("err" + std::to_string(runs++));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result result;
-    const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) {
-        result.err = "cannot start " + program;
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
-}
-
 Result Tool(const std::vector<std::string>& args) { return RunProgram(LOKVAR_FONT_TOOL, args); }
-
-std::set<std::string> FolderContents(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
-}
-
-long Occurrences(const std::string& text, const std::string& part) {
-    long n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 std::string Record(const std::string& code, const Strokes& strokes, int widthclass) {
     return code + " " + lokvar::EncodeStrokes(strokes, widthclass) + "\r\n";
@@ -106,55 +44,6 @@ std::string Describe(const Strokes& strokes) {
         s += " ]";
     }
     return s;
-}
-
-// --- Characters and codes
-
-TEST(CharacterCodes, BackwardsAsTheWindowTypesThem) {
-    const struct {
-        Code code;
-        std::optional<char32_t> character;
-    } cases[] = {
-        {0x0041, U'A'},
-        {0x0020, U' '},
-        {0x00B1, U'ｱ'},       // half-width katakana
-        {0x00A0, U'\uF8F0'},  // a single byte only Windows maps
-        {0x2422, U'あ'},
-        {0x3441, U'漢'},
-        {0x2141, U'～'},                // not the wave dash: ～ is what typing gives 2141
-        {0x7921, U'纊'},                // row 89: the NEC-selected bytes, not the IBM ones
-        {0x7C7E, U'＂'},                // the last code of row 92
-        {0x2D21, std::nullopt},         // row 13 is not among the codes typing gives
-        {0x0081, std::nullopt},         // a lead byte alone
-        {0x2221 + 0x0E, std::nullopt},  // a gap in row 2
-        {0x0000, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(lokvar::FormatCode(c.code));
-        EXPECT_EQ(CharacterOf(c.code), c.character);
-        if (c.character) {
-            EXPECT_EQ(TypedCode(*c.character), c.code);
-        }
-    }
-    EXPECT_EQ(TypedCode(U'€'), std::nullopt);
-    EXPECT_EQ(TypedCode(U'\u301C'), 0x2141);  // the wave dash is typed as ～ too
-
-    // Of all the codes the conversion gives, only one has no character of
-    // its own: row 92's ￢, which typing writes with row 2's bytes, and
-    // those the conversion gives no code.
-    std::vector<Code> without;
-    for (const lokvar::SjisJisRow& row : lokvar::SjisJisTable) {
-        for (int i = 0; i < row.count; ++i) {
-            const auto code = static_cast<Code>(row.jisStart + i);
-            if (!CharacterOf(code)) without.push_back(code);
-        }
-    }
-    EXPECT_EQ(without, std::vector<Code>{0x7C7B});
-    EXPECT_EQ(TypedCode(U'￢'), std::nullopt);
-    // Single bytes: all but 00 and the 60 lead bytes.
-    int singles = 0;
-    for (int b = 0; b < 0x100; ++b) singles += CharacterOf(static_cast<Code>(b)).has_value();
-    EXPECT_EQ(singles, 256 - 61);
 }
 
 // --- Export
@@ -232,43 +121,6 @@ TEST(ExportSvgFont, RoundTripOfTheBundledFontKeepsEveryStroke) {
 
 // --- Sample
 
-// Which pixels carry red ink: at least about a third covered.
-std::vector<bool> RedMap(const QImage& image) {
-    std::vector<bool> map(static_cast<std::size_t>(image.width()) * image.height());
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            map[static_cast<std::size_t>(y) * image.width() + x] = qRed(p) - qGreen(p) > 80;
-        }
-    }
-    return map;
-}
-
-// Pixels of `a` with no pixel of `b` in their 3 x 3 neighbourhood.
-long Unmatched(const std::vector<bool>& a, const std::vector<bool>& b, int width, int height) {
-    long n = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (!a[static_cast<std::size_t>(y) * width + x]) continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy) {
-                for (int dx = -1; dx <= 1 && !near; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    near =
-                        nx >= 0 && ny >= 0 && nx < width && ny < height && b[static_cast<std::size_t>(ny) * width + nx];
-                }
-            }
-            n += !near;
-        }
-    }
-    return n;
-}
-
-QImage LoadPicture(const std::string& path) {
-    QImage image(QString::fromStdString(path));
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
-}
-
 // The sample is drawn from the exported glyphs, yet must look like the
 // window's picture of the same text: rendered by rsvg-convert, its ink lies
 // within a pixel of lokvar-render's PNG, and the PNG's within a pixel of it.
@@ -309,25 +161,17 @@ TEST(Sample, AgreesWithTheWindowsPicture) {
         // Row 400 on lies below the window's picture; the sample goes on.
         const QRect shared = QRect(left, top, width, height) & QRect(0, 0, 6000, 400);
         ASSERT_EQ(shared.top(), top);
-        const auto ours = RedMap(LoadPicture(png).copy(shared));
-        const auto theirs = RedMap(sample.copy(shared.translated(-left, -top)));
-        ASSERT_GT(std::count(ours.begin(), ours.end(), true), 1000);
-        EXPECT_EQ(Unmatched(ours, theirs, shared.width(), shared.height()), 0) << "window ink the sample lacks";
-        EXPECT_EQ(Unmatched(theirs, ours, shared.width(), shared.height()), 0) << "sample ink the window lacks";
+        const QImage ours = LoadPicture(png).copy(shared);
+        const QImage theirs = sample.copy(shared.translated(-left, -top));
+        ASSERT_GT(InkCount(ours, Ink::Red), 1000);
+        EXPECT_EQ(Unmatched(ours, theirs, Ink::Red), 0) << "window ink the sample lacks";
+        EXPECT_EQ(Unmatched(theirs, ours, Ink::Red), 0) << "sample ink the window lacks";
         // None of the picture's ink lies outside the sample.
-        const auto whole = RedMap(LoadPicture(png));
-        EXPECT_EQ(std::count(ours.begin(), ours.end(), true), std::count(whole.begin(), whole.end(), true));
+        EXPECT_EQ(InkCount(ours, Ink::Red), InkCount(LoadPicture(png), Ink::Red));
     }
 }
 
 // --- Import
-
-// Draws `text` with the font as the window does (scale 5, pen 3).
-QImage Drawn(const std::string& font, const std::string& text) {
-    lokvar::Canvas canvas;
-    lokvar::DrawText(canvas, lokvar::EncodeCp932(QString::fromUtf8(text.c_str())), font, 5, 5, 3);
-    return canvas.picture();
-}
 
 TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
     TempFolder dir;
@@ -349,7 +193,7 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
     // Drawn: points of the letters of "Hershey", read off their glyph lines
     // (letters counted from R), and points inside their bowls and counters
     // that stay blank.
-    const QImage picture = Drawn(font, "Hershey");
+    const QImage picture = CorePicture(font, "Hershey", 5, 5, 3);
     const struct {
         int letter;      // in "Hershey"
         const char* at;  // x and y as the .jhf writes them
@@ -579,14 +423,6 @@ TEST(ImportKanjiVg, FilesByCodePoint) {
 }
 
 // --- Errors
-
-// Every failure leaves the output as it was: here a file from an earlier
-// run, with nothing beside it.
-void ExpectOutputUntouched(const TempFolder& dir, const std::string& out, std::set<std::string> inputs) {
-    EXPECT_EQ(ReadFile(out), "earlier");
-    inputs.insert(std::filesystem::path(out).filename());
-    EXPECT_EQ(FolderContents(dir.path("")), inputs);
-}
 
 TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
     TempFolder dir;

@@ -14,13 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
+using lokvar::test::ReadFile;
 using lokvar::test::TempFolder;
 
 struct Result {
@@ -46,13 +46,6 @@ Result RunProgram(const QString& program, const QStringList& args, const QString
 }
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Installs this build; `destdir` stages it as packagers do.
 Result CmakeInstall(const std::string& prefix, const std::string& destdir = {}) {

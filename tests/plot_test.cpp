@@ -2,90 +2,34 @@
 // wrote, G-code read back by a small reader and held against the SVG and
 // against the font's own grid, lines laid out a pitch apart, and the usage
 // errors of the millimetre options.
+#include "pictureutil.h"
+#include "processutil.h"
 #include "render.h"
 #include "testutil.h"
 
 #include <QImage>
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <tuple>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
+using namespace lokvar::test;
 using lokvar::Canvas;
 using lokvar::Pixel;
-using lokvar::test::Bytes;
-using lokvar::test::TempFolder;
-
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs `program` (looked up in PATH when it has no "/") with its output
-// caught in files of a folder of its own.
-Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    static TempFolder logs;
-    static int runs = 0;
-    const std::string outPath = logs.path("out" + std::to_string(runs));
-    const std::string errPath = logs.path("err" + std::to_string(runs++));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Result result;
-    const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) {
-        result.err = "cannot start " + program;
-        return result;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
-}
 
 Result Render(const std::vector<std::string>& args) { return RunProgram(LOKVAR_RENDER, args); }
 
 std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
     args.insert(args.end(), more.begin(), more.end());
     return args;
-}
-
-std::set<std::string> FolderContents(const std::string& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
-    return names;
 }
 
 // A small font: a line across (A), a vertical (B), a polyline whose last
@@ -308,33 +252,6 @@ std::vector<std::string> LayoutArgs(const std::string& font, const Layout& l) {
 
 // --- HPGL
 
-// Pixels of `a` with no pixel of `b` in their 3 x 3 neighbourhood.
-long Unmatched(const QImage& a, const QImage& b) {
-    const auto ink = [](const QImage& image, int x, int y) {
-        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
-    };
-    long n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (!ink(a, x, y)) continue;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy) {
-                for (int dx = -1; dx <= 1 && !near; ++dx) near = ink(b, x + dx, y + dy);
-            }
-            n += !near;
-        }
-    }
-    return n;
-}
-
-long InkCount(const QImage& image) {
-    long n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 128;
-    }
-    return n;
-}
-
 TEST(PlotCli, HpglDrawnByHp2xxAgreesWithTheWindowsStrokes) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", TestFont());
@@ -372,7 +289,7 @@ TEST(PlotCli, HpglDrawnByHp2xxAgreesWithTheWindowsStrokes) {
                                            std::to_string(x0), "-X", std::to_string(x1), "-y", std::to_string(y0),
                                            "-Y", std::to_string(y1), "-f", png, hpgl});
         ASSERT_EQ(drawn.status, 0) << "hp2xx (installed by tools/setup): " << drawn.err;
-        const QImage theirs = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+        const QImage theirs = LoadPicture(png);
         ASSERT_FALSE(theirs.isNull());
         // hp2xx puts plotter unit x0 in column 1 and y0 in the row two above
         // the bottom, and a unit in the pixel its floor falls in.
@@ -393,9 +310,9 @@ TEST(PlotCli, HpglDrawnByHp2xxAgreesWithTheWindowsStrokes) {
             ours.LineTo(toPixel(b));
             ours.LineTo(toPixel(a));
         }
-        EXPECT_GT(InkCount(ours.picture()), 100);
-        EXPECT_EQ(Unmatched(ours.picture(), theirs), 0) << "our strokes hp2xx did not draw";
-        EXPECT_EQ(Unmatched(theirs, ours.picture()), 0) << "hp2xx's ink away from our strokes";
+        EXPECT_GT(InkCount(ours.picture(), Ink::Dark), 100);
+        EXPECT_EQ(Unmatched(ours.picture(), theirs, Ink::Dark), 0) << "our strokes hp2xx did not draw";
+        EXPECT_EQ(Unmatched(theirs, ours.picture(), Ink::Dark), 0) << "hp2xx's ink away from our strokes";
     }
 }
 
@@ -543,7 +460,7 @@ TEST(PlotCli, SvgInMillimetresHasThePhysicalSize) {
     const std::string png = dir.path("out.png");
     const Result drawn = RunProgram("rsvg-convert", {"-d", "127", "-p", "127", "-o", png, svg});
     ASSERT_EQ(drawn.status, 0) << drawn.err;
-    EXPECT_EQ(QImage(QString::fromStdString(png)).size(), QSize(248, 378));  // 5 pixels a millimetre
+    EXPECT_EQ(LoadPicture(png).size(), QSize(248, 378));  // 5 pixels a millimetre
 }
 
 TEST(PlotCli, StandardOutputGetsTheFileItself) {
@@ -631,8 +548,7 @@ TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
             EXPECT_NE(r.err.find("--help"), std::string::npos);
         }
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(ReadFile(out), "earlier");
-        EXPECT_EQ(FolderContents(dir.path("")), (std::set<std::string>{"font.txt", "out.gcode", "two.txt"}));
+        ExpectOutputUntouched(dir, out, {"font.txt", "two.txt"});
     }
 }
 

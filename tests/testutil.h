@@ -3,8 +3,11 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace lokvar::test {
@@ -29,5 +32,26 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// The file's bytes; empty when it cannot be read.
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::set<std::string> FolderContents(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+// How often `part` stands in `text`, overlapping ones counted.
+inline long Occurrences(const std::string& text, const std::string& part) {
+    long n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 }  // namespace lokvar::test

@@ -1,0 +1,30 @@
+#include "arguments.h"
+
+namespace lokvar::cli {
+
+bool ArgumentReader::Next() {
+    if (next_ >= args_.size()) return false;
+    arg_ = args_[next_++];
+    name_ = arg_;
+    attached_.reset();
+    if (arg_.starts_with("--")) {
+        if (const auto eq = arg_.find('='); eq != std::string_view::npos) {
+            name_ = arg_.substr(0, eq);
+            attached_ = arg_.substr(eq + 1);
+        }
+    }
+    if (name_ == "-o") name_ = "--output";
+    return true;
+}
+
+std::string ArgumentReader::Value() {
+    if (attached_) return std::string(*attached_);
+    if (next_ >= args_.size()) throw UsageError(std::string(name_) + " needs a value");
+    return args_[next_++];
+}
+
+void ArgumentReader::NoValue() const {
+    if (attached_) throw UsageError(std::string(name_) + " takes no value");
+}
+
+}  // namespace lokvar::cli

@@ -1,0 +1,50 @@
+// Reading a command line the way lokvar-render and lokvar-font both take
+// theirs.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace lokvar::cli {
+
+// A command line that makes no sense; what() says why, in English.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Walks the arguments one at a time. An option takes its value as
+// "--name=value" or as the argument after it, whatever that looks like,
+// since a text, a path or a number may itself begin with "-". "-o" is
+// "--output".
+class ArgumentReader {
+public:
+    explicit ArgumentReader(std::span<const char* const> args) : args_(args) {}
+
+    // Moves on to the next argument; false when there is none.
+    bool Next();
+
+    std::string_view arg() const { return arg_; }    // as given
+    std::string_view name() const { return name_; }  // without "=value"
+    // An option, rather than an argument that stands for itself ("-" alone
+    // means standard output or input).
+    bool IsOption() const { return name_.starts_with("-") && name_ != "-"; }
+
+    // The option's value. Throws UsageError when there is none.
+    std::string Value();
+    // Throws UsageError when a value is attached to the option.
+    void NoValue() const;
+
+private:
+    std::span<const char* const> args_;
+    std::size_t next_ = 0;
+    std::string_view arg_;
+    std::string_view name_;
+    std::optional<std::string_view> attached_;
+};
+
+}  // namespace lokvar::cli
