@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace lokvar::cli {
@@ -77,26 +78,19 @@ std::string ReadWholeFile(const std::string& path, const std::string& what, std:
         return RunError("cannot read the " + what + " " + Shown(path) + ": " + why);
     };
     if (path.find('\0') != std::string::npos) throw fail(SystemError(EINVAL));
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw fail(SystemError(errno));
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+    if (!file) throw fail(SystemError(errno));
     std::string content;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            close(fd);
-            throw fail(SystemError(err));
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        if (content.size() + n > limit) throw fail("larger than " + std::to_string(limit / (1024 * 1024)) + " MB");
+        content.append(buffer, n);
+        if (n < sizeof buffer) {
+            if (std::ferror(file.get())) throw fail(SystemError(errno));
+            break;
         }
-        if (n == 0) break;
-        if (content.size() + static_cast<std::size_t>(n) > limit) {
-            close(fd);
-            throw fail("larger than " + std::to_string(limit / (1024 * 1024)) + " MB");
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
     return content;
 }
 

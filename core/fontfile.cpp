@@ -397,6 +397,24 @@ std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadO
     return records;
 }
 
+std::vector<FontRecord> FontRecordsIn(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find(kEOF));
+    std::vector<FontRecord> records;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t cr = bytes.find(kCR, start);
+        const std::string_view line = bytes.substr(start, cr == std::string_view::npos ? cr : cr - start);
+        if (line.empty()) break;
+        if (line[0] != '*') {
+            const std::string_view strokes = line.size() > 5 ? line.substr(5) : std::string_view();
+            records.push_back({std::string(line.substr(0, 4)), std::string(strokes)});
+        }
+        if (cr == std::string_view::npos) break;
+        start = cr + 1;
+        if (start < bytes.size() && bytes[start] == kLF) ++start;
+    }
+    return records;
+}
+
 std::string_view RescanGlyphSource::Find(Code code) {
     last_ = LoadGlyph(path_, code, options_);
     return last_;

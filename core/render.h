@@ -151,6 +151,10 @@ struct FontRecord {
 // FontError.
 std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options = kWindowFontRead);
 
+// The records ReadFontRecords finds in a file that holds `bytes`, for a
+// font that is already in memory (read once from a pipe, say).
+std::vector<FontRecord> FontRecordsIn(std::string_view bytes);
+
 // ---------------------------------------------------------------------------
 // Glyph strokes
 
@@ -208,6 +212,11 @@ using GridStroke = std::vector<GridPoint>;
 // equal points in a row, or for a point off the grid (x 0-29, or 0-14 when
 // `widthclass` is 1; y 0-31).
 std::string EncodeStrokes(std::span<const GridStroke> strokes, int widthclass);
+
+// The polylines stroke data draws, as the window draws them: a move starts
+// a polyline, each line extends it, a move without lines draws nothing.
+// EncodeStrokes turns them back into stroke data.
+std::vector<GridStroke> PolylinesOf(std::string_view strokes);
 
 // ---------------------------------------------------------------------------
 // Canvas

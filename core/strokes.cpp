@@ -37,4 +37,23 @@ std::string EncodeStrokes(std::span<const GridStroke> strokes, int widthclass) {
     return out;
 }
 
+std::vector<GridStroke> PolylinesOf(std::string_view strokes) {
+    std::vector<GridStroke> lines;
+    GridPoint pen{0, 0};
+    bool fresh = true;
+    InterpretStrokes(
+        strokes,
+        [&](int x, int y) {
+            pen = {x, y};
+            fresh = true;
+        },
+        [&](int x, int y) {
+            if (fresh) lines.push_back({pen});
+            fresh = false;
+            pen = {x, y};
+            lines.back().push_back(pen);
+        });
+    return lines;
+}
+
 }  // namespace lokvar

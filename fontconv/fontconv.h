@@ -218,10 +218,6 @@ struct StrokeFont {
 // Throws InputError.
 StrokeFont ReadStrokeFont(const std::string& path);
 
-// The polylines stroke data draws, as the window draws them: a move starts
-// a polyline, each line extends it, a move without lines draws nothing.
-std::vector<GridStroke> PolylinesOf(std::string_view strokes);
-
 // A complete font file (code page 932, CR LF): the header as comment lines,
 // then one record per code in code order. Polylines must suit
 // EncodeStrokes.

@@ -4,31 +4,16 @@
 
 #include <QString>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 namespace lokvar::fontconv {
 namespace {
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd)
-        : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void FailWith(int err) { throw InputError(std::strerror(err)); }
 
@@ -37,41 +22,27 @@ private:
                      " MB, which no font of these formats needs");
 }
 
-// The core's messages are the window's; this tool speaks English.
-std::string InEnglish(const FontError& e) {
-    const std::string what = e.what();
-    static const std::map<std::string, std::string> kMessages = {
-        {"ファイルが見つかりません", "no such file"},
-        {"不正なファイル名です", "no such folder, or a bad file name"},
-        {"オープンしたファイルが多すぎます", "too many open files"},
-        {"ファイルへのアクセスが拒否されました", "access denied"},
-        {"フォントファイル名が指定されていません", "no file name given"},
-    };
-    if (const auto it = kMessages.find(what); it != kMessages.end()) return it->second;
-    if (what.starts_with("I/O エラー")) return "I/O error" + what.substr(what.find(' '));
-    return what;
-}
-
 }  // namespace
 
 std::string ReadInputFile(const std::string& path) {
     if (path.empty()) throw InputError("no file name given");
-    const FileHandle file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) FailWith(errno);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+    if (!file) FailWith(errno);
     struct stat st {};
-    if (fstat(file.get(), &st) != 0) FailWith(errno);
+    if (fstat(fileno(file.get()), &st) != 0) FailWith(errno);
     if (S_ISDIR(st.st_mode)) throw InputError("a folder, not a file");
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) TooBig();
     // A pipe has no size to look at first, so the limit holds while reading.
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = read(file.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) FailWith(errno);
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
+        bytes.append(buffer, n);
         if (bytes.size() > kMaxInputBytes) TooBig();
+        if (n < sizeof buffer) {
+            if (std::ferror(file.get())) FailWith(errno);
+            break;
+        }
     }
     return bytes;
 }
@@ -90,13 +61,8 @@ StrokeFont ReadStrokeFont(const std::string& path) {
         pos = end + 1;
         if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
     }
-    std::vector<FontRecord> records;
-    try {
-        records = ReadFontRecords(path);
-    } catch (const FontError& e) {
-        throw InputError(InEnglish(e));
-    }
-    for (FontRecord& record : records) {
+    // From the bytes already read: a pipe cannot be read a second time.
+    for (FontRecord& record : FontRecordsIn(bytes)) {
         const bool isCode = record.code.size() == 4 && std::all_of(record.code.begin(), record.code.end(), [](char c) {
                                 return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
                             });
@@ -105,25 +71,6 @@ StrokeFont ReadStrokeFont(const std::string& path) {
         }
     }
     return font;
-}
-
-std::vector<GridStroke> PolylinesOf(std::string_view strokes) {
-    std::vector<GridStroke> lines;
-    GridPoint pen{0, 0};
-    bool fresh = true;
-    InterpretStrokes(
-        strokes,
-        [&](int x, int y) {
-            pen = {x, y};
-            fresh = true;
-        },
-        [&](int x, int y) {
-            if (fresh) lines.push_back({pen});
-            fresh = false;
-            pen = {x, y};
-            lines.back().push_back(pen);
-        });
-    return lines;
 }
 
 std::string WriteStrokeFont(const std::vector<std::string>& header,

@@ -139,6 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++i;
         });
         Check(i == records.size());
+        const std::vector<lokvar::FontRecord> inMemory = lokvar::FontRecordsIn(font);
+        Check(inMemory.size() == records.size());
+        for (std::size_t k = 0; k < records.size(); ++k) {
+            Check(inMemory[k].code == records[k].code && inMemory[k].strokes == records[k].strokes);
+        }
     }
 
     // A small image keeps runs fast; mapping and clipping work the same at

@@ -720,22 +720,16 @@ TEST(RenderCli, HelpAndVersion) {
 
 namespace {
 
-Result Bash(const std::string& script, const std::vector<std::string>& args) {
-    std::vector<std::string> all{"-c", script};
-    all.insert(all.end(), args.begin(), args.end());
-    return RunProgram("bash", all);
-}
-
 // `--font <(...)`: a pipe whose writer pauses mid-record is read to its end,
 // for the text and for the sheet alike.
 TEST(RenderCli, ReadsTheFontFromAPipe) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", TestFont());
     const std::string script = "\"$0\" --font <(head -c 20 \"$1\"; sleep 0.2; tail -c +21 \"$1\") $3 -o \"$2\"";
-    const Result text = Bash(script, {LOKVAR_RENDER, font, dir.path("text.png"), "--text AB漢"});
+    const Result text = RunBash(script, {LOKVAR_RENDER, font, dir.path("text.png"), "--text AB漢"});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(DifferingPixels(LoadPicture(dir.path("text.png")), CorePicture(font, "AB漢", 5, 5, 3)), 0);
-    const Result sheet = Bash(script, {LOKVAR_RENDER, font, dir.path("sheet.png"), "--sheet"});
+    const Result sheet = RunBash(script, {LOKVAR_RENDER, font, dir.path("sheet.png"), "--sheet"});
     ASSERT_EQ(sheet.status, 0) << sheet.err;
     ASSERT_EQ(Render({"--font", font, "--sheet", "-o", dir.path("direct.png")}).status, 0);
     EXPECT_EQ(DifferingPixels(LoadPicture(dir.path("sheet.png")), LoadPicture(dir.path("direct.png"))), 0);

@@ -334,7 +334,7 @@ TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
 
 std::map<Code, std::vector<lokvar::GridStroke>> Decoded(const std::map<Code, std::string>& glyphs) {
     std::map<Code, std::vector<lokvar::GridStroke>> out;
-    for (const auto& [code, data] : glyphs) out[code] = fontconv::PolylinesOf(data);
+    for (const auto& [code, data] : glyphs) out[code] = lokvar::PolylinesOf(data);
     return out;
 }
 

@@ -174,15 +174,22 @@ TEST(FontPassReader, OpensNothingUntilTheFirstLookup) {
 
 namespace {
 
+// From a file and from the same bytes in memory alike.
 TEST(ReadFontRecords, ListsWhatTheLookupCanSeeInFileOrder) {
     TempFolder dir;
-    const std::string path =
-        dir.write("font.txt", "*comment\r\n0042 b\r\n3a21 lower\r\n00\r\n0041\r\n0042 again\r\n\r\n0043 hidden\r\n");
-    const std::vector<lokvar::FontRecord> records = lokvar::ReadFontRecords(path);
-    std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& r : records) got.emplace_back(r.code, r.strokes);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
-                       {"0042", "b"}, {"3a21", "lower"}, {"00", ""}, {"0041", ""}, {"0042", "again"}}));
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"0042", "b"}, {"3a21", "lower"}, {"00", ""}, {"0041", ""}, {"0042", "again"}};
+    const auto pairs = [](const std::vector<lokvar::FontRecord>& records) {
+        std::vector<std::pair<std::string, std::string>> got;
+        for (const auto& r : records) got.emplace_back(r.code, r.strokes);
+        return got;
+    };
+    for (const std::string ending : {"\r\n\r\n0043 hidden\r\n", "\r\n\x1A\r\n0043 hidden\r\n", "\r\n", ""}) {
+        const std::string bytes = "*comment\r\n0042 b\r\n3a21 lower\r00\r\n0041\r\n0042 again" + ending;
+        const std::string path = dir.write("font.txt", bytes);
+        EXPECT_EQ(pairs(lokvar::ReadFontRecords(path)), expected) << testing::PrintToString(ending);
+        EXPECT_EQ(pairs(lokvar::FontRecordsIn(bytes)), expected) << testing::PrintToString(ending);
+    }
     EXPECT_THROW(lokvar::ReadFontRecords(dir.path("none.txt")), FontError);
 }
 

@@ -26,7 +26,7 @@ using lokvar::Code;
 using lokvar::GridPoint;
 using lokvar::GridStroke;
 using lokvar::TypedCode;
-using lokvar::fontconv::PolylinesOf;
+using lokvar::PolylinesOf;
 using lokvar::fontconv::ReadStrokeFont;
 using Strokes = std::vector<GridStroke>;
 
@@ -117,6 +117,12 @@ TEST(ExportSvgFont, RoundTripOfTheBundledFontKeepsEveryStroke) {
     EXPECT_EQ(imported.header[0], "Converted by lokvar-font from lokvar-gothic.svg.");
     EXPECT_EQ(imported.header[1], "Single-line font exported by lokvar-font from lokvar-gothic.txt.");
     EXPECT_EQ(std::vector(imported.header.begin() + 2, imported.header.end()), original.header);
+
+    // A font read from a pipe, which can be read only once, gives every glyph too.
+    const std::string piped = dir.path("piped.svg");
+    r = RunBash("\"$0\" export <(cat \"$1\") -o \"$2\"", {LOKVAR_FONT_TOOL, LOKVAR_FONT_FILE, piped});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Occurrences(ReadFile(piped), "<glyph "), Occurrences(ReadFile(svg), "<glyph "));
 }
 
 // --- Sample

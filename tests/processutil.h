@@ -54,6 +54,14 @@ inline Result RunProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+// Runs a bash script, its arguments $0, $1 and on: a way to hand a tool a
+// pipe as `<(...)`.
+inline Result RunBash(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> all{"-c", script};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunProgram("bash", all);
+}
+
 // Every failure leaves the output as it was: here a file from an earlier
 // run, with nothing beside it but the inputs.
 inline void ExpectOutputUntouched(const TempFolder& dir, const std::string& out, std::set<std::string> inputs) {

@@ -51,23 +51,6 @@ namespace {
 
 using lokvar::GridStroke;
 
-// The polylines that interpreted stroke data draws: a move starts one, each
-// line extends it; a move without lines draws nothing.
-std::vector<GridStroke> Polylines(const std::string& data) {
-    std::vector<GridStroke> lines;
-    lokvar::GridPoint pen{0, 0};
-    bool fresh = true;
-    lokvar::InterpretStrokes(
-        data, [&](int x, int y) { pen = {x, y}, fresh = true; },
-        [&](int x, int y) {
-            if (fresh) lines.push_back({pen});
-            fresh = false;
-            pen = {x, y};
-            lines.back().push_back(pen);
-        });
-    return lines;
-}
-
 TEST(EncodeStrokes, IsTheInverseOfInterpretStrokes) {
     const struct {
         const char* what;
@@ -87,7 +70,7 @@ TEST(EncodeStrokes, IsTheInverseOfInterpretStrokes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string data = lokvar::EncodeStrokes(c.strokes, c.widthclass);
-        EXPECT_EQ(Polylines(data), c.strokes);
+        EXPECT_EQ(lokvar::PolylinesOf(data), c.strokes);
         EXPECT_EQ(data.size(), c.bytes);
     }
     EXPECT_EQ(lokvar::EncodeStrokes({}, 2), "");
