@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -205,7 +207,10 @@ QString Decode(Encoding encoding, std::string_view bytes) {
     if (IsAscii(bytes)) return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     if (encoding == Encoding::Cp932) return DecodeCp932(bytes);
     if (IsUtf16(encoding)) return DecodeUnits(bytes);
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // Not QString::fromUtf8, which drops a U+FEFF at the start of a value:
+    // the file's own mark is gone before a value is read.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 // Several texts through one code page 932 converter each way, as a

@@ -280,8 +280,10 @@ TEST(RewriteSettings, SwitchesToUtf8OnlyWhileAValueNeedsIt) {
     const std::string sjisFile = "[" + kData + "]\r\nk=" + kKanji + "\r\n" + Rewrite("", kSample);
     const StoredSettings accent{Q(u"/home/josé/font.txt"), Q(u"漢字ストローク"), 10, -4, 0};
     const StoredSettings waveDash{Q(u"/home/u/〜/font.txt"), Q(u"漢字ストローク"), 10, -4, 0};  // U+301C
+    // A value that starts with U+FEFF, which is no byte-order mark there.
+    const StoredSettings leadingBom{Q(u"\uFEFF\uFEFFfont.txt"), Q(u"漢字ストローク"), 10, -4, 0};
 
-    for (const StoredSettings& values : {accent, waveDash}) {
+    for (const StoredSettings& values : {accent, waveDash, leadingBom}) {
         const std::string utf8File = Rewrite(sjisFile, values);
         const std::string expected = "\xEF\xBB\xBF" + Utf8(u8"[データ]\r\nk=漢字\r\n[LOKVAR]\r\nフォントファイル名=") +
                                      values.fontPath.toStdString() +
