@@ -37,26 +37,8 @@ long DifferingPixels(const QImage& a, const QImage& b) {
     return n;
 }
 
-// A small font: a line across, diagonals steep and shallow, a polyline, a
-// glyph whose strokes lie on the bottom grid row, and 漢 (JIS 3441).
-std::string TestFont() {
-    return "*test font\r\n"
-           "0041 !" + Bytes({0xA5}) + "_\r\n" +
-           "0042 `" + Bytes({0xA1}) + "}" + Bytes({0xDF}) + "\r\n" +
-           "0043 (" + Bytes({0xA3, 0xD8}) + "X" + Bytes({0xC3}) + "Hf" + Bytes({0xD0}) + "\r\n" +
-           "0044 !~_\r\n" +
-           "0045 `" + Bytes({0xA1}) + "}" + Bytes({0xC5}) + "\r\n" +
-           "3441 *" + Bytes({0xBF, 0xC0}) + "(" + Bytes({0xA8}) + "V\r\n";
-}
-
-QImage RenderSvg(const TempFolder& dir, const std::string& svg) {
-    const std::string rendered = dir.path("rendered.png");
-    const Result r = RunProgram("rsvg-convert", {"--background-color=white", "-o", rendered, svg});
-    EXPECT_EQ(r.status, 0) << "rsvg-convert (librsvg2-bin, installed by tools/setup): " << r.err;
-    QImage image = LoadPicture(rendered);
-    std::filesystem::remove(rendered);
-    return image;
-}
+// The small font and E, a shallow diagonal.
+std::string TestFont() { return SmallTestFont() + "0045 `" + Bytes({0xA1}) + "}" + Bytes({0xC5}) + "\r\n"; }
 
 // Renders the SVG with rsvg-convert and checks it against our picture: the
 // same size, and each picture's ink within a pixel of the other's.
@@ -96,9 +78,7 @@ TEST(RenderCli, PngIsTheWindowsPicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string out = dir.path("out.png");
-        std::vector<std::string> args{"--font", font, "--text", c.text, "-o", out};
-        args.insert(args.end(), c.numbers.begin(), c.numbers.end());
-        const Result r = Render(args);
+        const Result r = Render(Args({"--font", font, "--text", c.text, "-o", out}, c.numbers));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         const QImage png = LoadPicture(out);
@@ -186,9 +166,7 @@ TEST(RenderCli, SvgRenderedByRsvgAgreesWithThePng) {
         const std::string png = dir.path("out.png");
         const std::string svg = dir.path("out.svg");
         for (const std::string& out : {png, svg}) {
-            std::vector<std::string> args{"--font", font, "--text", "ABCDE漢", "-o", out};
-            args.insert(args.end(), c.options.begin(), c.options.end());
-            const Result r = Render(args);
+            const Result r = Render(Args({"--font", font, "--text", "ABCDE漢", "-o", out}, c.options));
             ASSERT_EQ(r.status, 0) << r.err;
         }
         const std::string text = ReadFile(svg);
@@ -564,7 +542,7 @@ TEST(RenderCli, UsageErrorsExitWith2) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
-        ExpectOutputUntouched(dir, dir.path("out.png"), inputs);
+        ExpectOutputUntouched(dir, out, inputs);
     }
 }
 
@@ -616,7 +594,7 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         // English, but for the core's own text where it names the cause.
         const std::string rest = OutsideQuotes(r.err);
         EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](char ch) { return ch > 0; })) << r.err;
-        ExpectOutputUntouched(dir, dir.path("out.png"), inputs);
+        ExpectOutputUntouched(dir, out, inputs);
     }
 }
 
@@ -650,7 +628,7 @@ TEST(RenderCli, SheetTooLargeForAnImageAsksForAPageOrAPdf) {
         const Result r = Render(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        ExpectOutputUntouched(dir, dir.path("out.png"), inputs);
+        ExpectOutputUntouched(dir, out, inputs);
     }
 
     // A PDF has no pixels to hold; a page wider than a PDF page may be is
@@ -681,9 +659,7 @@ TEST(RenderCli, FileNamesAreTheBytesGiven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string out = dir.path(c.name);
-        std::vector<std::string> args{"--font", font, "-o", out};
-        args.insert(args.end(), c.source.begin(), c.source.end());
-        const Result r = Render(args);
+        const Result r = Render(Args({"--font", font, "-o", out}, c.source));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(FolderContents(dir.path("")), (std::set<std::string>{"font.txt", textName, c.name}));
         if (c.source[0] == "--text-file") {

@@ -25,9 +25,12 @@ using lokvar::fontgen::GenerateFont;
 using lokvar::fontgen::SourceError;
 namespace fontconv = lokvar::fontconv;
 
-std::string ReadFile(const char* path) {
+// Empty when the file cannot be read, which fails the test if `required`.
+std::string ReadFile(const char* path, bool required = true) {
     std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
+    if (required) {
+        EXPECT_TRUE(in) << path;
+    }
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -394,9 +397,8 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
     const std::map<Code, std::vector<lokvar::GridStroke>> decoded = Decoded(ByCode());
     int checked = 0;
     for (const lokvar::fontgen::KanjiCode& kanji : lokvar::fontgen::KanjiCodes()) {
-        std::ifstream in(lokvar::fontgen::KanjiFile(LOKVAR_KANJIVG, kanji.drawing), std::ios::binary);
-        if (!in) continue;
-        const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string svg = ReadFile(lokvar::fontgen::KanjiFile(LOKVAR_KANJIVG, kanji.drawing).c_str(), false);
+        if (svg.empty()) continue;
         const std::vector<fontconv::Polyline> drawing =
             fontconv::PlaceOnGrid(fontconv::ReadKanjiVG(svg, lokvar::fontgen::kKanjiTolerance));
         SCOPED_TRACE(lokvar::FormatCode(kanji.code));

@@ -142,18 +142,12 @@ TEST(Sample, AgreesWithTheWindowsPicture) {
         SCOPED_TRACE(std::string(c.scx) + " " + c.scy + " " + c.pen);
         const std::string svg = dir.path("sample.svg");
         const std::string png = dir.path("window.png");
-        const std::string rendered = dir.path("sample.png");
         const std::vector<std::string> values{"--scale-x", c.scx, "--scale-y", c.scy, "--pen", c.pen};
-        std::vector<std::string> args{"export", LOKVAR_FONT_FILE, "--sample", text, "-o", svg};
-        args.insert(args.end(), values.begin(), values.end());
-        Result r = Tool(args);
+        const Result r = Tool(Args({"export", LOKVAR_FONT_FILE, "--sample", text, "-o", svg}, values));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        args = {"--font", LOKVAR_FONT_FILE, "--text", text, "-o", png};
-        args.insert(args.end(), values.begin(), values.end());
-        ASSERT_EQ(RunProgram(LOKVAR_RENDER, args).status, 0);
-        r = RunProgram("rsvg-convert", {"--background-color=white", "-o", rendered, svg});
-        ASSERT_EQ(r.status, 0) << "rsvg-convert (librsvg2-bin, installed by tools/setup): " << r.err;
+        ASSERT_EQ(RunProgram(LOKVAR_RENDER, Args({"--font", LOKVAR_FONT_FILE, "--text", text, "-o", png}, values)).status, 0);
+        const QImage sample = RenderSvg(dir, svg);
 
         // The sample shows part of the window's pixel plane: its viewBox
         // says which.
@@ -162,7 +156,6 @@ TEST(Sample, AgreesWithTheWindowsPicture) {
         ASSERT_NE(at, std::string::npos);
         int left = 0, top = 0, width = 0, height = 0;
         ASSERT_EQ(std::sscanf(doc.c_str() + at, "viewBox=\"%d %d %d %d\"", &left, &top, &width, &height), 4);
-        const QImage sample = LoadPicture(rendered);
         ASSERT_EQ(sample.size(), QSize(width, height));
         // Row 400 on lies below the window's picture; the sample goes on.
         const QRect shared = QRect(left, top, width, height) & QRect(0, 0, 6000, 400);
@@ -377,8 +370,8 @@ TEST(ImportKanjiVg, FilesByCodePoint) {
     const std::string folder = dir.path("drawings");
     std::filesystem::create_directory(folder);
     const auto drawing = [&](const std::string& name, const std::string& paths) {
-        std::ofstream(folder + "/" + name)
-            << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 109 109\">" << paths << "</svg>\n";
+        dir.write("drawings/" + name,
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 109 109\">" + paths + "</svg>\n");
     };
     const std::string across = "<path d=\"M9,45H100\"/>";
     const std::string down = "<path d=\"M54.5,9V100\"/>";
@@ -388,7 +381,7 @@ TEST(ImportKanjiVg, FilesByCodePoint) {
     drawing("20b9f.svg", down);                     // 𠮟: no code
     drawing("04e00-Kaisho.svg", down);              // a variant
     drawing("06717.svg", across);                   // 朗, also drawing its compatibility form U+F929
-    std::ofstream(folder + "/04e00.json") << "{}";  // not a drawing
+    dir.write("drawings/04e00.json", "{}");         // not a drawing
 
     const std::string font = dir.path("font.txt");
     Result r = Tool({"import", folder, "-o", font});

@@ -2,6 +2,7 @@
 // output, which they draw with soft edges where the canvas draws hard ones.
 #pragma once
 
+#include "processutil.h"
 #include "render.h"
 #include "testutil.h"
 
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,16 @@ inline QImage CorePicture(const std::string& font, const std::string& utf8, int 
     Canvas canvas;
     DrawText(canvas, EncodeCp932(QString::fromUtf8(utf8.c_str())), font, scx, scy, pen);
     return canvas.picture();
+}
+
+// The SVG as rsvg-convert draws it on white; a null image when it cannot.
+inline QImage RenderSvg(const TempFolder& dir, const std::string& svg) {
+    const std::string rendered = dir.path("rendered.png");
+    const Result r = RunProgram("rsvg-convert", {"--background-color=white", "-o", rendered, svg});
+    EXPECT_EQ(r.status, 0) << "rsvg-convert (librsvg2-bin, installed by tools/setup): " << r.err;
+    QImage image = LoadPicture(rendered);
+    std::filesystem::remove(rendered);
+    return image;
 }
 
 // Which pixels carry ink.

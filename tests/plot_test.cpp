@@ -27,25 +27,11 @@ using lokvar::Pixel;
 
 Result Render(const std::vector<std::string>& args) { return RunProgram(LOKVAR_RENDER, args); }
 
-std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-// A small font: a line across (A), a vertical (B), a polyline whose last
-// line starts after an x-only command and so goes on from the pen (C), a
-// glyph on the bottom grid row (D), and 漢 (JIS 3441) with two strokes.
-// F joins a stroke that starts where the pen is, lifts for another, and
-// draws two dots, one of which a line then leaves from.
+// The small font and F, which joins a stroke that starts where the pen is,
+// lifts for another, and draws two dots, one of which a line then leaves from.
 std::string TestFont() {
-    return "*test font\r\n"
-           "0041 !" + Bytes({0xA5}) + "_\r\n" +
-           "0042 `" + Bytes({0xA1}) + "}" + Bytes({0xDF}) + "\r\n" +
-           "0043 (" + Bytes({0xA3, 0xD8}) + "X" + Bytes({0xC3}) + "Hf" + Bytes({0xD0}) + "\r\n" +
-           "0044 !~_\r\n" +
-           "0046 b" + Bytes({0xA2}) + "J" + Bytes({0xA2, 0xCC}) + "6" + Bytes({0xD4, 0xB9, 0xD9, 0xDC}) + ";" +
-           Bytes({0xDC}) + "\r\n" +
-           "3441 *" + Bytes({0xBF, 0xC0}) + "(" + Bytes({0xA8}) + "V\r\n";
+    return SmallTestFont() + "0046 b" + Bytes({0xA2}) + "J" + Bytes({0xA2, 0xCC}) + "6" +
+           Bytes({0xD4, 0xB9, 0xD9, 0xDC}) + ";" + Bytes({0xDC}) + "\r\n";
 }
 
 struct Point {

@@ -54,6 +54,12 @@ inline Result RunProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+// `args` and then `more`, for a run that adds options to a common set.
+inline std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
 // Runs a bash script, its arguments $0, $1 and on: a way to hand a tool a
 // pipe as `<(...)`.
 inline Result RunBash(const std::string& script, const std::vector<std::string>& args) {

@@ -18,6 +18,19 @@ inline std::string Bytes(std::initializer_list<int> values) {
     return s;
 }
 
+// A small font: a line across (A), a diagonal (B), a
+// polyline whose last line starts after an x-only command and so goes on
+// from the pen (C), a glyph whose strokes lie on the bottom grid row (D),
+// and 漢 (JIS 3441) with two strokes. Tests add glyphs of their own after it.
+inline std::string SmallTestFont() {
+    return "*test font\r\n"
+           "0041 !" + Bytes({0xA5}) + "_\r\n" +
+           "0042 `" + Bytes({0xA1}) + "}" + Bytes({0xDF}) + "\r\n" +
+           "0043 (" + Bytes({0xA3, 0xD8}) + "X" + Bytes({0xC3}) + "Hf" + Bytes({0xD0}) + "\r\n" +
+           "0044 !~_\r\n" +
+           "3441 *" + Bytes({0xBF, 0xC0}) + "(" + Bytes({0xA8}) + "V\r\n";
+}
+
 // A folder that is removed with everything in it when the test ends.
 class TempFolder {
 public:
