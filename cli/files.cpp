@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "render.h"
+
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 namespace lokvar::cli {
@@ -74,24 +77,13 @@ std::string SystemError(int err) {
 }
 
 std::string ReadWholeFile(const std::string& path, const std::string& what, std::size_t limit) {
-    const auto fail = [&](const std::string& why) -> RunError {
-        return RunError("cannot read the " + what + " " + Shown(path) + ": " + why);
-    };
-    if (path.find('\0') != std::string::npos) throw fail(SystemError(EINVAL));
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!file) throw fail(SystemError(errno));
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        if (content.size() + n > limit) throw fail("larger than " + std::to_string(limit / (1024 * 1024)) + " MB");
-        content.append(buffer, n);
-        if (n < sizeof buffer) {
-            if (std::ferror(file.get())) throw fail(SystemError(errno));
-            break;
-        }
+    try {
+        return ReadFileBytes(path, limit);
+    } catch (const std::system_error& e) {
+        const int err = e.code().value();
+        throw RunError("cannot read the " + what + " " + Shown(path) + ": " +
+                       (err == EFBIG ? "larger than " + std::to_string(limit / (1024 * 1024)) + " MB" : SystemError(err)));
     }
-    return content;
 }
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {

@@ -70,20 +70,12 @@ void TracePolylines(PenTarget& target, Pixel origin, std::string_view strokes) {
     }
 }
 
-bool UpperHex(std::string_view code) {
-    return code.size() == 4 && std::all_of(code.begin(), code.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-           });
-}
-
-Code ParseCode(std::string_view hex) { return static_cast<Code>(std::stoi(std::string(hex), nullptr, 16)); }
-
 std::vector<SheetPage> Paginate(const std::vector<FontRecord>& records, const std::vector<bool>& reachable) {
     std::map<std::uint8_t, std::vector<std::pair<Code, std::size_t>>> blocks;
     std::vector<std::size_t> strays;
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (reachable[i]) {
-            const Code code = ParseCode(records[i].code);
+            const Code code = *ParseCode(records[i].code);
             blocks[static_cast<std::uint8_t>(code >> 8)].emplace_back(code, i);
         } else {
             strays.push_back(i);
@@ -159,13 +151,13 @@ Sheet::Sheet(std::vector<FontRecord> records, std::int32_t scx, std::int32_t scy
     std::set<std::string> seen;
     reachable_.reserve(records_.size());
     for (const FontRecord& record : records_) {
-        reachable_.push_back(UpperHex(record.code) && seen.insert(record.code).second);
+        reachable_.push_back(ParseCode(record.code) && seen.insert(record.code).second);
     }
     pages_ = Paginate(records_, reachable_);
 }
 
 Code Sheet::CodeOf(std::size_t index) const {
-    return UpperHex(records_[index].code) ? ParseCode(records_[index].code) : 0;
+    return ParseCode(records_[index].code).value_or(0);
 }
 
 PenStyle Sheet::StyleOf(SheetLayer layer) const {

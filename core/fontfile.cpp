@@ -131,14 +131,15 @@ inline int CodeAt(const char* p) {
     return (d0 | d1 | d2 | d3) < 0 ? -1 : d0 << 12 | d1 << 8 | d2 << 4 | d3;
 }
 
-std::optional<Code> ParseCode(std::string_view head) {
-    if (head.size() < 4) return std::nullopt;  // a short line never matches
-    const int code = CodeAt(head.data());
-    if (code < 0) return std::nullopt;
-    return static_cast<Code>(code);
-}
 
 }  // namespace
+
+std::optional<Code> ParseCode(std::string_view code) {
+    if (code.size() != 4) return std::nullopt;  // a short line never matches
+    const int value = CodeAt(code.data());
+    if (value < 0) return std::nullopt;
+    return static_cast<Code>(value);
+}
 
 // Reads a font file line by line from its first byte. A line ends at CR (an
 // LF right after it belongs to the line end; a bare LF is an ordinary byte);

@@ -146,10 +146,20 @@ struct FontRecord {
     std::string strokes;
 };
 
+// The code that a record's code bytes spell as the lookup matches them:
+// exactly four upper-case hexadecimal digits, or none.
+std::optional<Code> ParseCode(std::string_view code);
+
 // Every record of the font file in file order, up to where the lookup
 // stops (the first empty line or ^Z); comment lines left out. Throws
 // FontError.
 std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options = kWindowFontRead);
+
+// The whole content of the file at `path` (bytes as the file system takes
+// them), which may be a pipe. Throws std::system_error with the system's
+// error number: EISDIR for a folder, EFBIG when it holds more than `limit`
+// bytes.
+std::string ReadFileBytes(const std::string& path, std::uint64_t limit);
 
 // The records ReadFontRecords finds in a file that holds `bytes`, for a
 // font that is already in memory (read once from a pipe, say).

@@ -4,47 +4,28 @@
 
 #include <QString>
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <map>
-#include <memory>
+#include <system_error>
 
 namespace lokvar::fontconv {
-namespace {
-
-[[noreturn]] void FailWith(int err) { throw InputError(std::strerror(err)); }
-
-[[noreturn]] void TooBig() {
-    throw InputError("larger than " + std::to_string(kMaxInputBytes >> 20) +
-                     " MB, which no font of these formats needs");
-}
-
-}  // namespace
 
 std::string ReadInputFile(const std::string& path) {
     if (path.empty()) throw InputError("no file name given");
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!file) FailWith(errno);
-    struct stat st {};
-    if (fstat(fileno(file.get()), &st) != 0) FailWith(errno);
-    if (S_ISDIR(st.st_mode)) throw InputError("a folder, not a file");
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxInputBytes) TooBig();
-    // A pipe has no size to look at first, so the limit holds while reading.
-    std::string bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.append(buffer, n);
-        if (bytes.size() > kMaxInputBytes) TooBig();
-        if (n < sizeof buffer) {
-            if (std::ferror(file.get())) FailWith(errno);
-            break;
+    try {
+        return ReadFileBytes(path, kMaxInputBytes);
+    } catch (const std::system_error& e) {
+        switch (e.code().value()) {
+            case EISDIR:
+                throw InputError("a folder, not a file");
+            case EFBIG:
+                throw InputError("larger than " + std::to_string(kMaxInputBytes >> 20) +
+                                 " MB, which no font of these formats needs");
+            default:
+                throw InputError(std::strerror(e.code().value()));
         }
     }
-    return bytes;
 }
 
 StrokeFont ReadStrokeFont(const std::string& path) {
@@ -63,10 +44,8 @@ StrokeFont ReadStrokeFont(const std::string& path) {
     }
     // From the bytes already read: a pipe cannot be read a second time.
     for (FontRecord& record : FontRecordsIn(bytes)) {
-        const bool isCode = record.code.size() == 4 && std::all_of(record.code.begin(), record.code.end(), [](char c) {
-                                return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-                            });
-        if (!isCode || !font.strokes.emplace(std::stoi(record.code, nullptr, 16), std::move(record.strokes)).second) {
+        const std::optional<Code> code = ParseCode(record.code);
+        if (!code || !font.strokes.emplace(*code, std::move(record.strokes)).second) {
             ++font.unreachable;
         }
     }
