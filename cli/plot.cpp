@@ -48,12 +48,16 @@ std::string CommentText(std::string_view text) {
     return out;
 }
 
-void AppendCommandLines(std::string& out, const std::string& commands) {
+// The lines of a pen command as given (with "\\n" between lines), empty
+// ones left out, each ending in a line break.
+std::string CommandLines(const std::string& commands) {
+    std::string out;
     for (const std::string& line : SplitLines(UnescapeText(commands))) {
         if (line.empty()) continue;
         out += line;
         out += '\n';
     }
+    return out;
 }
 
 std::string GcodePoint(const char* command, PointMm p) {
@@ -204,17 +208,19 @@ std::string GcodeDocument(const Plot& plot, const GcodeSettings& settings, std::
     out += "G21 G90\n";
     // Pen commands may move along Z with G1 before any drawing sets a feed.
     out += "F" + FormatMm(settings.feed) + "\n";
-    AppendCommandLines(out, settings.penUp);
+    const std::string penUp = CommandLines(settings.penUp);
+    const std::string penDown = CommandLines(settings.penDown);
+    out += penUp;
     for (const Polyline& polyline : plot.polylines) {
         out += GcodePoint("G0", polyline.points.front()) + "\n";
-        AppendCommandLines(out, settings.penDown);
+        out += penDown;
         // The pen command may have set a feed of its own.
         for (std::size_t i = 1; i < polyline.points.size(); ++i) {
             out += GcodePoint("G1", polyline.points[i]);
             if (i == 1) out += " F" + FormatMm(settings.feed);
             out += '\n';
         }
-        AppendCommandLines(out, settings.penUp);
+        out += penUp;
     }
     out += "G0 X0 Y0\nM2\n";
     return out;

@@ -98,6 +98,10 @@ public:
 // than one subpath.
 std::vector<Polyline> ReadKanjiVG(std::string_view svg, double tolerance);
 
+// How finely KanjiVG curves are flattened, in drawing units: far below a grid
+// step (about 3.6 units). The bundled font's kanji are made with it.
+inline constexpr double kKanjiTolerance = 0.05;
+
 // ---------------------------------------------------------------------------
 // Fitting strokes onto the glyph grid
 
@@ -293,9 +297,6 @@ SourceFont ReadSvgFont(std::string_view xml);
 // A Hershey .jhf file, its glyphs standing for the characters 32 to 126 in
 // file order (as the Latin fonts lay them out). Throws InputError.
 SourceFont ReadHersheyFont(std::string_view text);
-
-// The use notice that goes with every Hershey font.
-extern const char kHersheyNotice[];
 
 struct ImportedFont;
 

@@ -3,7 +3,9 @@
 #include <charconv>
 
 namespace lokvar::fontconv {
+namespace {
 
+// The use notice that goes with every Hershey font.
 const char kHersheyNotice[] =
     "This distribution of the Hershey Fonts may be used by anyone for\n"
     "any purpose, commercial or otherwise, providing that:\n"
@@ -27,6 +29,8 @@ const char kHersheyNotice[] =
     "        *want* to use their format... each point is described\n"
     "        in eight bytes as \"xxx yyy:\", where xxx and yyy are\n"
     "        the coordinate values as ASCII numbers.";
+
+}  // namespace
 
 namespace {
 

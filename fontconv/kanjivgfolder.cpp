@@ -13,9 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// As fine as the bundled font's kanji are flattened, in the drawings' units.
-constexpr double kTolerance = 0.05;
-
 // Full-width glyphs take the box the bundled font's kanji use; half-width
 // ones the same height in their narrower cell.
 FitOptions OptionsFor(int widthclass) {
@@ -152,7 +149,7 @@ ImportedFont ImportKanjiVgFolder(const std::string& path) {
             const std::string svg = ReadInputFile(file.string());
             if (font.notes.empty()) font.notes = NotesOf(svg);
             const FitOptions options = OptionsFor(WidthClass(code));
-            const std::vector<Polyline> placed = PlaceOnGrid(ReadKanjiVG(svg, kTolerance), options);
+            const std::vector<Polyline> placed = PlaceOnGrid(ReadKanjiVG(svg, kKanjiTolerance), options);
             font.glyphs.emplace(code, FitStrokes(placed, options));
         } catch (const InputError& e) {
             throw InputError(e.what(), e.line(), file.string());

@@ -4,6 +4,7 @@
 #include "sample.h"
 
 #include "arguments.h"
+#include "files.h"
 #include "cp932.h"
 #include "settings.h"
 
@@ -25,6 +26,7 @@ namespace {
 using namespace lokvar;
 using namespace lokvar::fontconv;
 using cli::ArgumentReader;
+using cli::Shown;
 using cli::UsageError;
 
 constexpr char kProgram[] = "lokvar-font";
@@ -101,8 +103,6 @@ struct Command {
     std::int32_t pen = 3;
 };
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
 Command ParseArguments(std::span<const char* const> args) {
     Command command;
     if (args.empty()) throw UsageError("no command: give export or import");
@@ -117,7 +117,7 @@ Command ParseArguments(std::span<const char* const> args) {
     } else if (verb == "import") {
         command.mode = Mode::Import;
     } else {
-        throw UsageError("unknown command " + Quoted(verb) + ": give export or import");
+        throw UsageError("unknown command " + Shown(std::string(verb)) + ": give export or import");
     }
 
     std::set<std::string> seen;
@@ -131,20 +131,20 @@ Command ParseArguments(std::span<const char* const> args) {
             return command;
         }
         if (!reader.IsOption()) {
-            if (inputGiven) throw UsageError("unexpected argument " + Quoted(reader.arg()));
+            if (inputGiven) throw UsageError("unexpected argument " + Shown(std::string(reader.arg())));
             command.input = reader.arg();
             inputGiven = true;
             continue;
         }
         const bool sampleOption = name == "--sample" || name == "--scale-x" || name == "--scale-y" || name == "--pen";
         const bool known = name == "--output" || (command.mode == Mode::Export && sampleOption);
-        if (!known) throw UsageError("unknown option " + Quoted(name) + " for " + std::string(verb));
+        if (!known) throw UsageError("unknown option " + Shown(std::string(name)) + " for " + std::string(verb));
         if (!seen.insert(std::string(name)).second) throw UsageError(std::string(name) + " given twice");
         const auto number = [&]() -> std::int32_t {
             const std::string text = reader.Value();
             const std::optional<std::int32_t> n = ParseProfileInt(text);
             if (!n || *n < 1 || *n > 100) {
-                throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a number from 1 to 100");
+                throw UsageError(std::string(name) + ": " + Shown(std::string(text)) + " is not a number from 1 to 100");
             }
             return *n;
         };

@@ -4,6 +4,8 @@
 // far the fitted kanji lie from their drawings.
 #include "fontsource.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,25 +24,14 @@ int Usage() {
     return 2;
 }
 
-std::string Utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
+std::string Utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
 
 void Report(const KanjiSet& set) {
     std::map<int, std::pair<int, int>> rows;  // row: drawn, reachable
-    for (const auto& [code, strokes] : set.glyphs) ++rows[(code >> 8) - 0x20].first;
-    for (const auto& [code, strokes] : set.glyphs) ++rows[(code >> 8) - 0x20].second;
+    for (const auto& [code, strokes] : set.glyphs) {
+        ++rows[(code >> 8) - 0x20].first;
+        ++rows[(code >> 8) - 0x20].second;
+    }
     for (const auto& kanji : set.missing) ++rows[(kanji.code >> 8) - 0x20].second;
     std::cout << "row drawn/reachable\n";
     for (const auto& [row, n] : rows) std::cout << row << " " << n.first << "/" << n.second << "\n";
@@ -55,8 +46,9 @@ void Report(const KanjiSet& set) {
         std::cout << " " << lokvar::FormatCode(kanji.code) << " " << Utf8(kanji.typed);
     }
     std::cout << "\nmissing from KanjiVG in rows 89-92: " << extension << "\n";
+    const std::vector<lokvar::fontgen::KanjiCode> kanjiCodes = lokvar::fontgen::KanjiCodes();
     int canonical = 0;
-    for (const auto& kanji : lokvar::fontgen::KanjiCodes())
+    for (const auto& kanji : kanjiCodes)
         if (kanji.typed != kanji.drawing && set.glyphs.contains(kanji.code)) ++canonical;
     std::cout << "drawn through a canonical equivalent: " << canonical << "\n";
 
@@ -71,7 +63,7 @@ void Report(const KanjiSet& set) {
     if (means.empty()) return;
     std::sort(means.begin(), means.end());
     std::map<lokvar::Code, char32_t> chars;
-    for (const auto& kanji : lokvar::fontgen::KanjiCodes()) chars[kanji.code] = kanji.typed;
+    for (const auto& kanji : kanjiCodes) chars[kanji.code] = kanji.typed;
     const auto pct = [&](double q) { return means[static_cast<std::size_t>(q * (means.size() - 1))].first; };
     std::printf("deviation per glyph (grid units): mean %.3f, median %.3f, p99 %.3f, largest glyph mean %.3f\n",
                 sum / static_cast<double>(means.size()), pct(0.5), pct(0.99), means.back().first);

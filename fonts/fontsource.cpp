@@ -343,12 +343,12 @@ KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::
         }
         const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         try {
-            const std::vector<fontconv::Polyline> drawing = fontconv::ReadKanjiVG(svg, kKanjiTolerance);
+            const std::vector<fontconv::Polyline> drawing = fontconv::ReadKanjiVG(svg, fontconv::kKanjiTolerance);
             const std::vector<fontconv::Polyline> placed = fontconv::PlaceOnGrid(drawing, options);
             std::vector<GridStroke> strokes = fontconv::FitStrokes(placed, options);
             if (measure) {
                 set.deviation.emplace(kanji.code, fontconv::MeasureDeviation(placed, strokes));
-                set.merged.emplace(kanji.code, fontconv::CountMergedLines(placed, strokes));
+                set.merged.emplace(kanji.code, fontconv::CountMergedLines(placed, strokes, options.apart));
             }
             set.glyphs.emplace(kanji.code, std::move(strokes));
         } catch (const std::exception& e) {

@@ -55,8 +55,4 @@ struct KanjiSet {
 // not read.
 KanjiSet ConvertKanji(const std::string& package, bool measure = false, const fontconv::FitOptions& options = {});
 
-// Curves of KanjiVG drawings are flattened this finely, in drawing units:
-// far below a grid step (about 3.6 units).
-inline constexpr double kKanjiTolerance = 0.05;
-
 }  // namespace lokvar::fontgen

@@ -400,7 +400,7 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
         const std::string svg = ReadFile(lokvar::fontgen::KanjiFile(LOKVAR_KANJIVG, kanji.drawing).c_str(), false);
         if (svg.empty()) continue;
         const std::vector<fontconv::Polyline> drawing =
-            fontconv::PlaceOnGrid(fontconv::ReadKanjiVG(svg, lokvar::fontgen::kKanjiTolerance));
+            fontconv::PlaceOnGrid(fontconv::ReadKanjiVG(svg, fontconv::kKanjiTolerance));
         SCOPED_TRACE(lokvar::FormatCode(kanji.code));
         ASSERT_TRUE(decoded.contains(kanji.code));
         const std::vector<lokvar::GridStroke>& strokes = decoded.at(kanji.code);

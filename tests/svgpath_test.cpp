@@ -1,6 +1,7 @@
 // SVG path data: the grammar, where reading stops on a mistake, and how
 // close the flattened polylines stay to the curves.
 #include "fontconv.h"
+#include "geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ using lokvar::fontconv::Polyline;
 using lokvar::fontconv::SegmentKind;
 using lokvar::fontconv::Subpath;
 using lokvar::fontconv::Vec2;
+using lokvar::fontconv::geometry::DistanceToPolyline;
 
 using Points = std::vector<std::vector<std::pair<double, double>>>;
 
@@ -50,21 +52,6 @@ std::string Describe(const std::vector<Subpath>& path) {
         if (sub.closed) s += "Z ";
     }
     return s;
-}
-
-double DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
-    t = std::clamp(t, 0.0, 1.0);
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
-double DistanceToPolyline(Vec2 p, const Polyline& line) {
-    double best = std::hypot(p.x - line[0].x, p.y - line[0].y);
-    for (std::size_t i = 1; i < line.size(); ++i) best = std::min(best, DistanceToSegment(p, line[i - 1], line[i]));
-    return best;
 }
 
 TEST(SvgPath, ReadsLinesInEveryNotation) {
