@@ -25,8 +25,6 @@ using namespace lokvar;
 using namespace lokvar::cli;
 
 constexpr char kProgram[] = "lokvar-render";
-// As much room as the window leaves left of the first cell.
-constexpr int kFitMargin = 10;
 
 // Far more than a line of text can be; what is larger is a mistake, such
 // as a device that never ends.
@@ -165,7 +163,8 @@ void RenderText(const Options& options) {
     QRect area = canvas.picture().rect();
     if (options.fit) {
         const QRect ink = InkBounds(canvas.picture());
-        if (!ink.isNull()) area &= ink.adjusted(-kFitMargin, -kFitMargin, kFitMargin, kFitMargin);
+        // As much room around the ink as the window leaves left of the first cell.
+        if (!ink.isNull()) area &= ink.adjusted(-kFirstCellX, -kFirstCellX, kFirstCellX, kFirstCellX);
     }
     if (options.format == Format::Png) {
         WritePng(options.output, canvas.picture().copy(area));

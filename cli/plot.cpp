@@ -14,8 +14,6 @@ namespace {
 constexpr int kPlotterUnitsPerMm = 40;
 // The most plotter units HPGL allows; a real plotter's bed is far smaller.
 constexpr double kMaxPlotterUnits = (1 << 30) - 1;
-// As much room as the window leaves left of the first cell.
-constexpr double kMarginPixels = 10;
 
 BoxMm EmptyBox() {
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -147,11 +145,11 @@ Plot TracePlot(std::span<const std::vector<Code>> lines, GlyphSource& glyphs, st
         };
         for (std::size_t i = 0; i < recorder.cellOrigins().size(); ++i) {
             const Pixel cell = recorder.cellOrigins()[i];
-            const std::int64_t columns = WidthClass(lines[line][i]) == 2 ? 29 : 14;
+            const std::int64_t columns = LastColumn(WidthClass(lines[line][i]));
             const PointMm corner = toMm(cell);
             Include(plot.cells, corner);
             Include(plot.cells, PointMm{corner.x + static_cast<double>(columns * scx) * f,
-                                        corner.y + static_cast<double>(std::int64_t{31} * scy) * f});
+                                        corner.y + static_cast<double>(std::int64_t{kLastRow} * scy) * f});
         }
         for (const PolylineRecorder::Stroke& stroke : recorder.strokes()) {
             Polyline& polyline = plot.polylines.emplace_back(Polyline{line, stroke.glyph, {}});
@@ -230,7 +228,7 @@ std::string PlotSvgDocument(const Plot& plot, std::int32_t penWidth, bool fit) {
     const double pen = std::max(penWidth, 1) * plot.mmPerPixel;
     BoxMm page = fit && !plot.polylines.empty() ? plot.strokes : plot.cells;
     if (IsEmpty(page)) page = {0, 0, 0, 0};
-    const double margin = kMarginPixels * plot.mmPerPixel + pen / 2;
+    const double margin = kFirstCellX * plot.mmPerPixel + pen / 2;
     page = {page.left - margin, page.bottom - margin, page.right + margin, page.top + margin};
     const std::string width = FormatMm(page.right - page.left);
     const std::string height = FormatMm(page.top - page.bottom);

@@ -122,7 +122,7 @@ QString LabelCharacter(Code code) {
 }
 
 Pixel SheetLayout::GlyphOrigin(const SheetCell& cell, int top) const {
-    return {cell.column * cellWidth + pad, top + cell.row * cellHeight + kMargin + kLabelRow + pad + 31 * scy};
+    return {cell.column * cellWidth + pad, top + cell.row * cellHeight + kMargin + kLabelRow + pad + kLastRow * scy};
 }
 
 Pixel SheetLayout::LabelOrigin(const SheetCell& cell, int top) const {
@@ -141,8 +141,8 @@ SheetLayout LayOutSheet(std::int32_t scx, std::int32_t scy, std::int32_t pen) {
     // A wide pen reaches half its width past the grid.
     layout.pad = (pen + 1) / 2 + kMargin;
     layout.cellWidth =
-        std::max(2 * layout.pad + 29 * scx + 1, layout.pad + kLabelWidth + 2 * kMargin + kCharacterSize);
-    layout.cellHeight = kMargin + kLabelRow + 2 * layout.pad + 31 * scy + 1;
+        std::max(2 * layout.pad + LastColumn(2) * scx + 1, layout.pad + kLabelWidth + 2 * kMargin + kCharacterSize);
+    layout.cellHeight = kMargin + kLabelRow + 2 * layout.pad + kLastRow * scy + 1;
     return layout;
 }
 
@@ -181,8 +181,8 @@ void Sheet::Trace(PenTarget& target, SheetLayer layer, const SheetPage& page, in
         const Pixel origin = layout_.GlyphOrigin(cell, top);
         switch (layer) {
             case SheetLayer::Frames: {
-                const std::int32_t right = origin.x + 29 * layout_.scx;
-                const std::int32_t gridTop = origin.y - 31 * layout_.scy;
+                const std::int32_t right = origin.x + LastColumn(2) * layout_.scx;
+                const std::int32_t gridTop = origin.y - kLastRow * layout_.scy;
                 target.BeginGlyph(i, code);
                 target.MoveTo(origin);
                 for (const Pixel corner :

@@ -9,6 +9,19 @@
 namespace lokvar {
 namespace {
 
+// A cell's grid columns and rows in pixels, worked out once for a glyph
+// rather than for every point.
+struct GridPixels {
+    std::array<std::int32_t, 30> columns;
+    std::array<std::int32_t, 32> rows;
+
+    explicit GridPixels(const GlyphPen& cell) {
+        for (int x = 0; x < 30; ++x) columns[static_cast<std::size_t>(x)] = GlyphPixel(cell, x, 0).x;
+        for (int y = 0; y < 32; ++y) rows[static_cast<std::size_t>(y)] = GlyphPixel(cell, 0, y).y;
+    }
+    Pixel at(int x, int y) const { return {columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]}; }
+};
+
 using i128 = __int128;
 
 std::int64_t FloorDiv(i128 num, i128 den) {  // den > 0
@@ -113,19 +126,12 @@ void Canvas::DrawStrokes(std::string_view glyphdata, const GlyphPen& cell) {
         pen_ = Pixel{cell.basex + raster.penEnd.x, raster.penEnd.y};
         return;
     }
-    // The grid's columns and rows in pixels, worked out once for the glyph.
-    std::array<std::int32_t, 30> columns;
-    std::array<std::int32_t, 32> rows;
-    for (int x = 0; x < 30; ++x) columns[static_cast<std::size_t>(x)] = GlyphPixel(cell, x, 0).x;
-    for (int y = 0; y < 32; ++y) rows[static_cast<std::size_t>(y)] = GlyphPixel(cell, 0, y).y;
-    const auto at = [&](int x, int y) {
-        return Pixel{columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]};
-    };
+    const GridPixels grid(cell);
     InterpretStrokes(
-        glyphdata, [&](int x, int y) { pen_ = at(x, y); },
+        glyphdata, [&](int x, int y) { pen_ = grid.at(x, y); },
         [&](int x, int y) {
             const Pixel from = pen_;
-            pen_ = at(x, y);
+            pen_ = grid.at(x, y);
             if (drawing) Line(from, pen_);
         });
 }
@@ -161,17 +167,14 @@ std::size_t Canvas::RasterOf(std::string_view glyphdata, const GlyphPen& cell) {
     // as ShapedLine would paint them, clipped to the image's rows only.
     GlyphPen origin = cell;
     origin.basex = 0;
-    std::array<std::int32_t, 30> columns;
-    std::array<std::int32_t, 32> rows;
-    for (int x = 0; x < 30; ++x) columns[static_cast<std::size_t>(x)] = GlyphPixel(origin, x, 0).x;
-    for (int y = 0; y < 32; ++y) rows[static_cast<std::size_t>(y)] = GlyphPixel(origin, 0, y).y;
-    Pixel pen = GlyphPixel(origin, 0, 0);
+    const GridPixels grid(origin);
+    Pixel pen = grid.at(0, 0);
     rowSpans_.clear();
     InterpretStrokes(
         glyphdata,
-        [&](int x, int y) { pen = Pixel{columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]}; },
+        [&](int x, int y) { pen = grid.at(x, y); },
         [&](int x, int y) {
-            const Pixel to{columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]};
+            const Pixel to = grid.at(x, y);
             const SegmentShape& shape = ShapeOf(to.x - pen.x, to.y - pen.y);
             const Span* const spans = shapeSpans_.data() + shape.first;
             for (int k = 0; k < shape.rows; ++k) {

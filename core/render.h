@@ -38,6 +38,23 @@ std::string FormatCode(Code code);  // "0041"
 // Codes below 0x100 ("00xx") draw in a half-width cell.
 inline int WidthClass(Code code) { return code < 0x100 ? 1 : 2; }
 
+// The cells of a line: the first one's left edge lies on pixel column
+// kFirstCellX; a cell spans grid columns 0 to LastColumn and grid rows 0 to
+// kLastRow, and the next one starts CellAdvance pixels further on (before
+// the 32-bit wrap).
+inline constexpr std::int32_t kFirstCellX = 10;
+inline constexpr int kLastRow = 31;
+inline constexpr int LastColumn(int widthclass) { return widthclass == 2 ? 29 : 14; }
+inline constexpr std::int64_t CellAdvance(int widthclass, std::int32_t scx) {
+    return widthclass == 2 ? 30 * std::int64_t{scx} + 10 : 15 * std::int64_t{scx} + 5;
+}
+
+// The 32-bit wrap-around of the window's arithmetic, without undefined
+// behaviour: widened first and narrowed through uint32.
+inline std::int32_t Wrap32(std::int64_t value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
 // One code per character of `text` (code page 932 bytes), in text order.
 std::vector<Code> MakeCodeList(std::string_view text, const LeadByteSet& leads);
 
@@ -460,14 +477,9 @@ struct GlyphPen {
 
 // Where grid point (x, y) lies in pixels.
 inline Pixel GlyphPixel(const GlyphPen& pen, int x, int y) {
-    // Widened first and narrowed through uint32: the 32-bit wrap-around
-    // without undefined behaviour.
-    const auto wrap = [](std::int64_t v) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-    };
     // y grows upward: grid row 0 lies on the pixel row just below the image.
-    return {wrap(std::int64_t{pen.basex} + std::int64_t{x} * pen.scx),
-            wrap(std::int64_t{pen.height} - std::int64_t{y} * pen.scy)};
+    return {Wrap32(std::int64_t{pen.basex} + std::int64_t{x} * pen.scx),
+            Wrap32(std::int64_t{pen.height} - std::int64_t{y} * pen.scy)};
 }
 
 void GlyphMoveTo(GlyphPen& pen, int x, int y);

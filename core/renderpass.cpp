@@ -5,12 +5,6 @@
 namespace lokvar {
 namespace {
 
-// The original arithmetic is 32-bit and wraps; widening first and narrowing
-// through uint32 gives the same result without undefined behaviour.
-std::int32_t Wrap32(std::int64_t value) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
-}
-
 // Whether the glyph's columns, basex + x * scx for x from 0 to 29, can be
 // seen by the target. Only a cell whose columns do not wrap around the 32-bit
 // range lies where its arithmetic says.
@@ -26,8 +20,7 @@ template <class Strokes>
 void DrawCell(GlyphPen& pen, int widthclass, Strokes&& strokes) {
     GlyphMoveTo(pen, 0, 0);
     if (CellReaches(pen)) strokes();
-    const std::int64_t advance = widthclass == 2 ? 30 * std::int64_t{pen.scx} + 10 : 15 * std::int64_t{pen.scx} + 5;
-    pen.basex = Wrap32(pen.basex + advance);
+    pen.basex = Wrap32(pen.basex + CellAdvance(widthclass, pen.scx));
 }
 
 }  // namespace
@@ -49,7 +42,7 @@ void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs
     canvas.Clear(kBackground);
     canvas.SetPenColor(kStrokeColor);
     canvas.SetPenWidth(pensize);
-    GlyphPen pen{canvas, canvas.height(), 10, scx, scy};
+    GlyphPen pen{canvas, canvas.height(), kFirstCellX, scx, scy};
     for (const Code code : codes) {
         const std::string_view glyphdata = glyphs.Find(code);
         DrawCell(pen, WidthClass(code), [&] { canvas.DrawStrokes(glyphdata, pen); });
@@ -58,7 +51,7 @@ void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs
 
 void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> codes, GlyphSource& glyphs,
                  std::int32_t scx, std::int32_t scy) {
-    GlyphPen pen{target, height, 10, scx, scy};
+    GlyphPen pen{target, height, kFirstCellX, scx, scy};
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const std::string_view glyphdata = glyphs.Find(codes[i]);
         target.BeginGlyph(i, codes[i]);

@@ -14,7 +14,7 @@ std::string Where(GridPoint p) { return std::to_string(p.x) + "," + std::to_stri
 }  // namespace
 
 std::string EncodeStrokes(std::span<const GridStroke> strokes, int widthclass) {
-    const int maxX = widthclass == 1 ? 14 : 29;
+    const int maxX = LastColumn(widthclass);
     std::string out;
     GridPoint at{0, 0};
     for (const GridStroke& line : strokes) {

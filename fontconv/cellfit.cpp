@@ -30,7 +30,6 @@ std::string Where(const SourceGlyph& glyph) {
     return glyph.line > 0 ? " (line " + std::to_string(glyph.line) + ")" : "";
 }
 
-int LastColumn(int widthclass) { return widthclass == 2 ? 29 : 14; }
 
 // The middle of the cell's columns, where each glyph's advance is centred.
 double CellCentre(int widthclass) { return LastColumn(widthclass) / 2.0; }

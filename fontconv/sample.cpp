@@ -17,10 +17,10 @@ std::string SampleSvg(const SvgFontExport& font, std::string_view cp932Text, std
     std::map<Code, const SvgFontGlyph*> byCode;
     for (const SvgFontGlyph& glyph : font.glyphs) byCode.emplace(glyph.code, &glyph);
 
-    const std::int64_t margin = 10 + std::max(pen, 1) / 2;
+    const std::int64_t margin = kFirstCellX + std::max(pen, 1) / 2;
     cli::SvgStrokes strokes(kStrokeColor, pen);
     const std::vector<Code> codes = MakeCodeList(cp932Text, LeadByteSet::Cp932());
-    std::int64_t basex = 10;
+    std::int64_t basex = kFirstCellX;
     std::int64_t right = basex;
     for (std::size_t i = 0; i < codes.size(); ++i) {
         const int widthclass = WidthClass(codes[i]);
@@ -38,12 +38,12 @@ std::string SampleSvg(const SvgFontExport& font, std::string_view cp932Text, std
                 for (std::size_t k = 1; k < line.size(); ++k) strokes.LineTo(pixel(line[k]));
             }
         }
-        right = basex + (widthclass == 2 ? 29 : 14) * std::int64_t{scx};
-        basex += widthclass == 2 ? 30 * std::int64_t{scx} + 10 : 15 * std::int64_t{scx} + 5;
+        right = basex + LastColumn(widthclass) * std::int64_t{scx};
+        basex += CellAdvance(widthclass, scx);
         if (basex > INT_MAX / 2) throw InputError("the text is too long for a sample");
     }
-    const std::int64_t top = kHeight - 31 * std::int64_t{scy} - margin;
-    const QRect area(QPoint(static_cast<int>(10 - margin), static_cast<int>(top)),
+    const std::int64_t top = kHeight - kLastRow * std::int64_t{scy} - margin;
+    const QRect area(QPoint(static_cast<int>(kFirstCellX - margin), static_cast<int>(top)),
                      QPoint(static_cast<int>(right + margin - 1), static_cast<int>(kHeight + margin - 1)));
     return cli::SvgDocument(area, {&strokes});
 }
