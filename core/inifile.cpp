@@ -400,19 +400,24 @@ std::optional<std::string> Document::rawValue(Name section, Name key) const {
     return readValue(text(lines_[found->line]), found->value);
 }
 
-std::vector<std::optional<QString>> Document::values(Name section, const std::vector<Name>& keys) const {
-    std::vector<std::optional<QString>> values(keys.size());
+Document::Found Document::readValues(Name section, const std::vector<Name>& keys) const {
+    Found found{std::vector<std::optional<Located>>(keys.size()), std::vector<QString>(keys.size())};
     const auto header = findSection(encode(section));
-    if (!header) return values;
-    std::vector<std::optional<Located>> found(keys.size());
+    if (!header) return found;
     std::vector<std::string> raw(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        found[i] = findKey(*header, encode(keys[i]));
-        if (found[i]) raw[i] = readValue(text(lines_[found[i]->line]), found[i]->value);
+        found.where[i] = findKey(*header, encode(keys[i]));
+        if (found.where[i]) raw[i] = readValue(text(lines_[found.where[i]->line]), found.where[i]->value);
     }
-    const std::vector<QString> decoded = DecodeLines(encoding_, raw);
+    found.read = DecodeLines(encoding_, raw);
+    return found;
+}
+
+std::vector<std::optional<QString>> Document::values(Name section, const std::vector<Name>& keys) const {
+    const Found found = readValues(section, keys);
+    std::vector<std::optional<QString>> values(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (found[i]) values[i] = decoded[i];
+        if (found.where[i]) values[i] = found.read[i];
     }
     return values;
 }
@@ -433,18 +438,13 @@ bool Document::setValues(Name section, const std::vector<Entry>& entries) {
     // encoding, and keeps whatever encoding its line has.
     std::vector<bool> kept(entries.size());
     std::vector<std::optional<Span>> replaced(lines_.size());
-    if (const auto header = findSection(encode(section))) {
-        std::vector<std::optional<Located>> found(entries.size());
-        std::vector<std::string> stored(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            found[i] = findKey(*header, encode(entries[i].key));
-            if (found[i]) stored[i] = readValue(text(lines_[found[i]->line]), found[i]->value);
-        }
-        const std::vector<QString> read = DecodeLines(encoding_, stored);
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            kept[i] = found[i] && read[i] == texts[i];
-            if (found[i] && !kept[i]) replaced[found[i]->line] = found[i]->value;
-        }
+    std::vector<Name> keys;
+    keys.reserve(entries.size());
+    for (const Entry& entry : entries) keys.push_back(entry.key);
+    const Found found = readValues(section, keys);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        kept[i] = found.where[i] && found.read[i] == texts[i];
+        if (found.where[i] && !kept[i]) replaced[found.where[i]->line] = found.where[i]->value;
     }
     // A value code page 932 cannot hold, or would read back as another
     // character, needs UTF-8. A kept value holds its own bytes, whatever

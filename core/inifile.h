@@ -105,6 +105,13 @@ private:
     std::optional<std::size_t> findSection(const std::string& name) const;
     std::optional<Located> findKey(std::size_t header, const std::string& name) const;
     std::string readValue(std::string_view text, Span span) const;
+    // Where the value of each key stands in `section`, and the value read
+    // (empty where the key or the section is missing).
+    struct Found {
+        std::vector<std::optional<Located>> where;
+        std::vector<QString> read;
+    };
+    Found readValues(Name section, const std::vector<Name>& keys) const;
     // Index of the header line of `section`, which is added when missing.
     std::size_t makeSection(const std::string& name);
     // Writes `stored`, a text in the file's encoding, as the value of
