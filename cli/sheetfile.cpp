@@ -40,46 +40,33 @@ void PaintCharacters(QPainter& painter, const Sheet& sheet, const SheetPage& pag
 
 // Strokes the pen's moves and lines with a QPainter, a path per glyph, on
 // the same lines as the SVG output.
-class PainterStrokes : public PenTarget {
+class PainterStrokes : public VectorStrokes {
 public:
-    PainterStrokes(QPainter& painter, const PenStyle& style)
-        : painter_(painter), width_(std::max(style.width, 1)), offset_(StrokeOffset(style.width)) {
-        painter_.setPen(QPen(QColor(style.color), width_, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    PainterStrokes(QPainter& painter, const PenStyle& style) : VectorStrokes(style.width), painter_(painter) {
+        painter_.setPen(QPen(QColor(style.color), width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter_.setBrush(Qt::NoBrush);
     }
     ~PainterStrokes() override { Flush(); }
     PainterStrokes(const PainterStrokes&) = delete;
     PainterStrokes& operator=(const PainterStrokes&) = delete;
 
-    void BeginGlyph(std::size_t, Code) override { Flush(); }
-    void MoveTo(Pixel to) override {
-        pen_ = to;
-        penDrawnTo_ = false;
-    }
-    void LineTo(Pixel to) override {
-        // A one-pixel line leaves out its end pixel, so a line to the pen's
-        // own pixel draws nothing on the canvas; a round cap would draw a dot.
-        if (width_ == 1 && to == pen_) return;
-        if (!penDrawnTo_) path_.moveTo(Point(pen_));
-        path_.lineTo(Point(to));
-        pen_ = to;
-        penDrawnTo_ = true;
+    void BeginGlyph(std::size_t index, Code code) override {
+        VectorStrokes::BeginGlyph(index, code);
+        Flush();
     }
 
+protected:
+    void PathStart(QPointF at) override { path_.moveTo(at); }
+    void PathLine(QPointF at) override { path_.lineTo(at); }
+
 private:
-    QPointF Point(Pixel p) const { return {p.x + offset_, p.y + offset_}; }
     void Flush() {
         if (!path_.isEmpty()) painter_.drawPath(path_);
         path_.clear();
-        penDrawnTo_ = false;
     }
 
     QPainter& painter_;
-    std::int32_t width_;
-    double offset_;
     QPainterPath path_;
-    Pixel pen_{0, 0};
-    bool penDrawnTo_ = false;
 };
 
 std::vector<int> PageTops(const Sheet& sheet, std::span<const std::size_t> pages) {

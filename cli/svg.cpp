@@ -30,46 +30,57 @@ void AppendNumber(std::string& out, std::int64_t value) {
 // and a renderer's coverage then matches the canvas pixel for pixel.
 double StrokeOffset(std::int32_t penWidth) { return std::max(penWidth, 1) % 2 == 0 ? 0.0 : 0.5; }
 
-SvgStrokes::SvgStrokes(QRgb color, std::int32_t penWidth)
-    : color_(QColor(color).name().toStdString()), width_(std::max(penWidth, 1)), offset_(StrokeOffset(penWidth)) {}
+VectorStrokes::VectorStrokes(std::int32_t penWidth)
+    : width_(std::max(penWidth, 1)), offset_(StrokeOffset(penWidth)) {}
 
-void SvgStrokes::BeginGlyph(std::size_t, Code) {
-    newPath_ = true;
-    penDrawnTo_ = false;
-}
+void VectorStrokes::BeginGlyph(std::size_t, Code) { penDrawnTo_ = false; }
 
-void SvgStrokes::MoveTo(Pixel to) {
+void VectorStrokes::MoveTo(Pixel to) {
     pen_ = to;
     penDrawnTo_ = false;
 }
 
-void SvgStrokes::LineTo(Pixel to) {
+void VectorStrokes::LineTo(Pixel to) {
     // A one-pixel line leaves out its end pixel, so a line to the pen's own
     // pixel draws nothing on the canvas; a round cap would draw a dot.
     if (width_ == 1 && to == pen_) return;
-    if (newPath_) {
-        paths_.emplace_back();
-        newPath_ = false;
-    }
-    if (!penDrawnTo_) Append('M', pen_);
-    Append('L', to);
+    if (!penDrawnTo_) PathStart(Point(pen_));
+    PathLine(Point(to));
     pen_ = to;
     penDrawnTo_ = true;
 }
 
-void SvgStrokes::Append(char command, Pixel at) {
+SvgStrokes::SvgStrokes(QRgb color, std::int32_t penWidth)
+    : VectorStrokes(penWidth), color_(QColor(color).name().toStdString()) {}
+
+void SvgStrokes::BeginGlyph(std::size_t index, Code code) {
+    VectorStrokes::BeginGlyph(index, code);
+    newPath_ = true;
+}
+
+void SvgStrokes::PathStart(QPointF at) {
+    if (newPath_) {
+        paths_.emplace_back();
+        newPath_ = false;
+    }
+    Append('M', at);
+}
+
+void SvgStrokes::PathLine(QPointF at) { Append('L', at); }
+
+void SvgStrokes::Append(char command, QPointF at) {
     std::string& d = paths_.back();
     d.push_back(command);
-    AppendNumber(d, at.x + offset_);
+    AppendNumber(d, at.x());
     d.push_back(' ');
-    AppendNumber(d, at.y + offset_);
+    AppendNumber(d, at.y());
 }
 
 std::size_t SvgStrokes::pathCount() const { return paths_.size(); }
 
 std::string SvgStrokes::Group() const {
     std::string out = "<g fill=\"none\" stroke=\"" + color_ + "\" stroke-width=\"";
-    AppendNumber(out, std::int64_t{width_});
+    AppendNumber(out, std::int64_t{width()});
     out += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
     for (const std::string& d : paths_) out += "<path d=\"" + d + "\"/>\n";
     out += "</g>\n";

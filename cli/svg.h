@@ -3,6 +3,7 @@
 
 #include "render.h"
 
+#include <QPointF>
 #include <QRect>
 #include <QRgb>
 
@@ -17,33 +18,58 @@ namespace lokvar::cli {
 // pixel centre) for odd widths and one-pixel lines, 0 for even widths.
 double StrokeOffset(std::int32_t penWidth);
 
+// The pen's moves and lines as vector paths drawn the way the canvas draws
+// them: a path starts only where a line is drawn, and a one-pixel line to
+// the pen's own pixel draws nothing (a round cap would make a dot of it).
+// Points come offset by StrokeOffset.
+class VectorStrokes : public PenTarget {
+public:
+    explicit VectorStrokes(std::int32_t penWidth);
+
+    void BeginGlyph(std::size_t index, Code code) override;
+    void MoveTo(Pixel to) override;
+    void LineTo(Pixel to) override;
+
+protected:
+    std::int32_t width() const { return width_; }
+    // A subpath begins at `at`; a line goes on to `at`.
+    virtual void PathStart(QPointF at) = 0;
+    virtual void PathLine(QPointF at) = 0;
+
+private:
+    QPointF Point(Pixel p) const { return {p.x + offset_, p.y + offset_}; }
+
+    std::int32_t width_;
+    double offset_;
+    Pixel pen_{0, 0};
+    bool penDrawnTo_ = false;  // the current path already ends at pen_
+};
+
 // Records the pen's moves and lines as SVG paths, one path per glyph (or per
 // BeginGlyph call), for one pen colour and width. Glyphs that draw nothing
 // leave no path.
-class SvgStrokes : public PenTarget {
+class SvgStrokes : public VectorStrokes {
 public:
     // `penWidth` as the canvas holds it, where 0 and 1 both mean a
     // one-pixel line.
     SvgStrokes(QRgb color, std::int32_t penWidth);
 
     void BeginGlyph(std::size_t index, Code code) override;
-    void MoveTo(Pixel to) override;
-    void LineTo(Pixel to) override;
 
     std::size_t pathCount() const;
     // A <g> element with the pen's style and the paths.
     std::string Group() const;
 
+protected:
+    void PathStart(QPointF at) override;
+    void PathLine(QPointF at) override;
+
 private:
-    void Append(char command, Pixel at);
+    void Append(char command, QPointF at);
 
     std::string color_;
-    std::int32_t width_;
-    double offset_;
     std::vector<std::string> paths_;
     bool newPath_ = true;
-    Pixel pen_{0, 0};
-    bool penDrawnTo_ = false;  // the current path already ends at pen_
 };
 
 // A whole SVG document showing `area` of the pixel plane, groups painted in
