@@ -81,47 +81,62 @@ constexpr std::array<std::int8_t, 256> kHexDigit = [] {
 }();
 
 // Sets bit i % 64 of ends[i / 64] where p[i] is a CR, for i < n, and
-// clears the other bits of those words. Reads whole blocks of 64 bytes, up
-// to 63 bytes past n.
-void MarkLineEndsPortable(const char* p, std::size_t n, std::uint64_t* ends) {
+// clears the other bits of those words; true when a ^Z lies among those n
+// bytes. Reads whole blocks of 64 bytes, up to 63 bytes past n. One pass
+// over the bytes serves both, as a second would cost as much again.
+bool MarkLineEndsPortable(const char* p, std::size_t n, std::uint64_t* ends) {
+    std::uint64_t subs = 0;
     for (std::size_t w = 0; w * 64 < n; ++w) {
         std::uint64_t crs = 0;
+        std::uint64_t sub = 0;
 #if defined(__SSE2__)
         const __m128i cr = _mm_set1_epi8(kCR);
+        const __m128i eof = _mm_set1_epi8(kEOF);
         const auto* block = reinterpret_cast<const __m128i*>(p + w * 64);
-        crs = std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block), cr)))} |
-              std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 1), cr)))} << 16 |
-              std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 2), cr)))} << 32 |
-              std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(block + 3), cr)))} << 48;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i bytes = _mm_loadu_si128(block + k);
+            crs |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))} << (16 * k);
+            sub |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, eof)))} << (16 * k);
+        }
 #else
-        for (int i = 0; i < 64; ++i) crs |= std::uint64_t{p[w * 64 + i] == kCR} << i;
+        for (int i = 0; i < 64; ++i) {
+            crs |= std::uint64_t{p[w * 64 + i] == kCR} << i;
+            sub |= std::uint64_t{p[w * 64 + i] == kEOF} << i;
+        }
 #endif
-        ends[w] = crs;
+        const std::uint64_t valid = w * 64 + 64 <= n ? ~std::uint64_t{0} : (std::uint64_t{1} << (n % 64)) - 1;
+        ends[w] = crs & valid;
+        subs |= sub & valid;
     }
-    if (n % 64 != 0) ends[n / 64] &= (std::uint64_t{1} << (n % 64)) - 1;
+    return subs != 0;
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void MarkLineEndsAvx2(const char* p, std::size_t n, std::uint64_t* ends) {
+__attribute__((target("avx2"))) bool MarkLineEndsAvx2(const char* p, std::size_t n, std::uint64_t* ends) {
     const __m256i cr = _mm256_set1_epi8(kCR);
+    const __m256i eof = _mm256_set1_epi8(kEOF);
+    std::uint64_t subs = 0;
     for (std::size_t w = 0; w * 64 < n; ++w) {
         const auto* block = reinterpret_cast<const __m256i*>(p + w * 64);
-        const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(block), cr)));
-        const auto hi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(block + 1), cr)));
-        ends[w] = std::uint64_t{hi} << 32 | lo;
+        const __m256i lo = _mm256_loadu_si256(block);
+        const __m256i hi = _mm256_loadu_si256(block + 1);
+        const auto crLo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, cr)));
+        const auto crHi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, cr)));
+        const auto subLo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, eof)));
+        const auto subHi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, eof)));
+        const std::uint64_t valid = w * 64 + 64 <= n ? ~std::uint64_t{0} : (std::uint64_t{1} << (n % 64)) - 1;
+        ends[w] = (std::uint64_t{crHi} << 32 | crLo) & valid;
+        subs |= (std::uint64_t{subHi} << 32 | subLo) & valid;
     }
-    if (n % 64 != 0) ends[n / 64] &= (std::uint64_t{1} << (n % 64)) - 1;
+    return subs != 0;
 }
 #endif
 
-void MarkLineEnds(const char* p, std::size_t n, std::uint64_t* ends) {
+bool MarkLineEnds(const char* p, std::size_t n, std::uint64_t* ends) {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) {
-        MarkLineEndsAvx2(p, n, ends);
-        return;
-    }
+    if (__builtin_cpu_supports("avx2")) return MarkLineEndsAvx2(p, n, ends);
 #endif
-    MarkLineEndsPortable(p, n, ends);
+    return MarkLineEndsPortable(p, n, ends);
 }
 
 // The code spelled by four bytes, or -1. Inline: it runs for every line.
@@ -131,6 +146,17 @@ inline int CodeAt(const char* p) {
     return (d0 | d1 | d2 | d3) < 0 ? -1 : d0 << 12 | d1 << 8 | d2 << 4 | d3;
 }
 
+// A bit in the pass's filter for each four bytes that spell a wanted code:
+// a line whose first four bytes hit no bit is settled without reading its
+// code. A multiplicative hash, as the spellings are alike.
+constexpr int kSpellingBits = 13;
+constexpr std::size_t kSpellingWords = (std::size_t{1} << kSpellingBits) / 64;
+
+inline std::uint32_t SpellingSlot(const char* p) {
+    std::uint32_t head;
+    std::memcpy(&head, p, sizeof head);
+    return (head * 0x9E3779B1u) >> (32 - kSpellingBits);
+}
 
 }  // namespace
 
@@ -146,8 +172,10 @@ std::optional<Code> ParseCode(std::string_view code) {
 // ^Z or the end of the file ends the data, and the first empty line ends the
 // usable part.
 struct FontPassReader::Scanner {
-    Scanner(const std::string& path, const FontReadOptions& options, std::size_t readSize)
-        : path_(path), file_(Open(path, options)), limit_(options.sizeLimit) {
+    // `skipsLines`: SkipLines will look at most lines, so each read is
+    // marked for it at once.
+    Scanner(const std::string& path, const FontReadOptions& options, std::size_t readSize, bool skipsLines = false)
+        : path_(path), file_(Open(path, options)), limit_(options.sizeLimit), skipsLines_(skipsLines) {
         if (file_.get() < 0) throw ErrorFor(errno, path_);
         struct stat st {};
         if (fstat(file_.get(), &st) != 0) throw ErrorFor(errno, path_);
@@ -207,8 +235,9 @@ struct FontPassReader::Scanner {
     // and records whose code has no bit in `wanted`. Stops at a line that
     // needs more (an empty line, a wanted record, a line that runs past the
     // data in the buffer), for NextLine to read. Most lines are skipped, so
-    // their ends are found for the whole buffer at once.
-    void SkipLines(const std::uint64_t* wanted) {
+    // their ends are found for the whole buffer at once. `spellings` is the
+    // filter of the codes `wanted` may hold (see SpellingSlot).
+    void SkipLines(const std::uint64_t* wanted, const std::uint64_t* spellings) {
         if (ended_) return;
         if (afterCR_) {
             if (pos_ == len_) return;
@@ -227,8 +256,8 @@ struct FontPassReader::Scanner {
         std::size_t w = p / 64;
         std::uint64_t crs = w < words ? ends_[w] & (~std::uint64_t{0} << (p % 64)) : 0;
         while (p + 4 <= dataEnd_ && buffer[p] != kCR) {
-            if (buffer[p] != '*') {
-                const int code = CodeAt(buffer + p);
+            if (const std::uint32_t slot = SpellingSlot(buffer + p); spellings[slot / 64] >> (slot % 64) & 1) {
+                const int code = CodeAt(buffer + p);  // none on a comment line: '*' is no digit
                 if (code >= 0 && (wanted[code / 64] >> (code % 64) & 1)) break;
             }
             while (crs == 0 && ++w < words) crs = ends_[w];
@@ -326,11 +355,14 @@ private:
             if (got == 0) throw TooLarge(limit_);
         }
         consumed_ += got;
-        endsMarked_ = false;
         pos_ = 0;
         len_ = static_cast<std::size_t>(got);
-        const void* sub = std::memchr(buffer_.get(), kEOF, len_);
+        endsMarked_ = skipsLines_;
+        const bool sawEof = skipsLines_ ? MarkLineEnds(buffer_.get(), len_, ends_.get()) : true;
+        const void* sub = sawEof ? std::memchr(buffer_.get(), kEOF, len_) : nullptr;
         dataEnd_ = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - buffer_.get()) : len_;
+        // The line ends after the ^Z are no data.
+        if (sub && skipsLines_ && dataEnd_ % 64 != 0) ends_[dataEnd_ / 64] &= (std::uint64_t{1} << (dataEnd_ % 64)) - 1;
         return true;
     }
 
@@ -351,6 +383,7 @@ private:
     std::string path_;
     FileHandle file_;
     std::uint64_t limit_;
+    bool skipsLines_;
     std::uint64_t consumed_ = 0;  // bytes read so far
     bool atLimit_ = false;
     std::size_t bufferSize_ = 0;
@@ -422,7 +455,7 @@ std::string_view RescanGlyphSource::Find(Code code) {
 }
 
 FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, const FontReadOptions& options)
-    : path_(std::move(path)), options_(options), wanted_(65536 / 64) {
+    : path_(std::move(path)), options_(options), wanted_(65536 / 64), spellings_(kSpellingWords) {
     std::vector<Code> distinct(codes.begin(), codes.end());
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -430,6 +463,8 @@ FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, co
     for (Code c : distinct) {
         slots_.push_back(Slot{c, false, {}});
         wanted_[c / 64] |= std::uint64_t{1} << (c % 64);
+        const std::uint32_t slot = SpellingSlot(FormatCode(c).c_str());
+        spellings_[slot / 64] |= std::uint64_t{1} << (slot % 64);
     }
     pending_ = wanted_;
     missing_ = slots_.size();
@@ -450,7 +485,7 @@ std::string_view FontPassReader::Find(Code code) {
     if (failed_) throw *failed_;
     if (wanted->found || ended_) return wanted->data;
     try {
-        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_, options_, kPassReadSize);
+        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_, options_, kPassReadSize, true);
         ScanFor(*wanted);
     } catch (const FontError& e) {
         failed_ = e;
@@ -469,7 +504,7 @@ void FontPassReader::ScanFor(Slot& wanted) {
     };
     bool collected = false;
     while (!wanted.found) {
-        scanner_->SkipLines(pending_.data());
+        scanner_->SkipLines(pending_.data(), spellings_.data());
         if (!scanner_->NextLine(sinkFor, &collected)) {
             ended_ = true;
             break;

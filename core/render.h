@@ -149,6 +149,7 @@ private:
     std::vector<Slot> slots_;            // one per distinct code, sorted by code
     std::vector<std::uint64_t> wanted_;  // a bit per code: the test per line must be cheap
     std::vector<std::uint64_t> pending_;  // the bits of wanted_ not found yet
+    std::vector<std::uint64_t> spellings_;  // what the codes of wanted_ look like in the file
     std::size_t missing_;
     std::unique_ptr<Scanner> scanner_;
     bool ended_ = false;
