@@ -1,6 +1,9 @@
 #include "render.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace lokvar {
 namespace {
@@ -39,14 +42,37 @@ void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass) {
 
 void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs, std::int32_t scx,
                 std::int32_t scy, std::int32_t pensize) {
+    // The first pass makes the picture before the font is opened, so that a
+    // lack of memory is what it reports.
+    if (!canvas.hasPicture()) canvas.Clear(kBackground);
+    // Every glyph is looked up before the picture is cleared: reading the
+    // font pushes the rows just cleared out of the cache, and the strokes
+    // are painted onto them. A source may reuse its last answer's bytes, so
+    // they are copied.
+    std::string strokes;
+    std::vector<std::size_t> ends;
+    ends.reserve(codes.size());
+    std::optional<FontError> failed;
+    for (const Code code : codes) {
+        try {
+            strokes += glyphs.Find(code);
+        } catch (const FontError& e) {
+            failed = e;
+            break;
+        }
+        ends.push_back(strokes.size());
+    }
     canvas.Clear(kBackground);
     canvas.SetPenColor(kStrokeColor);
     canvas.SetPenWidth(pensize);
     GlyphPen pen{canvas, canvas.height(), kFirstCellX, scx, scy};
-    for (const Code code : codes) {
-        const std::string_view glyphdata = glyphs.Find(code);
-        DrawCell(pen, WidthClass(code), [&] { canvas.DrawStrokes(glyphdata, pen); });
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::string_view glyphdata = std::string_view(strokes).substr(start, ends[i] - start);
+        start = ends[i];
+        DrawCell(pen, WidthClass(codes[i]), [&] { canvas.DrawStrokes(glyphdata, pen); });
     }
+    if (failed) throw *failed;
 }
 
 void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> codes, GlyphSource& glyphs,

@@ -209,32 +209,32 @@ TEST(Canvas, KeptSegmentShapesDrawLikeTheReference) {
 // A copy of the picture taken between two glyphs of a pass keeps the pixels
 // it had: the canvas must not paint into a picture it shares.
 TEST(Canvas, ACopyOfThePictureKeepsItsPixels) {
-    class Snapshots : public lokvar::GlyphSource {
-    public:
-        explicit Snapshots(const Canvas& canvas) : canvas_(canvas) {}
-        std::vector<QImage> taken;
-        std::string_view Find(Code) override {
-            taken.push_back(canvas_.picture());
-            return "!\xBF\xC0";  // the cell's left edge, full height
-        }
-
-    private:
-        const Canvas& canvas_;
-    };
     Canvas canvas(200, 40);
-    Snapshots glyphs(canvas);
-    const Code codes[] = {0x41, 0x41, 0x41};
-    lokvar::RenderPass(canvas, codes, glyphs, 1, 1, 3);
-    ASSERT_EQ(glyphs.taken.size(), 3u);
-    for (std::size_t i = 0; i < glyphs.taken.size(); ++i) {
-        EXPECT_EQ(RedColumns(glyphs.taken[i]).size(), 3 * i) << "before glyph " << i;
+    canvas.Clear(kWhite);
+    canvas.SetPenColor(kRed);
+    canvas.SetPenWidth(3);
+    // Kept glyphs are painted straight into the pixels: each copy must be
+    // left as it was when taken.
+    lokvar::GlyphPen cell{canvas, canvas.height(), 10, 1, 1};
+    std::vector<QImage> taken;
+    for (int i = 0; i < 3; ++i) {
+        taken.push_back(canvas.picture());
+        canvas.DrawStrokes("!\xBF\xC0", cell);  // the cell's left edge, full height
+        cell.basex += 40;
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(RedColumns(taken[i]).size(), 3 * i) << "before glyph " << i;
     }
     EXPECT_EQ(RedColumns(canvas.picture()).size(), 9u);
     const QImage before = canvas.picture();
-    canvas.MoveTo({100, 0});
-    canvas.LineTo({100, 39});
+    canvas.MoveTo({150, 0});
+    canvas.LineTo({150, 39});
     EXPECT_EQ(RedColumns(before).size(), 9u);
     EXPECT_EQ(RedColumns(canvas.picture()).size(), 12u);
+    const QImage beforeClear = canvas.picture();
+    canvas.Clear(kWhite);
+    EXPECT_EQ(RedColumns(beforeClear).size(), 12u);
+    EXPECT_TRUE(RedColumns(canvas.picture()).empty());
 }
 
 TEST(Canvas, NegativeWidthsAreIgnored) {
