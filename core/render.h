@@ -495,9 +495,10 @@ void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass);
 void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> codes, GlyphSource& glyphs,
                  std::int32_t scx, std::int32_t scy);
 
-// Redraws the whole picture: white, then every code's glyph in red with the
-// given scales and pen width. A FontError from `glyphs` ends the pass at that
-// character and leaves what was drawn before it.
+// Looks up every code's glyph, then redraws the whole picture: white, then
+// the glyphs in red with the given scales and pen width. A FontError from
+// `glyphs` ends the lookups at that character; the picture then shows the
+// glyphs before it, and the error is passed on.
 void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs, std::int32_t scx,
                 std::int32_t scy, std::int32_t pensize);
 
