@@ -189,6 +189,10 @@ struct FontPassReader::Scanner {
         if (S_ISREG(st.st_mode) && options.readSize == 0) {
             bufferSize_ = std::min(bufferSize_, std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 4096));
         }
+        // A pass stops at its last code, often early in the file (kana, Latin
+        // letters): it reads a quarter of the buffer first and twice as much
+        // each time after, so that little is copied that it never looks at.
+        nextRead_ = skipsLines_ && options.readSize == 0 ? std::max<std::size_t>(bufferSize_ / 4, 1) : bufferSize_;
         buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_ + 64);
         ends_ = std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64);
     }
@@ -341,13 +345,14 @@ private:
         if (atLimit_) throw TooLarge(limit_);
         ssize_t n;
         do {
-            n = read(file_.get(), buffer_.get(), bufferSize_);
+            n = read(file_.get(), buffer_.get(), nextRead_);
         } while (n < 0 && errno == EINTR);
         if (n < 0) throw ErrorFor(errno, path_);
         if (n == 0) {
             eof_ = true;
             return false;
         }
+        nextRead_ = std::min(nextRead_ * 2, bufferSize_);
         std::uint64_t got = static_cast<std::uint64_t>(n);
         if (got > limit_ - consumed_) {
             got = limit_ - consumed_;
@@ -387,6 +392,7 @@ private:
     std::uint64_t consumed_ = 0;  // bytes read so far
     bool atLimit_ = false;
     std::size_t bufferSize_ = 0;
+    std::size_t nextRead_ = 0;  // what the next read asks for, at most bufferSize_
     // MarkLineEnds reads whole blocks of 64 bytes, past the data if need be.
     std::unique_ptr<char[]> buffer_;
     std::unique_ptr<std::uint64_t[]> ends_;
