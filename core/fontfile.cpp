@@ -194,7 +194,7 @@ struct FontPassReader::Scanner {
         // each time after, so that little is copied that it never looks at.
         nextRead_ = skipsLines_ && options.readSize == 0 ? std::max<std::size_t>(bufferSize_ / 4, 1) : bufferSize_;
         buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_ + 64);
-        ends_ = std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64);
+        if (skipsLines_) ends_ = std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64);
     }
 
     // Reads one line. For a record line, `sinkFor(head)` gets the record's
@@ -240,17 +240,14 @@ struct FontPassReader::Scanner {
     // needs more (an empty line, a wanted record, a line that runs past the
     // data in the buffer), for NextLine to read. Most lines are skipped, so
     // their ends are found for the whole buffer at once. `spellings` is the
-    // filter of the codes `wanted` may hold (see SpellingSlot).
+    // filter of the codes `wanted` may hold (see SpellingSlot). Only for a
+    // scanner made to skip lines: its reads are marked as they come in.
     void SkipLines(const std::uint64_t* wanted, const std::uint64_t* spellings) {
         if (ended_) return;
         if (afterCR_) {
             if (pos_ == len_) return;
             afterCR_ = false;
             if (buffer_[pos_] == kLF) ++pos_;
-        }
-        if (!endsMarked_) {
-            MarkLineEnds(buffer_.get(), dataEnd_, ends_.get());
-            endsMarked_ = true;
         }
         const char* const buffer = buffer_.get();
         const std::size_t words = (dataEnd_ + 63) / 64;
@@ -362,7 +359,6 @@ private:
         consumed_ += got;
         pos_ = 0;
         len_ = static_cast<std::size_t>(got);
-        endsMarked_ = skipsLines_;
         const bool sawEof = skipsLines_ ? MarkLineEnds(buffer_.get(), len_, ends_.get()) : true;
         const void* sub = sawEof ? std::memchr(buffer_.get(), kEOF, len_) : nullptr;
         dataEnd_ = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - buffer_.get()) : len_;
@@ -395,8 +391,7 @@ private:
     std::size_t nextRead_ = 0;  // what the next read asks for, at most bufferSize_
     // MarkLineEnds reads whole blocks of 64 bytes, past the data if need be.
     std::unique_ptr<char[]> buffer_;
-    std::unique_ptr<std::uint64_t[]> ends_;
-    bool endsMarked_ = false;  // ends_ holds the CRs of the data in the buffer
+    std::unique_ptr<std::uint64_t[]> ends_;  // the CRs of the data in the buffer, for SkipLines
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     std::size_t dataEnd_ = 0;  // the first ^Z in the buffer, or len_
