@@ -1,5 +1,7 @@
 #include "jistosjisu.h"
 
+#include <algorithm>
+
 namespace lokvar {
 
 // Rows 1 to 8 hold only the symbols, digits, letters and kana a font is
@@ -41,14 +43,14 @@ const std::array<SjisJisRow, 122> SjisJisTable = {{
 }};
 
 std::uint16_t SjisToJis(std::uint16_t sjis) {
-    for (const SjisJisRow& row : SjisJisTable) {
-        // Widened so that start + count cannot wrap at 0xFFFF.
-        const std::uint32_t start = row.sjisStart;
-        if (start <= sjis && sjis < start + row.count) {
-            return static_cast<std::uint16_t>(row.jisStart + (sjis - start));
-        }
-    }
-    return 0;
+    // The rows are sorted and apart: only the last one starting at or below
+    // `sjis` can hold it.
+    const auto after = std::upper_bound(SjisJisTable.begin(), SjisJisTable.end(), sjis,
+                                        [](std::uint16_t code, const SjisJisRow& row) { return code < row.sjisStart; });
+    if (after == SjisJisTable.begin()) return 0;
+    const SjisJisRow& row = *(after - 1);
+    const unsigned offset = static_cast<unsigned>(sjis - row.sjisStart);
+    return offset < row.count ? static_cast<std::uint16_t>(row.jisStart + offset) : 0;
 }
 
 }  // namespace lokvar
