@@ -198,8 +198,8 @@ struct FontPassReader::Scanner {
     }
 
     // Reads one line. For a record line, `sinkFor(head)` gets the record's
-    // first four bytes (fewer on a short line) and names the string that
-    // collects its stroke data, or nullptr to skip it; `collected` tells
+    // first four bytes (fewer on a short line) and names the string that its
+    // stroke data is appended to, or nullptr to skip it; `collected` tells
     // whether it did. False when the data has ended.
     template <class SinkFor>
     bool NextLine(SinkFor&& sinkFor, bool* collected) {
@@ -295,11 +295,7 @@ private:
         if (*begin == '*') return;
         std::string* sink = sinkFor(std::string_view(begin, static_cast<std::size_t>(std::min<std::ptrdiff_t>(4, end - begin))));
         if (!sink) return;
-        if (end - begin > 5) {
-            sink->assign(begin + 5, end);
-        } else {
-            sink->clear();
-        }
+        if (end - begin > 5) sink->append(begin + 5, end);
         *collected = true;
     }
 
@@ -319,7 +315,6 @@ private:
             ++pos_;
         }
         std::string* sink = head[0] != '*' ? sinkFor(std::string_view(head, static_cast<std::size_t>(std::min(n, 4)))) : nullptr;
-        if (sink) sink->clear();
         if (n == 5) TakeRestOfLine(sink);
         if (Peek() == kCR) {
             ++pos_;
@@ -456,17 +451,24 @@ std::string_view RescanGlyphSource::Find(Code code) {
 }
 
 FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, const FontReadOptions& options)
-    : path_(std::move(path)), options_(options), wanted_(65536 / 64), spellings_(kSpellingWords) {
+    : path_(std::move(path)), options_(options), wanted_(65536 / 64), ranks_(65536 / 64), spellings_(kSpellingWords) {
     std::vector<Code> distinct(codes.begin(), codes.end());
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     slots_.reserve(distinct.size());
     for (Code c : distinct) {
-        slots_.push_back(Slot{c, false, {}});
+        slots_.push_back(Slot{c, false, 0, 0});
         wanted_[c / 64] |= std::uint64_t{1} << (c % 64);
         const std::uint32_t slot = SpellingSlot(FormatCode(c).c_str());
         spellings_[slot / 64] |= std::uint64_t{1} << (slot % 64);
     }
+    // The codes are sorted: each word up to a code's own is preceded by the
+    // codes before it.
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        while (w <= distinct[i] / 64u) ranks_[w++] = static_cast<std::uint32_t>(i);
+    }
+    while (w < ranks_.size()) ranks_[w++] = static_cast<std::uint32_t>(distinct.size());
     pending_ = wanted_;
     missing_ = slots_.size();
 }
@@ -474,17 +476,16 @@ FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, co
 FontPassReader::~FontPassReader() = default;
 
 FontPassReader::Slot* FontPassReader::SlotFor(Code code) {
-    if (!(wanted_[code / 64] >> (code % 64) & 1)) return nullptr;
-    const auto it = std::lower_bound(slots_.begin(), slots_.end(), code,
-                                     [](const Slot& slot, Code c) { return slot.code < c; });
-    return &*it;
+    const std::uint64_t word = wanted_[code / 64];
+    if (!(word >> (code % 64) & 1)) return nullptr;
+    return &slots_[ranks_[code / 64] + static_cast<std::uint32_t>(std::popcount(word & ((std::uint64_t{1} << (code % 64)) - 1)))];
 }
 
 std::string_view FontPassReader::Find(Code code) {
     Slot* wanted = SlotFor(code);
     if (!wanted) throw std::logic_error("glyph lookup for a code the pass did not announce");
     if (failed_) throw *failed_;
-    if (wanted->found || ended_) return wanted->data;
+    if (wanted->found || ended_) return DataOf(*wanted);
     try {
         if (!scanner_) scanner_ = std::make_unique<Scanner>(path_, options_, kPassReadSize, true);
         ScanFor(*wanted);
@@ -493,7 +494,7 @@ std::string_view FontPassReader::Find(Code code) {
         scanner_.reset();
         throw;
     }
-    return wanted->data;
+    return DataOf(*wanted);
 }
 
 void FontPassReader::ScanFor(Slot& wanted) {
@@ -501,7 +502,9 @@ void FontPassReader::ScanFor(Slot& wanted) {
     const auto sinkFor = [this, &current](std::string_view head) -> std::string* {
         const std::optional<Code> code = ParseCode(head);
         current = code ? SlotFor(*code) : nullptr;
-        return current && !current->found ? &current->data : nullptr;
+        if (!current || current->found) return nullptr;
+        current->offset = found_.size();
+        return &found_;
     };
     bool collected = false;
     while (!wanted.found) {
@@ -512,6 +515,7 @@ void FontPassReader::ScanFor(Slot& wanted) {
         }
         if (collected) {
             current->found = true;
+            current->size = found_.size() - current->offset;
             pending_[current->code / 64] &= ~(std::uint64_t{1} << (current->code % 64));
             --missing_;
         }

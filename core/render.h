@@ -139,15 +139,21 @@ private:
     struct Slot {
         Code code;
         bool found = false;
-        std::string data;
+        std::size_t offset = 0;  // of its stroke data in found_
+        std::size_t size = 0;
     };
     Slot* SlotFor(Code code);
+    std::string_view DataOf(const Slot& slot) const { return std::string_view(found_).substr(slot.offset, slot.size); }
     void ScanFor(Slot& wanted);
 
     std::string path_;
     FontReadOptions options_;
     std::vector<Slot> slots_;            // one per distinct code, sorted by code
+    // The stroke data of the records found, one after another: a pass finds
+    // a hundred or so, and one string is one allocation.
+    std::string found_;
     std::vector<std::uint64_t> wanted_;  // a bit per code: the test per line must be cheap
+    std::vector<std::uint32_t> ranks_;   // per word of wanted_, the codes in the words before: slot indexes
     std::vector<std::uint64_t> pending_;  // the bits of wanted_ not found yet
     std::vector<std::uint64_t> spellings_;  // what the codes of wanted_ look like in the file
     std::size_t missing_;
