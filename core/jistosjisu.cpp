@@ -1,6 +1,6 @@
 #include "jistosjisu.h"
 
-#include <algorithm>
+#include <cstddef>
 
 namespace lokvar {
 
@@ -44,13 +44,16 @@ const std::array<SjisJisRow, 122> SjisJisTable = {{
 
 std::uint16_t SjisToJis(std::uint16_t sjis) {
     // The rows are sorted and apart: only the last one starting at or below
-    // `sjis` can hold it.
-    const auto after = std::upper_bound(SjisJisTable.begin(), SjisJisTable.end(), sjis,
-                                        [](std::uint16_t code, const SjisJisRow& row) { return code < row.sjisStart; });
-    if (after == SjisJisTable.begin()) return 0;
-    const SjisJisRow& row = *(after - 1);
-    const unsigned offset = static_cast<unsigned>(sjis - row.sjisStart);
-    return offset < row.count ? static_cast<std::uint16_t>(row.jisStart + offset) : 0;
+    // `sjis` can hold it. The halving takes no branch on the data, as text
+    // gives no pattern to predict.
+    const SjisJisRow* row = SjisJisTable.data();
+    for (std::size_t n = SjisJisTable.size(); n > 1;) {
+        const std::size_t half = n / 2;
+        row = row[half].sjisStart <= sjis ? row + half : row;
+        n -= half;
+    }
+    const unsigned offset = static_cast<unsigned>(sjis - row->sjisStart);
+    return sjis >= row->sjisStart && offset < row->count ? static_cast<std::uint16_t>(row->jisStart + offset) : 0;
 }
 
 }  // namespace lokvar
