@@ -496,7 +496,8 @@ FontPassReader::~FontPassReader() = default;
 FontPassReader::Slot* FontPassReader::SlotFor(Code code) {
     const std::uint64_t word = wanted_[code / 64];
     if (!(word >> (code % 64) & 1)) return nullptr;
-    return &slots_[ranks_[code / 64] + static_cast<std::uint32_t>(std::popcount(word & ((std::uint64_t{1} << (code % 64)) - 1)))];
+    const auto below = static_cast<std::uint32_t>(std::popcount(word & ((std::uint64_t{1} << (code % 64)) - 1)));
+    return &slots_[ranks_[code / 64] + below];
 }
 
 std::string_view FontPassReader::Find(Code code) {
