@@ -51,6 +51,8 @@ TEST(LoadGlyph, FollowsTheLineRules) {
         {"nothing after ^Z is read", "0041 ab\x1A" "cd\r\n0042 e\r\n", 0x0042, ""},
         {"^Z at a line start", "0041 a\r\n\x1A" "0042 b\r\n", 0x0042, ""},
         {"long lines are read whole", "0041 " + longStrokes + "\r\n0042 b\r\n", 0x0041, longStrokes},
+        {"a long line passed ends at its own CR",
+         "0046 f\r\n0045 " + longStrokes.substr(0, 150) + "\r\n0043 c\r\n0044 " + longStrokes.substr(0, 40) + "\r\n", 0x0043, "c"},
         {"empty file", "", 0x0041, ""},
         {"NUL bytes are ordinary", std::string("0041 a\0b\r\n", 10), 0x0041, std::string("a\0b", 3)},
         {"the LF of a passed record", "0043 c\r\n0042 b\r\n", 0x0042, "b"},
@@ -139,11 +141,17 @@ TEST(LoadGlyph, ReportsAccessDeniedAndTooManyOpenFiles) {
 }
 
 // Random fonts and texts: the one-read lookup of a pass gives, code by code,
-// what reading the file anew for each character gives.
+// what reading the file anew for each character gives. Lines of 64 to 128
+// and of 128 to 192 bytes make a skip look past the next word of line
+// ends; their strokes spell a wanted code at every fourth byte, so a skip
+// that stops inside them finds a record that is not there.
 TEST(FontPassReader, MatchesRescanningForEveryCharacter) {
     std::mt19937 rng(99);
+    std::string spelled;
+    for (int i = 0; i < 40; ++i) spelled += "0041";
+    const std::string longer = "0045 " + spelled.substr(0, 100), longest = "0042 " + spelled;
     const char* pieces[] = {"0041 a", "0042 b", "0041 again", "3021 kanji", "*0042 comment", "0043",
-                            "00", "0042\x1A" "z", "\n0043 c", "   ", "0044 d"};
+                            "00", "0042\x1A" "z", "\n0043 c", "   ", "0044 d", longer.c_str(), longest.c_str()};
     const char* ends[] = {"\r\n", "\r", "\n", "\r\n\r\n"};
     TempFolder dir;
     for (int round = 0; round < 500; ++round) {
@@ -155,7 +163,7 @@ TEST(FontPassReader, MatchesRescanningForEveryCharacter) {
         }
         const std::string path = dir.write("font.txt", font);
         std::vector<lokvar::Code> codes;
-        const lokvar::Code alphabet[] = {0x41, 0x42, 0x43, 0x44, 0x3021, 0};
+        const lokvar::Code alphabet[] = {0x41, 0x42, 0x43, 0x44, 0x45, 0x3021, 0};
         for (int i = static_cast<int>(rng() % 6); i > 0; --i) codes.push_back(alphabet[rng() % std::size(alphabet)]);
         const lokvar::FontReadOptions options{true, UINT64_MAX, round % 2 == 0 ? 0 : rng() % 9 + 1};
         FontPassReader reader(path, codes, options);
