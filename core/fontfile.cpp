@@ -194,7 +194,7 @@ struct FontPassReader::Scanner {
         // each time after, so that little is copied that it never looks at.
         nextRead_ = skipsLines_ && options.readSize == 0 ? std::max<std::size_t>(bufferSize_ / 4, 1) : bufferSize_;
         buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_ + 64);
-        if (skipsLines_) ends_ = std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64 + 1);
+        if (skipsLines_) ends_ = std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64);
     }
 
     // Reads one line. For a record line, `sinkFor(head)` gets the record's
@@ -250,35 +250,21 @@ struct FontPassReader::Scanner {
             if (buffer_[pos_] == kLF) ++pos_;
         }
         const char* const buffer = buffer_.get();
-        const std::uint64_t* const ends = ends_.get();
-        const std::size_t words = (dataEnd_ + 63) / 64;  // ends[words] is 0 (see Fill)
+        const std::size_t words = (dataEnd_ + 63) / 64;
         std::size_t p = pos_;
+        // The CRs at or after p, a word of them at a time: the next line
+        // end is the lowest bit left, not a search from the line's start.
+        std::size_t w = p / 64;
+        std::uint64_t crs = w < words ? ends_[w] & (~std::uint64_t{0} << (p % 64)) : 0;
         while (p + 4 <= dataEnd_ && buffer[p] != kCR) {
             if (const std::uint32_t slot = SpellingSlot(buffer + p); spellings[slot / 64] >> (slot % 64) & 1) {
                 const int code = CodeAt(buffer + p);  // none on a comment line: '*' is no digit
                 if (code >= 0 && (wanted[code / 64] >> (code % 64) & 1)) break;
             }
-            // The next line end, looked for in the 64 to 128 bits from p on
-            // without a branch: whether it lies in p's own word is a coin
-            // toss the processor would often lose.
-            const std::size_t w = p / 64;
-            const unsigned __int128 pair = static_cast<unsigned __int128>(ends[w + 1]) << 64 | ends[w];
-            const unsigned __int128 ahead = pair >> (p % 64);
-            const auto lo = static_cast<std::uint64_t>(ahead), hi = static_cast<std::uint64_t>(ahead >> 64);
-            std::size_t cr;
-            if ((lo | hi) != 0) {
-                // Masks rather than a choice, which the compiler would turn
-                // into that branch; the bits are not 0, so no test for 0.
-                const std::uint64_t inHigh = std::uint64_t{0} - (lo == 0);
-                const std::uint64_t bits = (lo & ~inHigh) | (hi & inHigh);
-                cr = p + (inHigh & 64) + static_cast<std::size_t>(__builtin_ctzll(bits));
-            } else {  // a line longer than the window
-                std::size_t next = w + 2;
-                while (next < words && ends[next] == 0) ++next;
-                if (next >= words) break;
-                cr = next * 64 + static_cast<std::size_t>(std::countr_zero(ends[next]));
-            }
-            p = cr + 1;
+            while (crs == 0 && ++w < words) crs = ends_[w];
+            if (crs == 0) break;
+            p = w * 64 + static_cast<std::size_t>(std::countr_zero(crs)) + 1;
+            crs &= crs - 1;
             if (p == len_) {
                 afterCR_ = true;
                 break;
@@ -371,12 +357,8 @@ private:
         const bool sawEof = skipsLines_ ? MarkLineEnds(buffer_.get(), len_, ends_.get()) : true;
         const void* sub = sawEof ? std::memchr(buffer_.get(), kEOF, len_) : nullptr;
         dataEnd_ = sub ? static_cast<std::size_t>(static_cast<const char*>(sub) - buffer_.get()) : len_;
-        if (skipsLines_) {
-            // The line ends after the ^Z are no data; SkipLines looks one
-            // word past the last.
-            if (dataEnd_ % 64 != 0) ends_[dataEnd_ / 64] &= (std::uint64_t{1} << (dataEnd_ % 64)) - 1;
-            ends_[(dataEnd_ + 63) / 64] = 0;
-        }
+        // The line ends after the ^Z are no data.
+        if (sub && skipsLines_ && dataEnd_ % 64 != 0) ends_[dataEnd_ / 64] &= (std::uint64_t{1} << (dataEnd_ % 64)) - 1;
         return true;
     }
 
