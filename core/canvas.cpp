@@ -75,10 +75,22 @@ void Canvas::Clear(QRgb color) {
         // The screen's colour format: 32 bits a pixel, no palette.
         image_ = QImage(width_, height_, QImage::Format_RGB32);
         if (image_.isNull()) throw std::runtime_error("システム リソースが足りません");
+        image_.fill(color);
+    } else if (color != clearColor_) {
+        image_.fill(color);
+    } else if (dirtyTop_ < dirtyEnd_) {
+        // bits() first gives a copy of its own to someone who kept the picture.
+        // The rows are filled as fill() fills a picture, through a picture
+        // that only borrows them.
+        const qsizetype stride = image_.bytesPerLine();
+        QImage band(image_.bits() + dirtyTop_ * stride, width_, dirtyEnd_ - dirtyTop_, stride, image_.format());
+        band.fill(color);
     }
-    image_.fill(color);
     bits_ = image_.bits();
     bytesPerLine_ = image_.bytesPerLine();
+    clearColor_ = color;
+    dirtyTop_ = height_;
+    dirtyEnd_ = 0;
     ForgetPainted();
 }
 
@@ -212,7 +224,11 @@ std::size_t Canvas::RasterOf(std::string_view glyphdata, const GlyphPen& cell) {
             }
         }
     }
-    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, pen};
+    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, pen};
+    if (!merged_.empty()) {
+        raster.top = merged_.front().row;
+        raster.bottom = merged_.back().row;
+    }
     const auto group = [&](int minLength, int maxLength) {
         for (const RowSpan& span : merged_) {
             const int length = span.hi - span.lo + 1;
@@ -242,6 +258,7 @@ void Canvas::PaintRaster(const GlyphRaster& raster, std::int32_t basex) {
         }
         return;
     }
+    if (raster.top <= raster.bottom) Touch(raster.top, raster.bottom);
     // All inside the image. Stores that land on a pixel twice cost less
     // than a branch on the length that goes the wrong way. The rows seldom
     // lie in the cache after the clear: the spans a little further on are
@@ -327,6 +344,9 @@ void Canvas::ThinLine(Pixel from, Pixel to) {
         hi = std::min(hi, FloorDiv(i128{2} * am * (i128{kHi} + 1) - am - 1, i128{2} * ad));
     }
     if (lo > hi) return;
+    // Every pixel written lies between the two ends' rows.
+    const auto row = [this](std::int64_t y) { return static_cast<int>(std::clamp<std::int64_t>(y, 0, height_ - 1)); };
+    Touch(row(std::min(from.y, to.y)), row(std::max(from.y, to.y)));
 
     const i128 start = i128{2} * lo * ad + am;
     std::int64_t k = static_cast<std::int64_t>(start / (i128{2} * am));
@@ -429,6 +449,7 @@ inline void Canvas::ShapedLine(Pixel from, const SegmentShape& shape) {
     if (row0 >= 0 && row0 + shape.rows <= height_ && std::int64_t{from.x} + shape.left >= 0 &&
         std::int64_t{from.x} + shape.right < width_) {
         // Wholly inside the image: nothing to clip.
+        if (shape.rows > 0) Touch(static_cast<int>(row0), static_cast<int>(row0 + shape.rows - 1));
         uchar* line = bits_ + row0 * bytesPerLine_;
         for (int k = 0; k < shape.rows; ++k, line += bytesPerLine_) {
             const int n = spans[k].hi - spans[k].lo + 1;

@@ -334,6 +334,7 @@ private:
         left = std::max<std::int64_t>(left, 0);
         right = std::min<std::int64_t>(right, width_ - 1);
         if (left > right) return;
+        Touch(row, row);
         if (right - left >= kShortSpan) {
             PaintLong(row, left, right);
             return;
@@ -356,6 +357,11 @@ private:
     }
     void PaintLong(int row, std::int64_t left, std::int64_t right);
     void ForgetPainted();
+    // Rows `top` to `bottom`, both inside the image, are about to be painted.
+    void Touch(int top, int bottom) {
+        dirtyTop_ = std::min(dirtyTop_, top);
+        dirtyEnd_ = std::max(dirtyEnd_, bottom + 1);
+    }
 
     struct Span {
         int lo;
@@ -416,6 +422,12 @@ private:
     std::vector<int> paintedLeft_;
     std::vector<int> paintedRight_;
     int fullRows_ = 0;
+    // Only rows [dirtyTop_, dirtyEnd_) may differ from `clearColor_`, the
+    // colour of the last Clear(). The next Clear() in that colour fills just
+    // those: from one pass to the next, most of the picture stays background.
+    int dirtyTop_ = 0;
+    int dirtyEnd_ = 0;
+    QRgb clearColor_ = 0;
     PenShape shape_;
     // What a glyph's strokes paint depends on its stroke data, the scales and
     // the pen alone, and moves along with the cell: each glyph is worked out
@@ -430,6 +442,8 @@ private:
         std::size_t end;    // up to here
         std::int32_t left;  // the leftmost and rightmost column, from the cell's left edge
         std::int32_t right;
+        std::int32_t top;  // the first and last row painted; top > bottom when none is
+        std::int32_t bottom;
         Pixel penEnd;       // where the strokes leave the pen, x from the cell's left edge
     };
     struct RowSpan {

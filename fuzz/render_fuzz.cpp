@@ -158,5 +158,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(canvas.picture() == plainCanvas.picture());
     lokvar::RenderPass(canvas, codes, reader, scx, scy, pen);
     Check(canvas.picture() == plainCanvas.picture());
+    // A pass clears only what the one before painted.
+    lokvar::RenderPass(canvas, {}, reader, scx, scy, pen);
+    QImage blank(canvas.width(), canvas.height(), canvas.picture().format());
+    blank.fill(lokvar::kBackground);
+    Check(canvas.picture() == blank);
     return 0;
 }

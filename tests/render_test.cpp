@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -235,6 +236,66 @@ TEST(Canvas, ACopyOfThePictureKeepsItsPixels) {
     canvas.Clear(kWhite);
     EXPECT_EQ(RedColumns(beforeClear).size(), 12u);
     EXPECT_TRUE(RedColumns(canvas.picture()).empty());
+}
+
+// A clear after a pass fills only the rows that pass painted: every way of
+// painting must own up to its rows, or strokes outlive the clear.
+TEST(Canvas, AClearRemovesWhateverWasDrawn) {
+    const auto line = [](Pixel a, Pixel b) {
+        return [a, b](Canvas& canvas) {
+            canvas.MoveTo(a);
+            canvas.LineTo(b);
+        };
+    };
+    const auto glyph = [](std::int32_t basex, std::int32_t scale) {
+        return [basex, scale](Canvas& canvas) {
+            canvas.DrawStrokes("!\xBF\xC0", lokvar::GlyphPen{canvas, canvas.height(), basex, scale, scale});
+        };
+    };
+    struct Case {
+        const char* name;
+        std::int32_t pen;
+        std::function<void(Canvas&)> draw;
+    };
+    const Case cases[] = {
+        {"thin line through the top edge", 1, line({-5, -10}, {50, 20})},
+        {"thin line along the bottom row", 1, line({0, 23}, {59, 23})},
+        {"steep thin line out at the bottom", 0, line({10, 5}, {12, 500})},
+        {"wide pen inside the picture", 3, line({10, 10}, {30, 14})},
+        {"wide pen at the bottom edge", 3, line({5, 23}, {40, 22})},
+        {"pen wider than the picture", 100, line({30, 12}, {31, 12})},
+        {"long spans", 5, line({-1000, 2}, {1000, 3})},
+        {"segment too long to keep its shape", 3, line({-3000, -2990}, {3000, 3010})},
+        {"glyph cut off at the top", 3, glyph(10, 2)},
+        {"glyph cut off at the left", 3, glyph(-1, 1)},
+        {"glyph too large to keep", 3, glyph(20, 100)},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(60, 24);
+        canvas.Clear(kWhite);
+        canvas.SetPenColor(kRed);
+        canvas.SetPenWidth(c.pen);
+        c.draw(canvas);
+        ASSERT_FALSE(RedPixels(canvas.picture()).empty()) << c.name;
+        const QImage drawn = canvas.picture();
+        canvas.Clear(kWhite);
+        EXPECT_TRUE(RedPixels(canvas.picture()).empty()) << c.name;
+        c.draw(canvas);
+        EXPECT_EQ(Differences(canvas.picture(), drawn), 0) << c.name << ", drawn again";
+    }
+
+    // Another colour takes the whole picture, and so does the way back.
+    Canvas canvas(60, 24);
+    canvas.Clear(kWhite);
+    canvas.SetPenColor(kRed);
+    canvas.MoveTo({0, 1});
+    canvas.LineTo({59, 1});
+    canvas.Clear(qRgb(0, 0, 255));
+    QImage blue(60, 24, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    EXPECT_EQ(canvas.picture(), blue);
+    canvas.Clear(kWhite);
+    EXPECT_EQ(canvas.picture(), WhiteImage(60, 24));
 }
 
 TEST(Canvas, NegativeWidthsAreIgnored) {
