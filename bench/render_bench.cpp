@@ -4,7 +4,8 @@
 //   build/bench/bench [Google Benchmark flags]
 //
 // BM_RenderPass reads the font once per pass; BM_RenderPassRescan reads it
-// anew for every character; BM_ClearImage is the floor a pass cannot beat.
+// anew for every character; BM_ClearImage clears the whole image, as the
+// first pass must.
 #include "cp932.h"
 #include "jistosjisu.h"
 #include "render.h"
@@ -148,10 +149,14 @@ const bool kRegistered = [] {
     return true;
 }();
 
+// Later passes clear only the rows the pass before painted, so they may come
+// in under this. A clear in a new colour takes every row.
 void BM_ClearImage(benchmark::State& state) {
     lokvar::Canvas canvas;
+    const QRgb colors[] = {lokvar::kBackground, lokvar::kStrokeColor};
+    std::size_t i = 0;
     for (auto _ : state) {
-        canvas.Clear(lokvar::kBackground);
+        canvas.Clear(colors[i++ % 2]);
         benchmark::DoNotOptimize(canvas.picture().constBits());
     }
 }
