@@ -1,6 +1,6 @@
 #include "imageview.h"
 
-#include "render.h"
+#include "canvas.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -2,6 +2,7 @@
 
 #include "imageview.h"
 #include "onelinevalidator.h"
+#include "render.h"
 #include "settings.h"
 #include "spinedit.h"
 

@@ -4,7 +4,8 @@
 
 #include "opendialog.h"
 #include "platform.h"
-#include "render.h"
+#include "canvas.h"
+#include "code.h"
 
 #include <QWidget>
 

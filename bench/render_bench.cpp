@@ -23,6 +23,22 @@
 
 namespace {
 
+// LoadGlyph for every character: the font read anew for each one, the
+// yardstick of the pass reader.
+class RescanGlyphSource : public lokvar::GlyphSource {
+public:
+    explicit RescanGlyphSource(std::string path) : path_(std::move(path)) {}
+    std::string_view Find(lokvar::Code code) override {
+        last_ = lokvar::LoadGlyph(path_, code);
+        return last_;
+    }
+
+private:
+    std::string path_;
+    std::string last_;
+};
+
+
 using lokvar::Code;
 
 // Strokes of a plausible kanji: twenty pen-downs, each a polyline of two
@@ -127,7 +143,7 @@ void BM_RenderPassRescan(benchmark::State& state, const Fixture& (*font)(), std:
     lokvar::Canvas canvas;
     for (auto _ : state) {
         const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
-        lokvar::RescanGlyphSource glyphs(f.fontPath);
+        RescanGlyphSource glyphs(f.fontPath);
         lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
         benchmark::DoNotOptimize(canvas.picture().constBits());
     }

@@ -1,5 +1,7 @@
 #include "plot.h"
 
+#include "render.h"
+
 #include <QColor>
 
 #include <algorithm>

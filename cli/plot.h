@@ -6,7 +6,8 @@
 // X/Y scale ratio and the gaps between cells are those the window draws.
 #pragma once
 
-#include "render.h"
+#include "fontfile.h"
+#include "pen.h"
 
 #include <cstdint>
 #include <span>

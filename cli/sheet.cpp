@@ -1,5 +1,7 @@
 #include "sheet.h"
 
+#include "render.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>

@@ -2,7 +2,8 @@
 // look over.
 #pragma once
 
-#include "render.h"
+#include "fontfile.h"
+#include "pen.h"
 
 #include <QRect>
 #include <QRgb>

@@ -1,5 +1,7 @@
 #include "sheetfile.h"
 
+#include "render.h"
+
 #include "svg.h"
 #include "xmltext.h"
 

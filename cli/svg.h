@@ -1,7 +1,7 @@
 // Vector strokes in SVG with the pixel geometry of the canvas.
 #pragma once
 
-#include "render.h"
+#include "pen.h"
 
 #include <QPointF>
 #include <QRect>

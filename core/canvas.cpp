@@ -1,4 +1,13 @@
-#include "render.h"
+#include "canvas.h"
+
+#include "strokes.h"
+
+#include <QImage>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <algorithm>
 #include <array>
@@ -70,7 +79,201 @@ Interval DiscRow(double cx, double cy, double r, double y) {
 
 }  // namespace
 
-void Canvas::Clear(QRgb color) {
+// The picture and the machinery that paints it quickly: spans, cached pen
+// shapes and glyph rasters.
+class Canvas::Engine {
+public:
+    Engine(int width, int height) : width_(width), height_(height) {}
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // No picture until the first Clear().
+    bool hasPicture() const { return !image_.isNull(); }
+    const QImage& picture() const { return image_; }
+
+    // Creates the picture on first use; throws std::runtime_error when it
+    // cannot be had.
+    void Clear(QRgb color);
+
+    void SetPenColor(QRgb color);
+    void SetPenWidth(std::int32_t width);  // a negative width is ignored
+    std::int32_t penWidth() const { return penWidth_; }
+
+    void MoveTo(Pixel to) { pen_ = to; }
+    void LineTo(Pixel to);
+    // The moves and lines of a glyph's stroke data in the cell `cell`, as
+    // InterpretStrokes with GlyphMoveTo and GlyphLineTo would make them, in
+    // one go: what a lone LineTo checks first is checked once.
+    void DrawStrokes(std::string_view glyphdata, const GlyphPen& cell);
+
+    bool Reaches(std::int64_t left, std::int64_t right) const {
+        const std::int64_t reach = penWidth_ / 2 + 1;
+        return right + reach >= 0 && left - reach < width_;
+    }
+
+private:
+    // Whether there is a picture, and one that no copy shares any more.
+    bool Writable();
+
+    void Line(Pixel from, Pixel to);
+    void ThinLine(Pixel from, Pixel to);
+    void WideLine(Pixel from, Pixel to);
+    void AxisLine(Pixel from, Pixel to);
+    struct SegmentShape;
+    void ShapedLine(Pixel from, const SegmentShape& shape);
+    void SlantedLine(Pixel from, Pixel to);
+    // Fills pixels left to right of `row`, clipped to the image.
+    void Paint(int row, std::int64_t left, std::int64_t right) {
+        left = std::max<std::int64_t>(left, 0);
+        right = std::min<std::int64_t>(right, width_ - 1);
+        if (left > right) return;
+        Touch(row, row);
+        if (right - left >= kShortSpan) {
+            PaintLong(row, left, right);
+            return;
+        }
+        FillShort(reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_) + left,
+                  static_cast<int>(right - left + 1));
+    }
+    // 1 to kShortSpan pixels from `p` on, four at a time where there are four.
+    void FillShort(QRgb* p, int n) const {
+        if (n < 4) {
+            p[0] = penColor_;
+            if (n > 1) p[1] = penColor_;
+            if (n > 2) p[2] = penColor_;
+            return;
+        }
+        const QRgb four[4] = {penColor_, penColor_, penColor_, penColor_};
+        QRgb* const last = p + n - 4;  // the last store may overlap the one before
+        for (; p < last; p += 4) std::memcpy(p, four, sizeof four);
+        std::memcpy(last, four, sizeof four);
+    }
+    void PaintLong(int row, std::int64_t left, std::int64_t right);
+    void ForgetPainted();
+    // Rows `top` to `bottom`, both inside the image, are about to be painted.
+    void Touch(int top, int bottom) {
+        dirtyTop_ = std::min(dirtyTop_, top);
+        dirtyEnd_ = std::max(dirtyEnd_, bottom + 1);
+    }
+
+    struct Span {
+        int lo;
+        int hi;
+    };
+    // Pixel offsets the pen covers around a point, row by row.
+    struct PenShape {
+        std::int32_t width = -1;
+        int firstRow = 0;       // offset of end[0] from the point's row
+        std::vector<Span> end;  // the round end
+        Span band{0, 0};        // across a vertical segment
+        bool evenWidth = false;
+    };
+    static constexpr std::int32_t kMaxTabledWidth = 1024;
+    static constexpr std::int64_t kShortSpan = 64;
+    const PenShape& Shape() {
+        if (shape_.width != penWidth_) MakeShape();
+        return shape_;
+    }
+    void MakeShape();
+    template <class Take>
+    void AxisRows(Pixel from, Pixel to, std::int64_t rowLo, std::int64_t rowHi, Take&& take);
+    template <class Emit>
+    void SlantedRows(Pixel from, Pixel to, const PenShape* shape, std::int64_t top, std::int64_t bottom, double xLo,
+                     double xHi, Emit&& take) const;
+
+    // The row spans of a segment depend on its extent and the pen alone:
+    // glyphs repeat the same few extents at a given scale, so each is worked
+    // out once and then only moved into place.
+    struct SegmentShape {
+        std::int32_t dx;
+        std::int32_t dy;
+        std::int32_t top;   // first row, relative to the segment's start
+        std::int32_t rows;
+        std::size_t first;  // index of its first span in shapeSpans_
+        std::int32_t left;  // the leftmost and rightmost column of all spans
+        std::int32_t right;
+    };
+    static constexpr std::int64_t kMaxShapedExtent = 2047;
+    static constexpr std::size_t kMinShapeSlots = 256;  // a power of two; doubled as it fills
+    static constexpr std::size_t kMaxShapes = 4096;
+    static constexpr std::size_t kMaxShapeSpans = std::size_t{1} << 19;
+    std::size_t ShapeSlot(std::int32_t dx, std::int32_t dy) const;
+    const SegmentShape& ShapeOf(std::int32_t dx, std::int32_t dy);
+    const SegmentShape& AddShape(std::int32_t dx, std::int32_t dy);
+    void ForgetShapes();
+
+    int width_;
+    int height_;
+    QImage image_;
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    QRgb penColor_ = qRgb(0, 0, 0);
+    std::int32_t penWidth_ = 1;
+    Pixel pen_{0, 0};
+    // Per row, pixels [0, paintedLeft_) and [paintedRight_, width) are known
+    // to hold the pen colour; reset by Clear() and by a change of colour.
+    std::vector<int> paintedLeft_;
+    std::vector<int> paintedRight_;
+    int fullRows_ = 0;
+    // Only rows [dirtyTop_, dirtyEnd_) may differ from `clearColor_`, the
+    // colour of the last Clear(). The next Clear() in that colour fills just
+    // those: from one pass to the next, most of the picture stays background.
+    int dirtyTop_ = 0;
+    int dirtyEnd_ = 0;
+    QRgb clearColor_ = 0;
+    PenShape shape_;
+    // What a glyph's strokes paint depends on its stroke data, the scales and
+    // the pen alone, and moves along with the cell: each glyph is worked out
+    // once into row spans, overlaps merged, and then only copied into place.
+    // Kept for as long as the scales and the pen stay the same.
+    // Its spans are grouped by length, so that each group is painted with
+    // the same stores and no branch on the length.
+    struct GlyphRaster {
+        std::size_t tiny;   // spans of 1 to 3 pixels from here in rasterSpans_,
+        std::size_t small;  // 4 to 16 pixels from here,
+        std::size_t large;  // longer ones from here,
+        std::size_t end;    // up to here
+        std::int32_t left;  // the leftmost and rightmost column, from the cell's left edge
+        std::int32_t right;
+        std::int32_t top;  // the first and last row painted; top > bottom when none is
+        std::int32_t bottom;
+        Pixel penEnd;       // where the strokes leave the pen, x from the cell's left edge
+    };
+    struct RowSpan {
+        std::int32_t row;
+        std::int32_t lo;
+        std::int32_t hi;
+    };
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+    };
+    static constexpr std::int64_t kMaxRasterScale = 64;  // 31 * 64 <= kMaxShapedExtent
+    static constexpr std::size_t kMaxRasters = 1 << 14;
+    static constexpr std::size_t kMaxRasterSpans = std::size_t{1} << 20;
+    bool RasterFits(const GlyphPen& cell) const;
+    std::size_t RasterOf(std::string_view glyphdata, const GlyphPen& cell);  // index into rasters_
+    void ForgetRasters(const GlyphPen& cell);
+    void PaintRaster(const GlyphRaster& raster, std::int32_t basex);
+
+
+    std::int32_t shapesWidth_ = -1;  // the pen width the segment shapes are for
+    std::vector<std::int32_t> shapeSlots_;  // open addressing by extent: index into shapes_, or -1
+    std::vector<SegmentShape> shapes_;
+    std::vector<Span> shapeSpans_;
+    std::int32_t rasterScx_ = 0;  // the scales and pen width the rasters are for
+    std::int32_t rasterScy_ = 0;
+    std::int32_t rasterWidth_ = -1;
+    std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> rasterIndex_;  // stroke data -> rasters_
+    std::vector<GlyphRaster> rasters_;
+    std::vector<RowSpan> rasterSpans_;
+    std::vector<RowSpan> rowSpans_;  // a glyph's spans while its raster is made
+    std::vector<RowSpan> merged_;
+    std::vector<std::uint32_t> rowCounts_;
+};
+
+void Canvas::Engine::Clear(QRgb color) {
     if (image_.isNull()) {
         // The screen's colour format: 32 bits a pixel, no palette.
         image_ = QImage(width_, height_, QImage::Format_RGB32);
@@ -94,23 +297,23 @@ void Canvas::Clear(QRgb color) {
     ForgetPainted();
 }
 
-void Canvas::SetPenColor(QRgb color) {
+void Canvas::Engine::SetPenColor(QRgb color) {
     if (color != penColor_) ForgetPainted();
     penColor_ = color;
 }
 
-void Canvas::SetPenWidth(std::int32_t width) {
+void Canvas::Engine::SetPenWidth(std::int32_t width) {
     if (width >= 0) penWidth_ = width;
 }
 
-bool Canvas::Writable() {
+bool Canvas::Engine::Writable() {
     if (image_.isNull()) return false;
     // Someone kept a copy of the picture: it must not see what is drawn now.
     if (!image_.isDetached()) bits_ = image_.bits();
     return true;
 }
 
-inline void Canvas::Line(Pixel from, Pixel to) {
+inline void Canvas::Engine::Line(Pixel from, Pixel to) {
     if (penWidth_ <= 1) {
         ThinLine(from, to);
         return;
@@ -124,13 +327,13 @@ inline void Canvas::Line(Pixel from, Pixel to) {
     }
 }
 
-void Canvas::LineTo(Pixel to) {
+void Canvas::Engine::LineTo(Pixel to) {
     const Pixel from = pen_;
     pen_ = to;
     if (Writable()) Line(from, to);
 }
 
-void Canvas::DrawStrokes(std::string_view glyphdata, const GlyphPen& cell) {
+void Canvas::Engine::DrawStrokes(std::string_view glyphdata, const GlyphPen& cell) {
     const bool drawing = Writable();
     if (drawing && RasterFits(cell)) {
         const GlyphRaster& raster = rasters_[RasterOf(glyphdata, cell)];
@@ -152,7 +355,7 @@ void Canvas::DrawStrokes(std::string_view glyphdata, const GlyphPen& cell) {
 // pen that draws through segment shapes, every segment short enough to have
 // one, and a cell whose columns do not wrap around, so that moving the
 // strokes along moves their pixels.
-bool Canvas::RasterFits(const GlyphPen& cell) const {
+bool Canvas::Engine::RasterFits(const GlyphPen& cell) const {
     if (penWidth_ < 2 || penWidth_ > kMaxTabledWidth) return false;
     if (std::abs(std::int64_t{cell.scx}) > kMaxRasterScale || std::abs(std::int64_t{cell.scy}) > kMaxRasterScale) {
         return false;
@@ -161,7 +364,7 @@ bool Canvas::RasterFits(const GlyphPen& cell) const {
     return last >= INT32_MIN && last <= INT32_MAX;
 }
 
-void Canvas::ForgetRasters(const GlyphPen& cell) {
+void Canvas::Engine::ForgetRasters(const GlyphPen& cell) {
     rasterScx_ = cell.scx;
     rasterScy_ = cell.scy;
     rasterWidth_ = penWidth_;
@@ -170,7 +373,7 @@ void Canvas::ForgetRasters(const GlyphPen& cell) {
     rasterSpans_.clear();
 }
 
-std::size_t Canvas::RasterOf(std::string_view glyphdata, const GlyphPen& cell) {
+std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen& cell) {
     if (rasterScx_ != cell.scx || rasterScy_ != cell.scy || rasterWidth_ != penWidth_) ForgetRasters(cell);
     if (const auto known = rasterIndex_.find(glyphdata); known != rasterIndex_.end()) return known->second;
     if (rasters_.size() >= kMaxRasters || rasterSpans_.size() >= kMaxRasterSpans) ForgetRasters(cell);
@@ -250,7 +453,7 @@ std::size_t Canvas::RasterOf(std::string_view glyphdata, const GlyphPen& cell) {
     return rasters_.size() - 1;
 }
 
-void Canvas::PaintRaster(const GlyphRaster& raster, std::int32_t basex) {
+void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) {
     const RowSpan* const spans = rasterSpans_.data();
     if (std::int64_t{basex} + raster.left < 0 || std::int64_t{basex} + raster.right >= width_) {
         for (std::size_t i = raster.tiny; i < raster.end; ++i) {
@@ -305,7 +508,7 @@ void Canvas::PaintRaster(const GlyphRaster& raster, std::int32_t basex) {
 // round(i * minor / major), halves rounded away from the start. Only the steps
 // that land inside the image are walked, so a line of any length costs at most
 // the image's width.
-void Canvas::ThinLine(Pixel from, Pixel to) {
+void Canvas::Engine::ThinLine(Pixel from, Pixel to) {
     const std::int64_t dx = std::int64_t{to.x} - from.x;
     const std::int64_t dy = std::int64_t{to.y} - from.y;
     if (dx == 0 && dy == 0) return;
@@ -372,7 +575,7 @@ void Canvas::ThinLine(Pixel from, Pixel to) {
 // centre at (i, j); an even width puts the segment on the pixel corners so
 // that the band is exactly that many pixels across. Rows are filled as spans,
 // so the cost follows the rows inside the image, not the segment's length.
-void Canvas::WideLine(Pixel from, Pixel to) {
+void Canvas::Engine::WideLine(Pixel from, Pixel to) {
     const std::int64_t reach = penWidth_ / 2 + 1;
     if (std::max(from.x, to.x) + reach < 0 || std::min(from.x, to.x) - reach >= width_ ||
         std::max(from.y, to.y) + reach < 0 || std::min(from.y, to.y) - reach >= height_) {
@@ -387,7 +590,7 @@ void Canvas::WideLine(Pixel from, Pixel to) {
 
 // Half-width of the pen's round end on every row it touches, worked out once
 // per width with the same arithmetic as SlantedLine, so that both paths agree.
-void Canvas::MakeShape() {
+void Canvas::Engine::MakeShape() {
     const double r = penWidth_ / 2.0;
     const double shift = penWidth_ % 2 == 0 ? -0.5 : 0.0;
     shape_.width = penWidth_;
@@ -403,7 +606,7 @@ void Canvas::MakeShape() {
 }
 
 // Horizontal and vertical segments (and dots) of pens up to a sane width.
-void Canvas::AxisLine(Pixel from, Pixel to) {
+void Canvas::Engine::AxisLine(Pixel from, Pixel to) {
     AxisRows(from, to, 0, height_ - 1,
              [this](std::int64_t j, std::int64_t left, std::int64_t right) { Paint(static_cast<int>(j), left, right); });
 }
@@ -412,7 +615,7 @@ void Canvas::AxisLine(Pixel from, Pixel to) {
 // integers: each row's span is the round end's span at that row, stretched
 // along the segment. Rows come in order, each once.
 template <class Take>
-void Canvas::AxisRows(Pixel from, Pixel to, std::int64_t rowLo, std::int64_t rowHi, Take&& take) {
+void Canvas::Engine::AxisRows(Pixel from, Pixel to, std::int64_t rowLo, std::int64_t rowHi, Take&& take) {
     const PenShape& shape = Shape();
     const int rows = static_cast<int>(shape.end.size());
     if (from.y == to.y) {
@@ -443,7 +646,7 @@ void Canvas::AxisRows(Pixel from, Pixel to, std::int64_t rowLo, std::int64_t row
 }
 
 // A segment of a pen with a table, moved into place from its shape.
-inline void Canvas::ShapedLine(Pixel from, const SegmentShape& shape) {
+inline void Canvas::Engine::ShapedLine(Pixel from, const SegmentShape& shape) {
     const Span* const spans = shapeSpans_.data() + shape.first;
     const std::int64_t row0 = std::int64_t{from.y} + shape.top;
     if (row0 >= 0 && row0 + shape.rows <= height_ && std::int64_t{from.x} + shape.left >= 0 &&
@@ -467,7 +670,7 @@ inline void Canvas::ShapedLine(Pixel from, const SegmentShape& shape) {
     }
 }
 
-inline std::size_t Canvas::ShapeSlot(std::int32_t dx, std::int32_t dy) const {
+inline std::size_t Canvas::Engine::ShapeSlot(std::int32_t dx, std::int32_t dy) const {
     const std::uint32_t key = (static_cast<std::uint32_t>(dx) & 0xFFFF) | static_cast<std::uint32_t>(dy) << 16;
     const std::size_t mask = shapeSlots_.size() - 1;
     std::size_t slot = (key * 0x9E3779B1u) >> 16 & mask;
@@ -479,20 +682,20 @@ inline std::size_t Canvas::ShapeSlot(std::int32_t dx, std::int32_t dy) const {
     }
 }
 
-inline const Canvas::SegmentShape& Canvas::ShapeOf(std::int32_t dx, std::int32_t dy) {
+inline const Canvas::Engine::SegmentShape& Canvas::Engine::ShapeOf(std::int32_t dx, std::int32_t dy) {
     if (shapesWidth_ != penWidth_) ForgetShapes();
     const std::int32_t index = shapeSlots_[ShapeSlot(dx, dy)];
     return index >= 0 ? shapes_[static_cast<std::size_t>(index)] : AddShape(dx, dy);
 }
 
-void Canvas::ForgetShapes() {
+void Canvas::Engine::ForgetShapes() {
     shapesWidth_ = penWidth_;
     shapeSlots_.assign(kMinShapeSlots, -1);
     shapes_.clear();
     shapeSpans_.clear();
 }
 
-const Canvas::SegmentShape& Canvas::AddShape(std::int32_t dx, std::int32_t dy) {
+const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, std::int32_t dy) {
     if (shapes_.size() >= kMaxShapes || shapeSpans_.size() >= kMaxShapeSpans) ForgetShapes();
     if (2 * (shapes_.size() + 1) > shapeSlots_.size()) {
         // Half full at most, so that a look-up seldom tries more than a slot.
@@ -530,7 +733,7 @@ const Canvas::SegmentShape& Canvas::AddShape(std::int32_t dx, std::int32_t dy) {
 }
 
 // Any segment and any width, in floating point.
-void Canvas::SlantedLine(Pixel from, Pixel to) {
+void Canvas::Engine::SlantedLine(Pixel from, Pixel to) {
     const double r = penWidth_ / 2.0;
     const double shift = penWidth_ % 2 == 0 ? -0.5 : 0.0;
     const double ay = from.y + shift, by = to.y + shift;
@@ -546,7 +749,7 @@ void Canvas::SlantedLine(Pixel from, Pixel to) {
 // The round ends add their discs on the rows they reach, from the pen's
 // table where there is one. Span ends are clamped into [xLo, xHi].
 template <class Emit>
-void Canvas::SlantedRows(Pixel from, Pixel to, const PenShape* shape, std::int64_t top, std::int64_t bottom,
+void Canvas::Engine::SlantedRows(Pixel from, Pixel to, const PenShape* shape, std::int64_t top, std::int64_t bottom,
                          double xLo, double xHi, Emit&& take) const {
     const double r = penWidth_ / 2.0;
     const double shift = penWidth_ % 2 == 0 ? -0.5 : 0.0;
@@ -612,7 +815,7 @@ void Canvas::SlantedRows(Pixel from, Pixel to, const PenShape* shape, std::int64
 // image paints every row whole for every segment). Each row remembers how far
 // it is already painted in the pen's colour from either end, so that only the
 // new part of a long span is written.
-void Canvas::PaintLong(int row, std::int64_t left, std::int64_t right) {
+void Canvas::Engine::PaintLong(int row, std::int64_t left, std::int64_t right) {
     QRgb* const line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_);
     int& paintedLeft = paintedLeft_[static_cast<std::size_t>(row)];
     int& paintedRight = paintedRight_[static_cast<std::size_t>(row)];
@@ -625,10 +828,24 @@ void Canvas::PaintLong(int row, std::int64_t left, std::int64_t right) {
     if (paintedLeft >= paintedRight) ++fullRows_;
 }
 
-void Canvas::ForgetPainted() {
+void Canvas::Engine::ForgetPainted() {
     paintedLeft_.assign(static_cast<std::size_t>(height_), 0);
     paintedRight_.assign(static_cast<std::size_t>(height_), width_);
     fullRows_ = 0;
 }
+
+Canvas::Canvas(int width, int height) : engine_(std::make_unique<Engine>(width, height)) {}
+Canvas::~Canvas() = default;
+int Canvas::width() const { return engine_->width(); }
+int Canvas::height() const { return engine_->height(); }
+const QImage& Canvas::picture() const { return engine_->picture(); }
+void Canvas::Clear(QRgb color) { engine_->Clear(color); }
+void Canvas::SetPenColor(QRgb color) { engine_->SetPenColor(color); }
+void Canvas::SetPenWidth(std::int32_t width) { engine_->SetPenWidth(width); }
+std::int32_t Canvas::penWidth() const { return engine_->penWidth(); }
+void Canvas::MoveTo(Pixel to) { engine_->MoveTo(to); }
+void Canvas::LineTo(Pixel to) { engine_->LineTo(to); }
+void Canvas::DrawStrokes(std::string_view glyphdata, const GlyphPen& cell) { engine_->DrawStrokes(glyphdata, cell); }
+bool Canvas::Reaches(std::int64_t left, std::int64_t right) const { return engine_->Reaches(left, right); }
 
 }  // namespace lokvar

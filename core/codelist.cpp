@@ -1,5 +1,9 @@
+#include "code.h"
+
 #include "jistosjisu.h"
-#include "render.h"
+
+#include <QList>
+#include <QString>
 
 namespace lokvar {
 
@@ -31,6 +35,38 @@ std::vector<Code> MakeCodeList(std::string_view text, const LeadByteSet& leads) 
         run = inSet ? run + 1 : 0;
     }
     return codes;
+}
+
+std::optional<Code> TypedCode(char32_t c) {
+    bool lossless = false;
+    const std::string bytes = EncodeCp932(QString::fromUcs4(&c, 1), &lossless);
+    if (!lossless) return std::nullopt;
+    const std::vector<Code> codes = MakeCodeList(bytes, LeadByteSet::Cp932());
+    if (codes.size() != 1 || codes.front() == 0) return std::nullopt;
+    return codes.front();
+}
+
+std::optional<char32_t> CharacterOfCode(Code code) {
+    std::string bytes;
+    if (code < 0x100) {
+        bytes.push_back(static_cast<char>(code));
+    } else {
+        for (const SjisJisRow& row : SjisJisTable) {
+            if (code >= row.jisStart && code < row.jisStart + row.count) {
+                const int sjis = row.sjisStart + (code - row.jisStart);
+                bytes = {static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)};
+                break;
+            }
+        }
+        if (bytes.empty()) return std::nullopt;
+    }
+    const QList<uint> decoded = DecodeCp932(bytes).toUcs4();
+    if (decoded.size() != 1 || decoded.front() == 0xFFFD) return std::nullopt;
+    const auto c = static_cast<char32_t>(decoded.front());
+    // Only the byte pair that typing produces can be reached, and only its
+    // code has the character.
+    if (TypedCode(c) != code) return std::nullopt;
+    return c;
 }
 
 }  // namespace lokvar

@@ -42,25 +42,4 @@ private:
     std::array<bool, 256> lead_{};
 };
 
-enum class ByteKind { Single, Lead, Trail };
-
-// Kind of the byte at `index` (0-based) of `text`: a byte is a trail byte
-// when an odd run of lead-set bytes ends right before it, so that a trail
-// byte whose value is also a lead byte classifies correctly.
-ByteKind ClassifyByte(std::string_view text, std::size_t index, const LeadByteSet& leads);
-
-// Characters and the codes the font lookup knows them by (Code in render.h):
-// the byte of a single-byte character, the JIS X 0208 code of a double-byte
-// one.
-
-// The code the lookup gets when `c` is typed: nothing when code page 932
-// cannot hold `c` or the conversion gives it no code.
-std::optional<std::uint16_t> TypedCode(char32_t c);
-
-// The character that is typed as `code`, the conversion run backwards (JIS
-// to Shift_JIS to Unicode); nothing when no character types as `code`.
-// Where code page 932 gives a character two byte pairs, only the code that
-// typing produces has it.
-std::optional<char32_t> CharacterOfCode(std::uint16_t code);
-
 }  // namespace lokvar

@@ -1,4 +1,4 @@
-#include "render.h"
+#include "files.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,6 @@
-#include "render.h"
+#include "fontfile.h"
+
+#include "internal/fontreads.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -158,23 +160,17 @@ inline std::uint32_t SpellingSlot(const char* p) {
     return (head * 0x9E3779B1u) >> (32 - kSpellingBits);
 }
 
-}  // namespace
-
-std::optional<Code> ParseCode(std::string_view code) {
-    if (code.size() != 4) return std::nullopt;  // a short line never matches
-    const int value = CodeAt(code.data());
-    if (value < 0) return std::nullopt;
-    return static_cast<Code>(value);
-}
-
 // Reads a font file line by line from its first byte. A line ends at CR (an
 // LF right after it belongs to the line end; a bare LF is an ordinary byte);
 // ^Z or the end of the file ends the data, and the first empty line ends the
 // usable part.
-struct FontPassReader::Scanner {
+class Scanner {
+public:
     // `skipsLines`: SkipLines will look at most lines, so each read is
-    // marked for it at once.
-    Scanner(const std::string& path, const FontReadOptions& options, std::size_t readSize, bool skipsLines = false)
+    // marked for it at once. `fixedReads`: every read asks for `readSize`
+    // bytes, however large the file.
+    Scanner(const std::string& path, const FontReadOptions& options, std::size_t readSize, bool fixedReads,
+            bool skipsLines)
         : path_(path), file_(Open(path, options)), limit_(options.sizeLimit), skipsLines_(skipsLines) {
         if (file_.get() < 0) throw ErrorFor(errno, path_);
         struct stat st {};
@@ -183,16 +179,16 @@ struct FontPassReader::Scanner {
             if (S_ISDIR(st.st_mode)) throw ErrorFor(EISDIR, path_);
             if (!S_ISREG(st.st_mode)) throw FontError("通常のファイルではありません");
         }
-        bufferSize_ = options.readSize > 0 ? options.readSize : readSize;
+        bufferSize_ = readSize;
         // A small file needs no large buffer; one that grows meanwhile is
         // still read to its end, a buffer at a time.
-        if (S_ISREG(st.st_mode) && options.readSize == 0) {
+        if (S_ISREG(st.st_mode) && !fixedReads) {
             bufferSize_ = std::min(bufferSize_, std::max<std::size_t>(static_cast<std::size_t>(st.st_size) + 1, 4096));
         }
         // A pass stops at its last code, often early in the file (kana, Latin
         // letters): it reads a quarter of the buffer first and twice as much
         // each time after, so that little is copied that it never looks at.
-        nextRead_ = skipsLines_ && options.readSize == 0 ? std::max<std::size_t>(bufferSize_ / 4, 1) : bufferSize_;
+        nextRead_ = skipsLines_ && !fixedReads ? std::max<std::size_t>(bufferSize_ / 4, 1) : bufferSize_;
         buffer_ = std::make_unique_for_overwrite<char[]>(bufferSize_ + 64);
         if (skipsLines_) ends_ = std::make_unique_for_overwrite<std::uint64_t[]>((bufferSize_ + 63) / 64);
     }
@@ -395,13 +391,23 @@ private:
     bool afterCR_ = false;  // a line has just ended at a CR
 };
 
+}  // namespace
+
+std::optional<Code> ParseCode(std::string_view code) {
+    if (code.size() != 4) return std::nullopt;  // a short line never matches
+    const int value = CodeAt(code.data());
+    if (value < 0) return std::nullopt;
+    return static_cast<Code>(value);
+}
+
 // What one read asks for: a lookup for one code often stops early; a pass
 // mostly reads to the end, where fewer, larger reads cost less.
 constexpr std::size_t kLookupReadSize = 64 * 1024;
 constexpr std::size_t kPassReadSize = 256 * 1024;
 
-std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions& options) {
-    FontPassReader::Scanner scanner(path, options, kLookupReadSize);
+namespace {
+
+std::string LoadGlyphIn(Scanner& scanner, Code code) {
     std::string glyphdata;
     bool collected = false;
     const auto sinkFor = [&](std::string_view head) { return ParseCode(head) == code ? &glyphdata : nullptr; };
@@ -410,8 +416,16 @@ std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions&
     return glyphdata;
 }
 
-std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options) {
-    FontPassReader::Scanner scanner(path, options, kLookupReadSize);
+}  // namespace
+
+std::string LoadGlyph(const std::string& path, Code code, const FontReadOptions& options) {
+    Scanner scanner(path, options, kLookupReadSize, false, false);
+    return LoadGlyphIn(scanner, code);
+}
+
+namespace {
+
+std::vector<FontRecord> ReadFontRecordsIn(Scanner& scanner) {
     std::vector<FontRecord> records;
     std::string head;
     std::string strokes;
@@ -425,6 +439,13 @@ std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadO
         if (collected) records.push_back({head, strokes});
     }
     return records;
+}
+
+}  // namespace
+
+std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options) {
+    Scanner scanner(path, options, kLookupReadSize, false, false);
+    return ReadFontRecordsIn(scanner);
 }
 
 std::vector<FontRecord> FontRecordsIn(std::string_view bytes) {
@@ -445,13 +466,50 @@ std::vector<FontRecord> FontRecordsIn(std::string_view bytes) {
     return records;
 }
 
-std::string_view RescanGlyphSource::Find(Code code) {
-    last_ = LoadGlyph(path_, code, options_);
-    return last_;
-}
+class FontPassReader::Impl {
+public:
+    Impl(std::string path, std::span<const Code> codes, const FontReadOptions& options, std::size_t readSize,
+         bool fixedReads);
+    std::string_view Find(Code code);
 
-FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, const FontReadOptions& options)
-    : path_(std::move(path)), options_(options), wanted_(65536 / 64), ranks_(65536 / 64), spellings_(kSpellingWords) {
+private:
+    struct Slot {
+        Code code;
+        bool found = false;
+        std::size_t offset = 0;  // of its stroke data in found_
+        std::size_t size = 0;
+    };
+    Slot* SlotFor(Code code);
+    std::string_view DataOf(const Slot& slot) const { return std::string_view(found_).substr(slot.offset, slot.size); }
+    void ScanFor(Slot& wanted);
+
+    std::string path_;
+    FontReadOptions options_;
+    std::size_t readSize_;
+    bool fixedReads_;
+    std::vector<Slot> slots_;  // one per distinct code, sorted by code
+    // The stroke data of the records found, one after another: a pass finds
+    // a hundred or so, and one string is one allocation.
+    std::string found_;
+    std::vector<std::uint64_t> wanted_;     // a bit per code: the test per line must be cheap
+    std::vector<std::uint32_t> ranks_;      // per word of wanted_, the codes in the words before: slot indexes
+    std::vector<std::uint64_t> pending_;    // the bits of wanted_ not found yet
+    std::vector<std::uint64_t> spellings_;  // what the codes of wanted_ look like in the file
+    std::size_t missing_;
+    std::unique_ptr<Scanner> scanner_;
+    bool ended_ = false;
+    std::optional<FontError> failed_;  // a reader that failed keeps failing the same way
+};
+
+FontPassReader::Impl::Impl(std::string path, std::span<const Code> codes, const FontReadOptions& options,
+                           std::size_t readSize, bool fixedReads)
+    : path_(std::move(path)),
+      options_(options),
+      readSize_(readSize),
+      fixedReads_(fixedReads),
+      wanted_(65536 / 64),
+      ranks_(65536 / 64),
+      spellings_(kSpellingWords) {
     std::vector<Code> distinct(codes.begin(), codes.end());
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -473,22 +531,20 @@ FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, co
     missing_ = slots_.size();
 }
 
-FontPassReader::~FontPassReader() = default;
-
-FontPassReader::Slot* FontPassReader::SlotFor(Code code) {
+FontPassReader::Impl::Slot* FontPassReader::Impl::SlotFor(Code code) {
     const std::uint64_t word = wanted_[code / 64];
     if (!(word >> (code % 64) & 1)) return nullptr;
     const auto below = static_cast<std::uint32_t>(std::popcount(word & ((std::uint64_t{1} << (code % 64)) - 1)));
     return &slots_[ranks_[code / 64] + below];
 }
 
-std::string_view FontPassReader::Find(Code code) {
+std::string_view FontPassReader::Impl::Find(Code code) {
     Slot* wanted = SlotFor(code);
     if (!wanted) throw std::logic_error("glyph lookup for a code the pass did not announce");
     if (failed_) throw *failed_;
     if (wanted->found || ended_) return DataOf(*wanted);
     try {
-        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_, options_, kPassReadSize, true);
+        if (!scanner_) scanner_ = std::make_unique<Scanner>(path_, options_, readSize_, fixedReads_, true);
         ScanFor(*wanted);
     } catch (const FontError& e) {
         failed_ = e;
@@ -498,7 +554,7 @@ std::string_view FontPassReader::Find(Code code) {
     return DataOf(*wanted);
 }
 
-void FontPassReader::ScanFor(Slot& wanted) {
+void FontPassReader::Impl::ScanFor(Slot& wanted) {
     Slot* current = nullptr;
     const auto sinkFor = [this, &current](std::string_view head) -> std::string* {
         const std::optional<Code> code = ParseCode(head);
@@ -526,5 +582,50 @@ void FontPassReader::ScanFor(Slot& wanted) {
         scanner_.reset();  // everything the pass can need is known: close the file
     }
 }
+
+FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, const FontReadOptions& options)
+    : impl_(std::make_unique<Impl>(std::move(path), codes, options, kPassReadSize, false)) {}
+
+FontPassReader::~FontPassReader() = default;
+
+std::string_view FontPassReader::Find(Code code) { return impl_->Find(code); }
+
+namespace internal {
+
+std::string LoadGlyphInReadsOf(std::size_t readSize, const std::string& path, Code code,
+                               const FontReadOptions& options) {
+    if (readSize == 0) return LoadGlyph(path, code, options);
+    Scanner scanner(path, options, readSize, true, false);
+    return LoadGlyphIn(scanner, code);
+}
+
+std::vector<FontRecord> ReadFontRecordsInReadsOf(std::size_t readSize, const std::string& path,
+                                                 const FontReadOptions& options) {
+    if (readSize == 0) return ReadFontRecords(path, options);
+    Scanner scanner(path, options, readSize, true, false);
+    return ReadFontRecordsIn(scanner);
+}
+
+namespace {
+
+class SizedPassReader : public GlyphSource {
+public:
+    SizedPassReader(std::size_t readSize, std::string path, std::span<const Code> codes,
+                    const FontReadOptions& options)
+        : impl_(std::move(path), codes, options, readSize == 0 ? kPassReadSize : readSize, readSize != 0) {}
+    std::string_view Find(Code code) override { return impl_.Find(code); }
+
+private:
+    FontPassReader::Impl impl_;
+};
+
+}  // namespace
+
+std::unique_ptr<GlyphSource> PassReaderInReadsOf(std::size_t readSize, std::string path, std::span<const Code> codes,
+                                                 const FontReadOptions& options) {
+    return std::make_unique<SizedPassReader>(readSize, std::move(path), codes, options);
+}
+
+}  // namespace internal
 
 }  // namespace lokvar

@@ -1,5 +1,7 @@
 #include "render.h"
 
+#include "strokes.h"
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -27,10 +29,6 @@ void DrawCell(GlyphPen& pen, int widthclass, Strokes&& strokes) {
 }
 
 }  // namespace
-
-void GlyphMoveTo(GlyphPen& pen, int x, int y) { pen.target.MoveTo(GlyphPixel(pen, x, y)); }
-
-void GlyphLineTo(GlyphPen& pen, int x, int y) { pen.target.LineTo(GlyphPixel(pen, x, y)); }
 
 void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass) {
     DrawCell(pen, widthclass, [&] {
@@ -83,15 +81,6 @@ void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> c
         target.BeginGlyph(i, codes[i]);
         DrawGlyph(pen, glyphdata, WidthClass(codes[i]));
     }
-}
-
-std::vector<Code> DrawText(Canvas& canvas, std::string_view cp932Text, const std::string& fontPath, std::int32_t scx,
-                           std::int32_t scy, std::int32_t pensize, const LeadByteSet& leads,
-                           const FontReadOptions& options) {
-    std::vector<Code> codes = MakeCodeList(cp932Text, leads);
-    FontPassReader glyphs(fontPath, codes, options);
-    RenderPass(canvas, codes, glyphs, scx, scy, pensize);
-    return codes;
 }
 
 }  // namespace lokvar

@@ -1,4 +1,5 @@
-#include "render.h"
+#include "code.h"
+#include "strokes.h"
 
 namespace lokvar {
 namespace {

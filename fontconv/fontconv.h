@@ -6,7 +6,8 @@
 // and SVG fonts, Hershey fonts and folders of KanjiVG files in.
 #pragma once
 
-#include "render.h"
+#include "code.h"
+#include "strokes.h"
 
 #include <cstdint>
 #include <map>

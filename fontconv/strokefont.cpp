@@ -1,6 +1,8 @@
 #include "fontconv.h"
 
 #include "cp932.h"
+#include "files.h"
+#include "fontfile.h"
 
 #include <QString>
 

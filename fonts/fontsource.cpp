@@ -2,7 +2,8 @@
 
 #include "cp932.h"
 #include "jistosjisu.h"
-#include "render.h"
+#include "code.h"
+#include "strokes.h"
 
 #include <QString>
 

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "fontconv.h"
-#include "render.h"
+#include "code.h"
+#include "strokes.h"
 
 #include <map>
 #include <stdexcept>

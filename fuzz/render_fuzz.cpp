@@ -10,7 +10,10 @@
 // from 250 on, the font is its bytes 40 to 240 times over, so that small
 // inputs make fonts longer than the readers' buffers; rare, since such runs
 // are slow), the text, then the font bytes.
+#include "internal/fontreads.h"
 #include "render.h"
+
+#include <QImage>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -109,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < kHeader) return 0;
     const std::int32_t scx = Int32At(data), scy = Int32At(data + 4), pen = Int32At(data + 8);
     const std::size_t textLength = std::min<std::size_t>(data[12], size - kHeader);
-    lokvar::FontReadOptions options;
+    const lokvar::FontReadOptions options;
+    std::size_t readSize = 0;
     const std::size_t copies = data[14] < 250 ? 1 : (std::size_t{data[14]} - 249) * 40;
     const std::string text(reinterpret_cast<const char*>(data + kHeader), textLength);
     const std::string_view bytes(reinterpret_cast<const char*>(data + kHeader + textLength), size - kHeader - textLength);
@@ -118,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     font.clear();
     for (std::size_t i = 0; i < copies && font.size() + bytes.size() <= kMaxFont; ++i) font += bytes;
     // Every read is a call to the system: a few a run at most.
-    if (data[13] != 0) options.readSize = std::max<std::size_t>(data[13], font.size() / 8 + 1);
+    if (data[13] != 0) readSize = std::max<std::size_t>(data[13], font.size() / 8 + 1);
 
     WriteFont(font);
 
@@ -126,13 +130,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // own each give what the plain reading gives.
     const std::vector<lokvar::Code> codes = lokvar::MakeCodeList(text, lokvar::LeadByteSet::Cp932());
     const PlainGlyphs plain(font);
-    lokvar::FontPassReader reader(FontPath(), codes, options);
+    const auto passReader = lokvar::internal::PassReaderInReadsOf(readSize, FontPath(), codes, options);
+    lokvar::GlyphSource& reader = *passReader;
     for (const lokvar::Code code : codes) Check(reader.Find(code) == plain[code]);
-    if (!codes.empty()) Check(lokvar::LoadGlyph(FontPath(), codes.back(), options) == plain[codes.back()]);
+    if (!codes.empty()) {
+        Check(lokvar::internal::LoadGlyphInReadsOf(readSize, FontPath(), codes.back(), options) ==
+              plain[codes.back()]);
+    }
     // Every record is a string of its own: long fonts would spend the run
     // on allocating them.
     if (font.size() <= 64 * 1024) {
-        const std::vector<lokvar::FontRecord> records = lokvar::ReadFontRecords(FontPath(), options);
+        const std::vector<lokvar::FontRecord> records = lokvar::internal::ReadFontRecordsInReadsOf(readSize, FontPath(), options);
         std::size_t i = 0;
         PlainRecords(font, [&](std::string_view code, std::string_view strokes) {
             Check(i < records.size() && records[i].code == code && records[i].strokes == strokes);

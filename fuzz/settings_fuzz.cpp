@@ -57,7 +57,7 @@ void CheckSave(std::string_view file, const lokvar::StoredSettings& values) {
         return;
     }
     if (utf16) Check(StartsWith(*saved, file.substr(0, 2)));
-    const lokvar::StoredSettings read = lokvar::ParseSettings(*saved);
+    const lokvar::StoredSettings read = lokvar::ReadSettings(*saved).values;
     Check(ReadsBack(read.fontPath, FirstLine(values.fontPath)) && ReadsBack(read.text, FirstLine(values.text)));
     Check(read.scx == values.scx && read.scy == values.scy && read.pensize == values.pensize);
     Check(lokvar::RewriteSettings(*saved, values) == saved);
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pathStart == std::string_view::npos) {
         // The values as loaded, which keep their stored bytes, or, for an
         // input of odd length, a sample that needs UTF-8.
-        const lokvar::StoredSettings loaded = lokvar::ParseSettings(bytes);
+        const lokvar::StoredSettings loaded = lokvar::ReadSettings(bytes).values;
         CheckSave(bytes, size % 2 == 0 ? loaded
                                        : lokvar::StoredSettings{QString::fromUtf16(u"/home/josé/〜.txt"), loaded.text,
                                                                 0, INT_MIN, INT_MAX});

@@ -1,5 +1,6 @@
 #include "jistosjisu.h"
-#include "render.h"
+#include "code.h"
+#include "coresupport.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -59,16 +60,16 @@ TEST(MakeCodeList, AgreesWithByteClassificationOnRandomText) {
         std::vector<Code> expected;
         for (std::size_t p = 0; p < text.size(); ++p) {
             const auto b = static_cast<std::uint8_t>(text[p]);
-            switch (lokvar::ClassifyByte(text, p, leads)) {
-                case lokvar::ByteKind::Single:
+            switch (lokvar::test::ClassifyByte(text, p, leads)) {
+                case lokvar::test::ByteKind::Single:
                     expected.push_back(b);
                     break;
-                case lokvar::ByteKind::Lead: {
+                case lokvar::test::ByteKind::Lead: {
                     const auto next = p + 1 < text.size() ? static_cast<std::uint8_t>(text[p + 1]) : 0;
                     expected.push_back(lokvar::SjisToJis(static_cast<std::uint16_t>(b << 8 | next)));
                     break;
                 }
-                case lokvar::ByteKind::Trail:
+                case lokvar::test::ByteKind::Trail:
                     break;
             }
         }

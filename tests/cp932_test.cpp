@@ -1,6 +1,7 @@
 #include "cp932.h"
 #include "jistosjisu.h"
-#include "render.h"
+#include "code.h"
+#include "coresupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,9 @@
 
 namespace {
 
-using lokvar::ByteKind;
+using lokvar::test::ByteKind;
 using lokvar::CharacterOfCode;
-using lokvar::ClassifyByte;
+using lokvar::test::ClassifyByte;
 using lokvar::Code;
 using lokvar::DecodeCp932;
 using lokvar::EncodeCp932;

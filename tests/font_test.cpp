@@ -2,6 +2,7 @@
 // inside its cells, and covering what the first run and users type.
 #include "cp932.h"
 #include "fontsource.h"
+#include "coresupport.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
@@ -321,7 +322,7 @@ TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
     // Drawn with the program's own render pass: ink in every cell.
     lokvar::Canvas canvas;
     const std::string demo = lokvar::EncodeCp932(QString::fromUtf8("ストロークフォントで漢字を書く"));
-    const std::vector<Code> codes = lokvar::DrawText(canvas, demo, LOKVAR_FONT_FILE, 1, 1, 1);
+    const std::vector<Code> codes = lokvar::test::DrawText(canvas, demo, LOKVAR_FONT_FILE, 1, 1, 1);
     ASSERT_EQ(codes.size(), 15u);
     for (std::size_t cell = 0; cell < codes.size(); ++cell) {
         const int left = 10 + static_cast<int>(cell) * 40;

@@ -1,4 +1,5 @@
-#include "render.h"
+#include "fontfile.h"
+#include "internal/fontreads.h"
 #include "testutil.h"
 
 #include <fcntl.h>
@@ -63,12 +64,12 @@ TEST(LoadGlyph, FollowsTheLineRules) {
         // Reads of a few bytes end anywhere in a line: in a code, between a
         // CR and its LF, right before a ^Z.
         for (std::size_t readSize = 0; readSize < 10; ++readSize) {
-            const lokvar::FontReadOptions options{true, UINT64_MAX, readSize};
-            EXPECT_EQ(LoadGlyph(path, c.code, options), c.glyph) << c.what << ", reads of " << readSize;
+            EXPECT_EQ(lokvar::internal::LoadGlyphInReadsOf(readSize, path, c.code), c.glyph)
+                << c.what << ", reads of " << readSize;
             // The single-read lookup of a pass must find the same.
             const lokvar::Code codes[] = {0x0041, 0x0042, c.code};
-            FontPassReader reader(path, codes, options);
-            EXPECT_EQ(reader.Find(c.code), c.glyph) << c.what << " (pass reader), reads of " << readSize;
+            const auto reader = lokvar::internal::PassReaderInReadsOf(readSize, path, codes);
+            EXPECT_EQ(reader->Find(c.code), c.glyph) << c.what << " (pass reader), reads of " << readSize;
         }
     }
 }
@@ -165,9 +166,9 @@ TEST(FontPassReader, MatchesRescanningForEveryCharacter) {
         std::vector<lokvar::Code> codes;
         const lokvar::Code alphabet[] = {0x41, 0x42, 0x43, 0x44, 0x45, 0x3021, 0};
         for (int i = static_cast<int>(rng() % 6); i > 0; --i) codes.push_back(alphabet[rng() % std::size(alphabet)]);
-        const lokvar::FontReadOptions options{true, UINT64_MAX, round % 2 == 0 ? 0 : rng() % 9 + 1};
-        FontPassReader reader(path, codes, options);
-        for (lokvar::Code c : codes) ASSERT_EQ(reader.Find(c), LoadGlyph(path, c)) << font << options.readSize;
+        const std::size_t readSize = round % 2 == 0 ? 0 : rng() % 9 + 1;
+        const auto reader = lokvar::internal::PassReaderInReadsOf(readSize, path, codes);
+        for (lokvar::Code c : codes) ASSERT_EQ(reader->Find(c), LoadGlyph(path, c)) << font << readSize;
     }
 }
 

@@ -3,6 +3,7 @@
 // names the installed window, and first settings that are the user's once
 // written. The prefix holds blanks, quotes, "$", "`" and characters code
 // page 932 lacks, which the menu entry and the settings must carry exactly.
+#include "coresupport.h"
 #include "render.h"
 #include "settings.h"
 #include "testutil.h"
@@ -167,7 +168,7 @@ TEST_F(Installation, FirstSettingsOpenTheInstalledFontAndStayTheUsers) {
     const std::string first = ReadFile(ini_);
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(first.starts_with("\xEF\xBB\xBF")) << "the prefix needs UTF-8";
-    lokvar::StoredSettings stored = lokvar::ParseSettings(first);
+    lokvar::StoredSettings stored = lokvar::ReadSettings(first).values;
     EXPECT_EQ(stored.fontPath.toStdString(), font_);
     EXPECT_FALSE(stored.text.isEmpty());
 
@@ -190,7 +191,7 @@ TEST_F(Installation, FirstSettingsOpenTheInstalledFontAndStayTheUsers) {
 }
 
 TEST_F(Installation, RendererDrawsTheDemoTextWithTheInstalledFont) {
-    const lokvar::StoredSettings stored = lokvar::ParseSettings(ReadFile(ini_));
+    const lokvar::StoredSettings stored = lokvar::ReadSettings(ReadFile(ini_)).values;
     const std::string out = folder_.path("demo.png");
     const Result r = RunProgram(Q(In("bin/lokvar-render")),
                          {"--font", stored.fontPath, "--text", stored.text, "--scale-x", QString::number(stored.scx),
@@ -199,7 +200,7 @@ TEST_F(Installation, RendererDrawsTheDemoTextWithTheInstalledFont) {
     ASSERT_EQ(r.status, 0) << r.output;
 
     lokvar::Canvas canvas;
-    lokvar::DrawText(canvas, lokvar::EncodeCp932(stored.text), LOKVAR_FONT_FILE, stored.scx, stored.scy,
+    lokvar::test::DrawText(canvas, lokvar::EncodeCp932(stored.text), LOKVAR_FONT_FILE, stored.scx, stored.scy,
                      stored.pensize);
     const QImage expected = canvas.picture().convertToFormat(QImage::Format_RGB32);
     const QImage drawn = QImage(Q(out)).convertToFormat(QImage::Format_RGB32);
@@ -218,7 +219,7 @@ TEST(StagedInstall, NamesTheFinalPlaces) {
     const Result r = CmakeInstall(prefix, stage.path("root"));
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string root = stage.path("root") + prefix;
-    EXPECT_EQ(lokvar::ParseSettings(ReadFile(root + "/bin/lokvar.ini")).fontPath.toStdString(),
+    EXPECT_EQ(lokvar::ReadSettings(ReadFile(root + "/bin/lokvar.ini")).values.fontPath.toStdString(),
               prefix + "/share/lokvar/fonts/lokvar-gothic.txt");
     EXPECT_EQ(ExecArguments(DesktopEntry(root + "/share/applications/lokvar.desktop")["Exec"]),
               std::vector<std::string>{prefix + "/bin/lokvar"});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "processutil.h"
+#include "coresupport.h"
 #include "render.h"
 #include "testutil.h"
 

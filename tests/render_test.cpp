@@ -1,4 +1,6 @@
+#include "coresupport.h"
 #include "render.h"
+#include "strokes.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +115,11 @@ TEST(Canvas, ThinLinesDrawTheStartPixelAndLeaveOutTheEnd) {
     canvas.LineTo({7, 3});
     EXPECT_EQ(RedPixels(canvas.picture()),
               (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {7, 7}, {7, 6}, {7, 5}, {7, 4}}));
-    EXPECT_EQ(canvas.penPosition(), (Pixel{7, 3}));
+    // The pen stays where the last line ended.
+    canvas.LineTo({7, 1});
+    EXPECT_EQ(RedPixels(canvas.picture()),
+              (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {7, 7}, {7, 6}, {7, 5}, {7, 4}, {7, 3},
+                                             {7, 2}}));
 }
 
 TEST(Canvas, ThinLinesMatchAStepByStepWalk) {
@@ -437,7 +443,11 @@ TEST(RenderPass, KeptGlyphsDrawWhatTheirSegmentsGive) {
         lokvar::TraceGlyphs(fresh, 64, codes, glyphs, scx, scy);
         ASSERT_EQ(Differences(kept.picture(), fresh.picture()), 0)
             << "round " << round << " scx " << scx << " scy " << scy << " pen " << pen;
-        ASSERT_EQ(kept.penPosition(), fresh.penPosition()) << "round " << round;
+        // Both pens end where the last glyph left them: a line on from there
+        // lands alike.
+        kept.LineTo({80, 32});
+        fresh.LineTo({80, 32});
+        ASSERT_EQ(Differences(kept.picture(), fresh.picture()), 0) << "the pens differ, round " << round;
     }
 }
 
@@ -454,7 +464,7 @@ TEST(RenderPass, AFailedLookupEndsThePassAndKeepsWhatWasDrawn) {
 
 TEST(DrawText, AnEmptyTextOpensNoFont) {
     Canvas canvas;
-    EXPECT_TRUE(lokvar::DrawText(canvas, "", "", 5, 5, 3).empty());
+    EXPECT_TRUE(lokvar::test::DrawText(canvas, "", "", 5, 5, 3).empty());
     EXPECT_TRUE(RedPixels(canvas.picture()).empty());
     EXPECT_EQ(canvas.picture().size(), QSize(6000, 400));
 }
@@ -463,10 +473,10 @@ TEST(DrawText, DrawsFromAFontFile) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", "*test font\r\n0041 !\xBF\xC0\r\n3441 (\xBF\xC0\r\n");
     Canvas canvas;
-    const auto codes = lokvar::DrawText(canvas, "A\x8A\xBF" "A", font, 5, 5, 1);
+    const auto codes = lokvar::test::DrawText(canvas, "A\x8A\xBF" "A", font, 5, 5, 1);
     EXPECT_EQ(codes, (std::vector<Code>{0x41, 0x3441, 0x41}));
     EXPECT_EQ(RedColumns(canvas.picture()), (std::set<int>{10, 90 + 6 * 5, 250}));
-    EXPECT_THROW(lokvar::DrawText(canvas, "A", dir.path("none.txt"), 5, 5, 1), lokvar::FontError);
+    EXPECT_THROW(lokvar::test::DrawText(canvas, "A", dir.path("none.txt"), 5, 5, 1), lokvar::FontError);
     EXPECT_TRUE(RedPixels(canvas.picture()).empty());  // cleared before the first lookup failed
 }
 

@@ -32,10 +32,12 @@ void PrintTo(const StoredSettings& s, std::ostream* os) {
 
 namespace {
 
-using lokvar::ParseSettings;
 using lokvar::ReadProfileInt;
 using lokvar::RewriteSettings;
 using lokvar::StoredSettings;
+
+// The five values alone, as most tests look at them.
+StoredSettings ParseSettings(std::string_view fileBytes) { return lokvar::ReadSettings(fileBytes).values; }
 
 // The keys in code page 932, written out by hand rather than by the encoder
 // under test. "ー" is 0x81 0x5B: its second byte is "[".
@@ -141,7 +143,7 @@ TEST(ExecutablePath, NamesThisProgramWhateverTheWorkingFolder) {
     const QString exe = lokvar::ExecutablePath();
     const QFileInfo info(exe);
     EXPECT_TRUE(info.isAbsolute() && info.isFile() && info.isExecutable()) << exe.toStdString();
-    EXPECT_EQ(info.fileName(), "core_tests");
+    EXPECT_EQ(info.fileName(), "settings_tests");
 
     const QString before = QDir::currentPath();
     QTemporaryDir elsewhere;

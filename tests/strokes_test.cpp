@@ -1,4 +1,4 @@
-#include "render.h"
+#include "strokes.h"
 
 #include <gtest/gtest.h>
 

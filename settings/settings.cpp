@@ -264,8 +264,6 @@ StoredSettings ReadValues(const ini::Document& doc) {
 
 }  // namespace
 
-StoredSettings ParseSettings(std::string_view fileBytes) { return ReadValues(ini::Document::Parse(fileBytes)); }
-
 LoadedSettings ReadSettings(std::string_view fileBytes) {
     const ini::Document doc = ini::Document::Parse(fileBytes);
     LoadedSettings loaded{ReadValues(doc), {}};

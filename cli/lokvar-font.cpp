@@ -4,7 +4,7 @@
 #include "sample.h"
 
 #include "arguments.h"
-#include "files.h"
+#include "runfiles.h"
 #include "cp932.h"
 #include "settings.h"
 

@@ -1,6 +1,6 @@
-#include "files.h"
+#include "runfiles.h"
 
-#include "render.h"
+#include "files.h"
 
 #include <fcntl.h>
 #include <locale.h>

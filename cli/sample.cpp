@@ -1,5 +1,7 @@
 #include "sample.h"
 
+#include "render.h"
+
 #include "svg.h"
 
 #include <QRect>

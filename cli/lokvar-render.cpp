@@ -2,7 +2,7 @@
 // as SVG strokes, or as a sheet of every glyph of a font.
 // For plotters and machines, lines of text in millimetres as HPGL, G-code
 // or SVG.
-#include "files.h"
+#include "runfiles.h"
 #include "options.h"
 #include "plot.h"
 #include "sheet.h"

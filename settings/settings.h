@@ -47,13 +47,6 @@ std::int32_t ReadProfileInt(std::string_view stored, std::int32_t fallback);
 // The same rule, telling a number from anything else.
 std::optional<std::int32_t> ParseProfileInt(std::string_view stored);
 
-// The values the bytes of a settings file hold; whatever is missing or
-// unreadable keeps its default. A value's bytes that are no code page 932
-// text read as U+FFFD (see DecodeCp932). A code page 932 or UTF-8 file is
-// read as such after its byte-order mark, and so is UTF-16 in either byte
-// order.
-StoredSettings ParseSettings(std::string_view fileBytes);
-
 struct LoadedSettings {
     StoredSettings values;
     // The text in code page 932 as the code list takes it: in a code page
@@ -63,6 +56,11 @@ struct LoadedSettings {
     std::string textBytes;
 };
 
+// The values the bytes of a settings file hold; whatever is missing or
+// unreadable keeps its default. A value's bytes that are no code page 932
+// text read as U+FFFD (see DecodeCp932). A code page 932 or UTF-8 file is
+// read as such after its byte-order mark, and so is UTF-16 in either byte
+// order.
 LoadedSettings ReadSettings(std::string_view fileBytes);
 
 // The content a settings file that held `existing` (empty for a new file)

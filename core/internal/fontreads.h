@@ -1,0 +1,25 @@
+// Not part of the core's API: font reads of a chosen size, so that the tests
+// and the fuzz target can put the end of a read anywhere in a line. A size
+// of 0 reads as the core does.
+#pragma once
+
+#include "../fontfile.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lokvar::internal {
+
+std::string LoadGlyphInReadsOf(std::size_t readSize, const std::string& path, Code code,
+                               const FontReadOptions& options = kWindowFontRead);
+
+std::vector<FontRecord> ReadFontRecordsInReadsOf(std::size_t readSize, const std::string& path,
+                                                 const FontReadOptions& options = kWindowFontRead);
+
+std::unique_ptr<GlyphSource> PassReaderInReadsOf(std::size_t readSize, std::string path, std::span<const Code> codes,
+                                                 const FontReadOptions& options = kWindowFontRead);
+
+}  // namespace lokvar::internal
