@@ -72,6 +72,23 @@ private:
     int fd_;
 };
 
+// The parts of a line: a comment, or a record of four code bytes, a
+// separator nobody looks at, and the stroke data. The streaming scanner
+// below cuts its lines by the same rule.
+constexpr char kCommentMark = '*';
+constexpr std::size_t kCodeBytes = 4;
+constexpr std::size_t kStrokesAt = kCodeBytes + 1;
+
+void SplitLine(FontLine& line) {
+    line.comment = !line.text.empty() && line.text[0] == kCommentMark;
+    if (line.comment) {
+        line.strokes = line.text.substr(1);
+        return;
+    }
+    line.code = line.text.substr(0, kCodeBytes);
+    line.strokes = line.text.size() > kStrokesAt ? line.text.substr(kStrokesAt) : std::string_view();
+}
+
 // Hex digit values of the bytes a code may hold: codes compare byte for
 // byte, so lower-case digits ("3a21") never match.
 constexpr std::array<std::int8_t, 256> kHexDigit = [] {
@@ -287,11 +304,13 @@ private:
 
     template <class SinkFor>
     void TakeLine(const char* begin, const char* end, SinkFor&& sinkFor, bool* collected) {
-        // Bytes 1-4 are the code, byte 5 a separator nobody looks at.
-        if (*begin == '*') return;
-        std::string* sink = sinkFor(std::string_view(begin, static_cast<std::size_t>(std::min<std::ptrdiff_t>(4, end - begin))));
+        FontLine line;
+        line.text = std::string_view(begin, static_cast<std::size_t>(end - begin));
+        SplitLine(line);
+        if (line.comment) return;
+        std::string* sink = sinkFor(line.code);
         if (!sink) return;
-        if (end - begin > 5) sink->append(begin + 5, end);
+        sink->append(line.strokes);
         *collected = true;
     }
 
@@ -304,14 +323,17 @@ private:
             ended_ = true;
             return false;
         }
-        char head[5];
-        int n = 0;
-        while (n < 5 && (c = Peek()) >= 0 && c != kCR && c != kEOF) {
+        char head[kStrokesAt];
+        std::size_t n = 0;
+        while (n < kStrokesAt && (c = Peek()) >= 0 && c != kCR && c != kEOF) {
             head[n++] = static_cast<char>(c);
             ++pos_;
         }
-        std::string* sink = head[0] != '*' ? sinkFor(std::string_view(head, static_cast<std::size_t>(std::min(n, 4)))) : nullptr;
-        if (n == 5) TakeRestOfLine(sink);
+        FontLine line;
+        line.text = std::string_view(head, n);
+        SplitLine(line);
+        std::string* sink = line.comment ? nullptr : sinkFor(line.code);
+        if (n == kStrokesAt) TakeRestOfLine(sink);
         if (Peek() == kCR) {
             ++pos_;
             afterCR_ = true;
@@ -448,20 +470,32 @@ std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadO
     return ReadFontRecordsIn(scanner);
 }
 
-std::vector<FontRecord> FontRecordsIn(std::string_view bytes) {
-    bytes = bytes.substr(0, bytes.find(kEOF));
-    std::vector<FontRecord> records;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t cr = bytes.find(kCR, start);
-        const std::string_view line = bytes.substr(start, cr == std::string_view::npos ? cr : cr - start);
-        if (line.empty()) break;
-        if (line[0] != '*') {
-            const std::string_view strokes = line.size() > 5 ? line.substr(5) : std::string_view();
-            records.push_back({std::string(line.substr(0, 4)), std::string(strokes)});
+FontText SplitFontText(std::string_view bytes) {
+    FontText font;
+    const std::string_view data = bytes.substr(0, bytes.find(kEOF));
+    std::size_t start = 0;
+    while (start < data.size() && data[start] != kCR) {
+        const std::size_t cr = data.find(kCR, start);
+        FontLine line;
+        line.text = data.substr(start, cr == std::string_view::npos ? cr : cr - start);
+        SplitLine(line);
+        if (cr == std::string_view::npos) {
+            start = data.size();
+        } else {
+            const std::size_t endLength = cr + 1 < data.size() && data[cr + 1] == kLF ? 2 : 1;
+            line.end = data.substr(cr, endLength);
+            start = cr + endLength;
         }
-        if (cr == std::string_view::npos) break;
-        start = cr + 1;
-        if (start < bytes.size() && bytes[start] == kLF) ++start;
+        font.lines.push_back(line);
+    }
+    font.rest = bytes.substr(start);
+    return font;
+}
+
+std::vector<FontRecord> FontRecordsIn(std::string_view bytes) {
+    std::vector<FontRecord> records;
+    for (const FontLine& line : SplitFontText(bytes).lines) {
+        if (!line.comment) records.push_back({std::string(line.code), std::string(line.strokes)});
     }
     return records;
 }

@@ -101,4 +101,24 @@ std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadO
 // font that is already in memory (read once from a pipe, say).
 std::vector<FontRecord> FontRecordsIn(std::string_view bytes);
 
+// One line of a font file as the lookup reads it.
+struct FontLine {
+    bool comment = false;      // starts with "*"
+    std::string_view code;     // a record's first four bytes (fewer on a short line)
+    std::string_view strokes;  // a record's bytes after the separator; a comment's after the "*"
+    std::string_view text;     // the whole line, without its line end
+    std::string_view end;      // "\r\n", "\r", or "" where the data ends without one
+};
+
+// A font file held in memory, split as the lookup reads it: the lines up to
+// where the lookup stops, and the rest (the first empty line and all after
+// it, or a ^Z and all after it). The lines' text and ends, then the rest,
+// are the bytes again, one for one.
+struct FontText {
+    std::vector<FontLine> lines;
+    std::string_view rest;
+};
+
+FontText SplitFontText(std::string_view bytes);
+
 }  // namespace lokvar

@@ -33,23 +33,20 @@ std::string ReadInputFile(const std::string& path) {
 StrokeFont ReadStrokeFont(const std::string& path) {
     const std::string bytes = ReadInputFile(path);
     StrokeFont font;
-    // The comment lines before the first record. As for the lookup, a line
-    // ends at CR, and an LF right after it belongs to the line end.
-    for (std::size_t pos = 0; pos < bytes.size() && bytes[pos] == '*';) {
-        auto end = bytes.find('\r', pos);
-        if (end == std::string::npos) end = bytes.size();
-        std::string_view line = std::string_view(bytes).substr(pos + 1, end - pos - 1);
-        if (line.starts_with(' ')) line.remove_prefix(1);
-        font.header.push_back(DecodeCp932(line).toStdString());
-        pos = end + 1;
-        if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
-    }
+    bool beforeRecords = true;
     // From the bytes already read: a pipe cannot be read a second time.
-    for (FontRecord& record : FontRecordsIn(bytes)) {
-        const std::optional<Code> code = ParseCode(record.code);
-        if (!code || !font.strokes.emplace(*code, std::move(record.strokes)).second) {
-            ++font.unreachable;
+    for (const FontLine& line : SplitFontText(bytes).lines) {
+        if (line.comment) {
+            // The comment lines before the first record are the header.
+            if (!beforeRecords) continue;
+            std::string_view note = line.strokes;
+            if (note.starts_with(' ')) note.remove_prefix(1);
+            font.header.push_back(DecodeCp932(note).toStdString());
+            continue;
         }
+        beforeRecords = false;
+        const std::optional<Code> code = ParseCode(line.code);
+        if (!code || !font.strokes.emplace(*code, std::string(line.strokes)).second) ++font.unreachable;
     }
     return font;
 }

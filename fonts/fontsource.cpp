@@ -3,6 +3,7 @@
 #include "cp932.h"
 #include "jistosjisu.h"
 #include "code.h"
+#include "fontfile.h"
 #include "strokes.h"
 
 #include <QString>
@@ -73,12 +74,12 @@ bool ParsePair(std::string_view s, char sep, int& a, int& b) {
     return at != std::string_view::npos && ParseInt(s.substr(0, at), a) && ParseInt(s.substr(at + 1), b);
 }
 
+// Codes are spelt as in the font file, so that what the source names is
+// what the lookup finds.
 Code ParseCode(int line, std::string_view s) {
-    const bool hex = s.size() == 4 && std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-    });
-    if (!hex) Fail(line, "a code is four upper-case hexadecimal digits: " + std::string(s));
-    return static_cast<Code>(std::stoi(std::string(s), nullptr, 16));
+    const std::optional<Code> code = lokvar::ParseCode(s);
+    if (!code) Fail(line, "a code is four upper-case hexadecimal digits: " + std::string(s));
+    return *code;
 }
 
 // "3/2" or "1"

@@ -202,6 +202,39 @@ TEST(ReadFontRecords, ListsWhatTheLookupCanSeeInFileOrder) {
     EXPECT_THROW(lokvar::ReadFontRecords(dir.path("none.txt")), FontError);
 }
 
+// What an editor keeps of a file it did not change: every line as it
+// stands, with its own line end, and whatever follows the data.
+TEST(SplitFontText, GivesBackEveryByteWhereTheLookupSeesIt) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;  // "*" comments, else code|strokes, then the line end
+        std::string rest;
+    };
+    const Case cases[] = {
+        {"*c\r\n0041 a\r\n", {"*c|\r\n", "0041|a|\r\n"}, ""},
+        {"0041 a\r0042 b\r", {"0041|a|\r", "0042|b|\r"}, ""},
+        {"0041 a\nb\r\n\r\n0042 hidden\r\n", {"0041|a\nb|\r\n"}, "\r\n0042 hidden\r\n"},
+        {"0041 a\x1A\r\nafter", {"0041|a|"}, "\x1A\r\nafter"},
+        {"00\r\n0041\r\n00412\r\n0041 ", {"00||\r\n", "0041||\r\n", "0041||\r\n", "0041||"}, ""},
+        {"\r\n0041 a", {}, "\r\n0041 a"},
+        {"", {}, ""},
+    };
+    for (const Case& c : cases) {
+        const lokvar::FontText text = lokvar::SplitFontText(c.bytes);
+        std::vector<std::string> lines;
+        std::string again;
+        for (const lokvar::FontLine& line : text.lines) {
+            lines.push_back(line.comment ? "*" + std::string(line.strokes) + "|" + std::string(line.end)
+                                         : std::string(line.code) + "|" + std::string(line.strokes) + "|" +
+                                               std::string(line.end));
+            again += std::string(line.text) + std::string(line.end);
+        }
+        EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(text.rest, c.rest) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(again + std::string(text.rest), c.bytes);
+    }
+}
+
 }  // namespace
 
 namespace {
