@@ -241,6 +241,7 @@ TEST_F(BundledFont, CoversTheCharactersTextUses) {
         for (int c = first; c <= last; ++c) want.insert(static_cast<Code>(c));
     };
     span(0x21, 0x7E);      // ASCII
+    span(0xA1, 0xDF);      // half-width katakana and their punctuation
     span(0x2330, 0x2339);  // full-width digits
     span(0x2341, 0x235A);  // full-width capitals
     span(0x2361, 0x237A);  // full-width small letters
