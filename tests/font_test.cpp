@@ -242,6 +242,7 @@ TEST_F(BundledFont, CoversTheCharactersTextUses) {
         for (int c = first; c <= last; ++c) want.insert(static_cast<Code>(c));
     };
     span(0x21, 0x7E);      // ASCII
+    span(0xA1, 0xDF);      // half-width katakana and their punctuation
     span(0x2330, 0x2339);  // full-width digits
     span(0x2341, 0x235A);  // full-width capitals
     span(0x2361, 0x237A);  // full-width small letters
@@ -331,6 +332,75 @@ TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
             for (int x = left; x < left + 30; ++x) ink += canvas.picture().pixel(x, y) == lokvar::kStrokeColor;
         EXPECT_GT(ink, 20) << "cell " << cell;
     }
+}
+
+double PointToSegment(double px, double py, const Segment& s) {
+    const double dx = s.x1 - s.x0;
+    const double dy = s.y1 - s.y0;
+    const double length2 = dx * dx + dy * dy;
+    const double t = length2 == 0 ? 0 : std::clamp(((px - s.x0) * dx + (py - s.y0) * dy) / length2, 0.0, 1.0);
+    return std::hypot(s.x0 + t * dx - px, s.y0 + t * dy - py);
+}
+
+// The gap between two segments of the grid, 0 where they cross or touch.
+double Gap(const Segment& a, const Segment& b) {
+    const auto side = [](const Segment& s, int x, int y) {
+        const long long c = 1LL * (s.x1 - s.x0) * (y - s.y0) - 1LL * (s.y1 - s.y0) * (x - s.x0);
+        return (c > 0) - (c < 0);
+    };
+    if (side(a, b.x0, b.y0) * side(a, b.x1, b.y1) < 0 && side(b, a.x0, a.y0) * side(b, a.x1, a.y1) < 0) return 0;
+    return std::min({PointToSegment(a.x0, a.y0, b), PointToSegment(a.x1, a.y1, b), PointToSegment(b.x0, b.y0, a),
+                     PointToSegment(b.x1, b.y1, a)});
+}
+
+std::vector<Segment> SegmentsOf(const std::vector<lokvar::GridStroke>& strokes) {
+    std::vector<Segment> segments;
+    for (const lokvar::GridStroke& s : strokes)
+        for (std::size_t i = 1; i < s.size(); ++i) segments.push_back({s[i - 1].x, s[i - 1].y, s[i].x, s[i].y});
+    return segments;
+}
+
+// Every kana with a voicing mark (the characters whose canonical
+// decomposition ends in U+3099 or U+309A) draws the mark's own shape last,
+// moved as a whole, no higher than the top of the kanji and at least two
+// units clear of the kana, so that the two never run together at any size.
+TEST_F(BundledFont, VoicingMarksStandClearOfTheirKana) {
+    const std::map<Code, std::string> glyphs = ByCode();
+    int voiced = 0;
+    for (char16_t u = 0x3041; u <= 0x30FE; ++u) {
+        const QString character(QChar{u});
+        const QString parts = character.normalized(QString::NormalizationForm_D);
+        if (parts.size() != 2 || (parts[1] != QChar(0x3099) && parts[1] != QChar(0x309A))) continue;
+        bool lossless = false;
+        const std::string bytes = lokvar::EncodeCp932(character, &lossless);
+        if (!lossless) continue;
+        const Code code = lokvar::MakeCodeList(bytes, lokvar::LeadByteSet::Cp932()).at(0);
+        SCOPED_TRACE(character.toStdString() + " " + lokvar::FormatCode(code));
+        ++voiced;
+        ASSERT_TRUE(glyphs.contains(code));
+        const Code markCode = parts[1] == QChar(0x3099) ? 0x212B : 0x212C;
+        const std::vector<lokvar::GridStroke> mark = lokvar::PolylinesOf(glyphs.at(markCode));
+        std::vector<lokvar::GridStroke> kana = lokvar::PolylinesOf(glyphs.at(code));
+        ASSERT_GT(kana.size(), mark.size());
+        const std::vector<lokvar::GridStroke> placed(kana.end() - static_cast<std::ptrdiff_t>(mark.size()),
+                                                     kana.end());
+        kana.resize(kana.size() - mark.size());
+        const int dx = placed[0][0].x - mark[0][0].x;
+        const int dy = placed[0][0].y - mark[0][0].y;
+        for (std::size_t s = 0; s < mark.size(); ++s) {
+            ASSERT_EQ(placed[s].size(), mark[s].size()) << "the mark is not drawn last";
+            for (std::size_t i = 0; i < mark[s].size(); ++i) {
+                ASSERT_EQ(placed[s][i], (lokvar::GridPoint{mark[s][i].x + dx, mark[s][i].y + dy})) << "mark reshaped";
+                EXPECT_LE(placed[s][i].y, 28) << "above the kanji";
+            }
+        }
+        double gap = 100;
+        for (const Segment& a : SegmentsOf(kana))
+            for (const Segment& b : SegmentsOf(placed)) gap = std::min(gap, Gap(a, b));
+        EXPECT_GE(gap, 2.0);
+    }
+    // 25 hiragana, 26 katakana with ヴ, and ゞ ヾ.
+    EXPECT_EQ(voiced, 53);
 }
 
 // ---------------------------------------------------------------------------
