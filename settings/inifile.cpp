@@ -278,14 +278,6 @@ bool HasLoneLead(std::string_view bytes, const LeadByteSet& leads) {
     return false;
 }
 
-// False for text with a character code page 932 never holds: U+FFFD, which
-// bytes that are no UTF-8 read as, and anything beyond the BMP.
-bool MayBeCp932(const QString& text) {
-    return std::none_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() == QChar::ReplacementCharacter || c.isSurrogate();
-    });
-}
-
 bool NeedsQuotes(std::string_view stored) {
     if (stored.empty()) return false;
     if (IsBlank(stored.front()) || IsBlank(stored.back())) return true;
@@ -459,7 +451,7 @@ bool Document::setValues(Name section, const std::vector<Entry>& entries) {
     const std::vector<std::string> cp932 = EncodeLines(checkedTexts, &lossless);
     // A character written as "?" needs no second look.
     const bool needsUtf8 = !lossless || DecodeLines(Encoding::Cp932, cp932) != checkedTexts;
-    if (needsUtf8 && encoding_ == Encoding::Cp932 && !convertTo(Encoding::Utf8, replaced)) return false;
+    if (needsUtf8 && encoding_ == Encoding::Cp932 && !convertToUtf8(replaced)) return false;
     const std::size_t header = makeSection(encode(section));
     // A file still in code page 932 was one from the start, so the values
     // set are the ones checked, in their order, already encoded.
@@ -468,9 +460,8 @@ bool Document::setValues(Name section, const std::vector<Entry>& entries) {
         if (kept[i]) continue;
         setValue(header, encode(entries[i].key), encoding_ == Encoding::Cp932 ? cp932[next++] : encode(texts[i]));
     }
-    // Back to code page 932, which Windows programs read, unless some line
-    // needs UTF-8.
-    if (!needsUtf8 && encoding_ == Encoding::Utf8) convertTo(Encoding::Cp932, {});
+    // A UTF-8 file stays UTF-8 even when every line would fit code page 932
+    // again: another program's section must keep its bytes.
     return true;
 }
 
@@ -503,8 +494,7 @@ void Document::setValue(std::size_t header, const std::string& key, std::string 
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(last + 1), newLine(key + "=" + stored));
 }
 
-bool Document::convertTo(Encoding target, const std::vector<std::optional<Span>>& replaced) {
-    if (target == encoding_) return true;
+bool Document::convertToUtf8(const std::vector<std::optional<Span>>& replaced) {
     // A value about to be set anew need not survive: it is carried as a
     // placeholder, so that its line keeps its shape around it.
     std::string body;
@@ -520,15 +510,13 @@ bool Document::convertTo(Encoding target, const std::vector<std::optional<Span>>
     }
     // What surely has no form in the target fails before any conversion,
     // which costs far more than this look.
-    if (encoding_ == Encoding::Cp932 && HasLoneLead(body, leads_)) return false;
+    if (HasLoneLead(body, leads_)) return false;
     // Line ends are ASCII and end every character in both encodings, so
     // the lines stay the same lines.
     const QString decoded = decode(body);
-    if (target == Encoding::Cp932 && !MayBeCp932(decoded)) return false;
-    bool lossless = true;
-    std::string converted = target == Encoding::Cp932 ? EncodeCp932(decoded, &lossless) : Encode(target, decoded);
-    if (!lossless || !DecodedExactly(encoding_, body, decoded) || Decode(target, converted) != decoded) return false;
-    *this = ParseBody(std::move(converted), target);
+    std::string converted = Encode(Encoding::Utf8, decoded);
+    if (!DecodedExactly(encoding_, body, decoded) || Decode(Encoding::Utf8, converted) != decoded) return false;
+    *this = ParseBody(std::move(converted), Encoding::Utf8);
     return true;
 }
 

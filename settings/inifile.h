@@ -64,9 +64,8 @@ public:
     //
     // A code page 932 file turns UTF-8 when a value it cannot hold is set
     // (code page 932 writes some characters as the code of a look-alike:
-    // U+301C and U+FF5E share one code, which would change a file path),
-    // and a UTF-8 file turns back to code page 932 once every line fits; a
-    // UTF-16 file stays UTF-16. Returns false, leaving the file unchanged,
+    // U+301C and U+FF5E share one code, which would change a file path);
+    // a UTF-8 or UTF-16 file stays in its encoding. Returns false, leaving the file unchanged,
     // when turning UTF-8 would change another line: bytes that are no code
     // page 932 text have no UTF-8 form.
     bool setValues(Name section, const std::vector<Entry>& entries);
@@ -117,11 +116,11 @@ private:
     // Writes `stored`, a text in the file's encoding, as the value of
     // `key`, which does not read as that text now.
     void setValue(std::size_t header, const std::string& key, std::string stored);
-    // Re-encodes every line between code page 932 and UTF-8; the values at
+    // Re-encodes every line of a code page 932 file in UTF-8; the values at
     // `replaced` (by line) become a placeholder, as they are about to be set
     // anew. False, leaving the file unchanged, when anything else would not
     // read as the same text.
-    bool convertTo(Encoding target, const std::vector<std::optional<Span>>& replaced);
+    bool convertToUtf8(const std::vector<std::optional<Span>>& replaced);
 
     Encoding encoding_ = Encoding::Cp932;
     LeadByteSet leads_;  // set by ParseBody()

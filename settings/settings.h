@@ -65,9 +65,9 @@ LoadedSettings ReadSettings(std::string_view fileBytes);
 
 // The content a settings file that held `existing` (empty for a new file)
 // has after `values` are saved. Everything but the five values stays byte
-// for byte. A code page 932 or UTF-8 file is code page 932 when that holds
-// every value, else UTF-8 with a byte-order mark; a UTF-16 file stays
-// UTF-16. A value equal to what is stored, as read, keeps its stored bytes,
+// for byte. A code page 932 file stays code page 932 when that holds every
+// value, else turns UTF-8 with a byte-order mark; a UTF-8 or UTF-16 file
+// stays in its encoding. A value equal to what is stored, as read, keeps its stored bytes,
 // which lets bytes that are no valid text survive. A string is cut at its
 // first line break and, when blanks or quotes around it would be lost on
 // reading, written in double quotes.

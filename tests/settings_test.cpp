@@ -276,9 +276,9 @@ TEST(RewriteSettings, KeepsEverythingElseByteForByte) {
 }
 
 // A value code page 932 cannot hold, or would read back as another
-// character, turns the whole file into UTF-8; once every value fits again,
-// the file goes back to code page 932.
-TEST(RewriteSettings, SwitchesToUtf8OnlyWhileAValueNeedsIt) {
+// character, turns the whole file into UTF-8, and it stays UTF-8: another
+// program reading its own section must find the same bytes.
+TEST(RewriteSettings, SwitchesToUtf8WhenAValueNeedsItAndStays) {
     const std::string sjisFile = "[" + kData + "]\r\nk=" + kKanji + "\r\n" + Rewrite("", kSample);
     const StoredSettings accent{Q(u"/home/josé/font.txt"), Q(u"漢字ストローク"), 10, -4, 0};
     const StoredSettings waveDash{Q(u"/home/u/〜/font.txt"), Q(u"漢字ストローク"), 10, -4, 0};  // U+301C
@@ -293,7 +293,9 @@ TEST(RewriteSettings, SwitchesToUtf8OnlyWhileAValueNeedsIt) {
                                           u8"Yスケーリング率=-4\r\nペンサイズ=0\r\n");
         EXPECT_EQ(utf8File, expected);
         EXPECT_EQ(ParseSettings(utf8File), values);
-        EXPECT_EQ(Rewrite(utf8File, kSample), sjisFile);
+        const std::string fitsAgain = Rewrite(utf8File, kSample);
+        EXPECT_EQ(fitsAgain, "\xEF\xBB\xBF" + lokvar::DecodeCp932(sjisFile).toStdString());
+        EXPECT_EQ(Rewrite(fitsAgain, kSample), fitsAgain);
     }
 
     // Another line that needs UTF-8 keeps the file UTF-8.
