@@ -56,7 +56,9 @@ void CheckSave(std::string_view file, const lokvar::StoredSettings& values) {
         Check(!utf16 && !StartsWith(file, "\xEF\xBB\xBF"));
         return;
     }
+    // A Unicode file stays in its encoding.
     if (utf16) Check(StartsWith(*saved, file.substr(0, 2)));
+    if (StartsWith(file, "\xEF\xBB\xBF")) Check(StartsWith(*saved, "\xEF\xBB\xBF"));
     const lokvar::StoredSettings read = lokvar::ReadSettings(*saved).values;
     Check(ReadsBack(read.fontPath, FirstLine(values.fontPath)) && ReadsBack(read.text, FirstLine(values.text)));
     Check(read.scx == values.scx && read.scy == values.scy && read.pensize == values.pensize);
