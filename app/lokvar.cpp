@@ -6,9 +6,12 @@
 #include <QIcon>
 #include <QScreen>
 #include <QStyle>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QTranslator qtTexts;
+    if (LoadQtTranslations(qtTexts)) QApplication::installTranslator(&qtTexts);
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lokvar")));  // where the install puts it
     Tmain main(lokvar::SettingsPathFor(lokvar::ExecutablePath()), DesktopPlatform());
     main.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, main.size(),

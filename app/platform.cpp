@@ -6,9 +6,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTranslator>
 
 Platform DesktopPlatform() {
     Platform platform;
@@ -42,6 +45,12 @@ Platform DesktopPlatform() {
         return data != nullptr && data->hasImage();
     };
     return platform;
+}
+
+bool LoadQtTranslations(QTranslator& translator) {
+    // Japanese whatever the user's locale: the window itself speaks nothing else.
+    return translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 }
 
 QString ApplicationTitle(const QString& executablePath) {

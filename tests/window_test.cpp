@@ -3,14 +3,18 @@
 #include "cp932.h"
 #include "imageview.h"
 #include "mainu.h"
+#include "platform.h"
 #include "spinedit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -20,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 #include <ostream>
@@ -448,6 +453,34 @@ TEST_F(Window, ScrollAreaShowsTheImageOneToOne) {
     EXPECT_EQ(w->ScrollBox1->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(w->ScrollBox1->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(w->Memo1->isVisible());
+}
+
+// Every text the window shows of its own, as the user reads it.
+QStringList OwnTexts(const Tmain& w) {
+    QStringList texts{w.windowTitle()};
+    for (const QLabel* label : w.findChildren<QLabel*>()) texts << label->text();
+    for (const QPushButton* button : w.findChildren<QPushButton*>()) texts << button->text();
+    for (const QLineEdit* edit : w.findChildren<QLineEdit*>()) texts << edit->text();
+    return texts;
+}
+
+TEST_F(Window, QtsOwnDialogsSpeakJapaneseAndTheWindowsTextsStay) {
+    const QStringList before = OwnTexts(*Open());
+    QTranslator qtTexts;
+    ASSERT_TRUE(LoadQtTranslations(qtTexts)) << "Qt's translations are not installed";
+    QApplication::installTranslator(&qtTexts);
+    EXPECT_EQ(OwnTexts(*Open()), before);
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QDialogButtonBox* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    const QStringList english{"&Open", "Open", "&Cancel", "Cancel"};
+    for (const QAbstractButton* button : buttons->buttons()) {
+        EXPECT_FALSE(english.contains(button->text())) << button->text().toStdString();
+    }
+    EXPECT_TRUE(buttons->button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("キャンセル")));
+    QApplication::removeTranslator(&qtTexts);
 }
 
 TEST(ErrorBox, TextAndTitle) {
