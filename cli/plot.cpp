@@ -1,8 +1,7 @@
 #include "plot.h"
 
 #include "render.h"
-
-#include <QColor>
+#include "svgwriter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -235,27 +234,25 @@ std::string PlotSvgDocument(const Plot& plot, std::int32_t penWidth, bool fit) {
     const std::string width = FormatMm(page.right - page.left);
     const std::string height = FormatMm(page.top - page.bottom);
 
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    out += " width=\"" + width + "mm\" height=\"" + height + "mm\" viewBox=\"" + FormatMm(page.left) + " " +
-           FormatMm(-page.top) + " " + width + " " + height + "\">\n";
-    out += "<g fill=\"none\" stroke=\"" + QColor(kStrokeColor).name().toStdString() + "\" stroke-width=\"" +
-           FormatMm(pen) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-    for (std::size_t i = 0; i < plot.polylines.size(); ++i) {
-        const Polyline& polyline = plot.polylines[i];
-        const bool opensPath = i == 0 || plot.polylines[i - 1].line != polyline.line ||
-                               plot.polylines[i - 1].glyph != polyline.glyph;
-        const bool closesPath = i + 1 == plot.polylines.size() || plot.polylines[i + 1].line != polyline.line ||
-                                plot.polylines[i + 1].glyph != polyline.glyph;
-        if (opensPath) out += "<path d=\"";
-        for (std::size_t j = 0; j < polyline.points.size(); ++j) {
-            const PointMm p = polyline.points[j];
-            if (!(opensPath && j == 0)) out += ' ';
-            out += (j == 0 ? "M" : "L") + FormatMm(p.x) + " " + FormatMm(-p.y);
+    return svg::InMemory([&](svg::Document& out) {
+        out.BeginPicture(width + "mm", height + "mm", {FormatMm(page.left), FormatMm(-page.top), width, height});
+        out.BeginStrokes(kStrokeColor, FormatMm(pen));
+        // One path per glyph, its polylines in a row.
+        svg::PathData d(FormatMm, true);
+        for (std::size_t i = 0; i < plot.polylines.size(); ++i) {
+            const Polyline& polyline = plot.polylines[i];
+            for (std::size_t j = 0; j < polyline.points.size(); ++j) {
+                const PointMm p = polyline.points[j];
+                j == 0 ? d.MoveTo(p.x, -p.y) : d.LineTo(p.x, -p.y);
+            }
+            const bool closesPath = i + 1 == plot.polylines.size() || plot.polylines[i + 1].line != polyline.line ||
+                                    plot.polylines[i + 1].glyph != polyline.glyph;
+            if (closesPath) {
+                out.Path(d);
+                d = svg::PathData(FormatMm, true);
+            }
         }
-        if (closesPath) out += "\"/>\n";
-    }
-    out += "</g>\n</svg>\n";
-    return out;
+    });
 }
 
 }  // namespace lokvar::cli
