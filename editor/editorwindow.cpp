@@ -136,6 +136,8 @@ void EditorWindow::BuildControls() {
     QFont big = glyphInfo->font();
     big.setPixelSize(14);
     glyphInfo->setFont(big);
+    // Its text changes with every click: it must never move the glyph view.
+    glyphInfo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     middle->addWidget(glyphInfo);
     canvas = new GlyphCanvas(central);
     auto* scaleRow = new QHBoxLayout;

@@ -16,10 +16,14 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <functional>
 
@@ -448,6 +452,161 @@ TEST_F(Editor, TheBundledFontSavedAsItIs) {
     EXPECT_NE(after, before);
     EXPECT_EQ(edited.substr(0, at), original.substr(0, at));
     EXPECT_EQ(edited.substr(at + after.size()), original.substr(at + before.size()));
+}
+
+// --- As a user meets it: the installed menu entry, under X with a window manager
+
+// A program of this test's own, ended when the test ends.
+class Child {
+public:
+    Child(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start(program, args);
+    }
+    ~Child() {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(3000);
+    }
+    bool started() { return process_.waitForStarted(5000); }
+
+private:
+    QProcess process_;
+};
+
+// Runs a program to its end; its standard output, or nothing when it fails.
+// Output that programs it starts go on writing after it ends goes to `log`.
+std::optional<std::string> RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                                   const QString& log = {}) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    if (!log.isEmpty()) {
+        process.setStandardOutputFile(log);
+        process.setStandardErrorFile(log);
+    }
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
+        return std::nullopt;
+    }
+    return log.isEmpty() ? process.readAllStandardOutput().toStdString() : std::string();
+}
+
+// Where the glyph view lies on the screen: its grey band of row 0, the
+// row the window never shows, spans 30 grid units (half a unit past
+// columns 0 and 29) and is one unit high.
+struct GridOnScreen {
+    double left = 0;  // column 0
+    double bottom = 0;  // row 0
+    double unit = 0;
+    QPoint At(int x, int y) const {
+        return {static_cast<int>(std::lround(left + x * unit)), static_cast<int>(std::lround(bottom - y * unit))};
+    }
+};
+
+std::optional<GridOnScreen> FindGrid(const QImage& screen) {
+    const QRgb band = qRgb(215, 215, 215);
+    // The rows of the band, where the line of row 0 crosses it too.
+    int first = -1, last = -1, minX = INT_MAX, maxX = -1;
+    for (int y = 0; y < screen.height() && (last < 0 || y - last <= 3); ++y) {
+        int count = 0, lo = INT_MAX, hi = -1;
+        for (int x = 0; x < screen.width(); ++x) {
+            if (screen.pixel(x, y) != band) continue;
+            ++count;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        if (count < 150) continue;
+        if (first < 0) first = y;
+        last = y;
+        minX = std::min(minX, lo);
+        maxX = std::max(maxX, hi);
+    }
+    if (first < 0) return std::nullopt;
+    GridOnScreen grid;
+    grid.unit = (maxX - minX + 1) / 30.0;
+    grid.left = minX + grid.unit / 2;
+    grid.bottom = (first + last) / 2.0;
+    return grid;
+}
+
+TEST(EditorUnderX, AGlyphDrawnWithTheMouseFromTheMenuEntryIsSavedAndRendered) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", kFixture);
+    const std::string prefix = dir.path("prefix");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    ASSERT_TRUE(RunTool(LOKVAR_CMAKE, {"--install", LOKVAR_BUILD_DIR, "--prefix", QString::fromStdString(prefix)}, env));
+
+    // A display of its own.
+    int display = 90;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) ++display;
+    Child xserver(QStringLiteral("Xvfb"),
+                  {QStringLiteral(":%1").arg(display), "-screen", "0", "1280x860x24", "-nolisten", "tcp"}, env);
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+    for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QTest::qWait(100);
+    if (!xserver.started() || !QFile::exists(socket)) GTEST_SKIP() << "the X server (Xvfb) cannot start here";
+    env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", QString::fromStdString(dir.path("")));
+    Child windowManager(QStringLiteral("openbox"), {}, env);
+    ASSERT_TRUE(windowManager.started());
+    QTest::qWait(1000);
+
+    // Started as a menu opens its entry with a file.
+    const QString entry = QString::fromStdString(prefix + "/share/applications/lokvar-edit.desktop");
+    const QString log = QString::fromStdString(dir.path("editor.log"));
+    ASSERT_TRUE(RunTool(QStringLiteral("gio"), {"launch", entry, QString::fromStdString(font)}, env, log));
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        QProcess search;
+        search.setProcessEnvironment(env);
+        search.start("xdotool", {"search", "--name", "ストロークフォント編集"});
+        search.waitForFinished(5000);
+        window = search.readAllStandardOutput().trimmed().toStdString();
+        if (window.empty()) QTest::qWait(200);
+    }
+    ASSERT_FALSE(window.empty()) << "the editor's window did not appear: " << ReadFile(log.toStdString());
+    window = window.substr(0, window.find('\n'));
+    const QString id = QString::fromStdString(window);
+    const auto xdotool = [&](const QStringList& args) { return RunTool(QStringLiteral("xdotool"), args, env).has_value(); };
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", id}));
+    QTest::qWait(500);
+    ASSERT_TRUE(xdotool({"key", "--window", id, "ctrl+f"}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "50", "3021"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    QTest::qWait(500);
+
+    const QString shot = QString::fromStdString(dir.path("screen.png"));
+    ASSERT_TRUE(RunTool(QStringLiteral("import"), {"-window", "root", shot}, env));
+    const std::optional<GridOnScreen> grid = FindGrid(QImage(shot).convertToFormat(QImage::Format_RGB32));
+    ASSERT_TRUE(grid) << "no glyph view on the screen";
+    EXPECT_GT(grid->unit, 8);
+    const auto click = [&](int x, int y) {
+        const QPoint at = grid->At(x, y);
+        return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    };
+    // 亜 (3021) gets a cross: a line across, then one down.
+    ASSERT_TRUE(click(5, 20) && click(25, 20) && xdotool({"key", "Return"}));
+    ASSERT_TRUE(click(15, 28) && click(15, 4) && xdotool({"key", "Return"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+s"}));
+    for (int i = 0; i < 50 && ReadFile(font) == kFixture; ++i) QTest::qWait(100);
+    EXPECT_EQ(ReadFile(font), Replaced(kFixture, "3022 (", "3021 e\xB4Yo\xBC\xC4\r3022 ("));
+    ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
+
+    const std::string png = dir.path("drawn.png");
+    ASSERT_TRUE(RunTool(LOKVAR_RENDER, {"--font", QString::fromStdString(font), "--text", "亜", "-o",
+                                    QString::fromStdString(png)},
+                    env));
+    const QImage drawn(QString::fromStdString(png));
+    ASSERT_EQ(drawn.size(), QSize(6000, 400));
+    // Scale 5: grid (x, y) on pixel (10 + 5x, 400 - 5y).
+    const auto red = [&](int x, int y) { return drawn.pixel(10 + 5 * x, 400 - 5 * y) == qRgb(255, 0, 0); };
+    EXPECT_TRUE(red(5, 20) && red(10, 20) && red(25, 20));
+    EXPECT_TRUE(red(15, 28) && red(15, 12) && red(15, 4));
+    EXPECT_FALSE(red(10, 10) || red(20, 26) || red(15, 2));
 }
 
 }  // namespace
