@@ -178,7 +178,8 @@ void EditorWindow::BuildControls() {
     preview = new PreviewView(previewCanvas_);
     previewScroll = new QScrollArea(central);
     previewScroll->setWidget(preview);
-    previewScroll->setMinimumHeight(60);
+    // The glyphs of the window's default scale whole: 32 rows of 5 pixels.
+    previewScroll->setMinimumHeight(32 * 5 + 24);
     previewScroll->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     previewScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     previewScroll->setFocusPolicy(Qt::NoFocus);
@@ -605,10 +606,12 @@ void EditorWindow::CheckActivated(QListWidgetItem* item) {
 // --- Preview
 
 void EditorWindow::RenderPreview() {
+    // The glyph being edited first, where the picture is in view, then the
+    // sample to see it among others.
     QString text = sampleText->text();
     if (currentCode_) {
         const QString own = CharacterOf(*currentCode_);
-        if (!own.isEmpty()) text += QStringLiteral("　") + own;
+        if (!own.isEmpty()) text = own + QStringLiteral("　") + text;
     }
     const std::vector<Code> codes = MakeCodeList(EncodeCp932(text), LeadByteSet::Cp932());
     EditedGlyphs glyphs(*document_);

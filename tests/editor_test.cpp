@@ -367,10 +367,10 @@ TEST_F(Editor, PreviewDrawsTheFontAsEditedAsTheWindowDraws) {
     auto w = Open(path);
     ASSERT_TRUE(w);
     w->sampleText->setText(QStringLiteral("A"));
-    ASSERT_TRUE(w->ShowCode(0x41));  // the preview adds the glyph's own character after a full-width blank
+    ASSERT_TRUE(w->ShowCode(0x41));  // the preview puts the glyph's own character and a full-width blank first
     const auto red = [&](int x, int y) { return w->previewCanvas().picture().pixel(x, y) == qRgb(255, 0, 0); };
     // Scale 5: row 5 on pixel row 375; the first cell from column 10, the
-    // blank from 10 + 80, the glyph after it from 90 + 160.
+    // blank from 10 + 80, the sample after it from 90 + 160.
     EXPECT_TRUE(red(12, 375));
     EXPECT_FALSE(red(12, 300));
     Draw(*w, {{3, 15}, {3, 25}});
