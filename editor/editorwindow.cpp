@@ -106,7 +106,11 @@ EditorWindow::EditorWindow(const QString& path, std::string bytes, EditorPlatfor
     resize(1260, 780);
 }
 
-EditorWindow::~EditorWindow() = default;
+EditorWindow::~EditorWindow() {
+    // The widgets go after this part of the window: what they signal on the
+    // way (focus moving, the undo stack clearing) must no longer reach it.
+    for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void EditorWindow::BuildControls() {
     auto* central = new QWidget(this);
