@@ -5,6 +5,7 @@
 #include "svg.h"
 
 #include <QFont>
+#include <QRawFont>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,28 +13,95 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 #include <vector>
 
 namespace lokvar::cli {
 namespace {
 
-// The families the window's text uses, those at hand here first.
-QFont LabelFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(18);
-    return font;
-}
+// The text fonts of the labels, in the order they are asked. Japanese
+// fonts often draw one glyph for two characters (U+FFE5 and U+00A5, U+2015
+// and U+2014 ...), and a PDF's text then reads as the lower of the two,
+// whichever was drawn. So each label takes the first font that draws its
+// character with a glyph of the character's own. ASCII goes to a Latin
+// font first: after JIS X 0201, Japanese fonts draw U+005C as a yen sign.
+class LabelFonts {
+public:
+    LabelFonts() {
+        struct Family {
+            const char* name;
+            bool latin;
+        };
+        for (const Family family : {Family{"DejaVu Sans", true}, Family{"IPAGothic", false},
+                                    Family{"Noto Sans CJK JP", false}}) {
+            QFont font(QString::fromLatin1(family.name));
+            font.setPixelSize(18);
+            QRawFont raw = QRawFont::fromFont(font);
+            if (!raw.isValid() || raw.familyName() != font.family()) continue;
+            faces_.push_back({font, raw, OwnerOfEachGlyph(raw), family.latin});
+        }
+        if (faces_.empty()) {
+            QFont font;
+            font.setPixelSize(18);
+            faces_.push_back({font, QRawFont::fromFont(font), {}, false});
+        }
+    }
+
+    const QFont& For(const QString& character) const {
+        const char32_t c = character.toUcs4().value(0);
+        const Face* drawing = nullptr;
+        for (const Face& face : faces_) {
+            if (!face.raw.supportsCharacter(c) || (face.latin && c > 0x7E)) continue;
+            if (!drawing) drawing = &face;
+            if (OwnGlyph(face, c)) return face.font;
+        }
+        return (drawing ? drawing : &faces_.front())->font;
+    }
+
+private:
+    struct Face {
+        QFont font;
+        QRawFont raw;
+        std::unordered_map<quint32, char32_t> owners;  // glyph: the lowest character drawn with it
+        bool latin;                                    // for ASCII only
+    };
+
+    static quint32 GlyphOf(const QRawFont& raw, char32_t c) {
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(&c, 1));
+        return glyphs.size() == 1 ? glyphs.front() : 0;
+    }
+
+    static bool OwnGlyph(const Face& face, char32_t c) {
+        const quint32 glyph = GlyphOf(face.raw, c);
+        const auto owner = face.owners.find(glyph);
+        return glyph != 0 && owner != face.owners.end() && owner->second == c;
+    }
+
+    static std::unordered_map<quint32, char32_t> OwnerOfEachGlyph(const QRawFont& raw) {
+        QString all;
+        for (char32_t c = 1; c < 0x10000; ++c) {
+            if (!QChar::isSurrogate(c)) all += QChar(static_cast<char16_t>(c));
+        }
+        const QList<quint32> glyphs = raw.glyphIndexesForString(all);
+        std::unordered_map<quint32, char32_t> owners;
+        for (qsizetype i = 0; i < glyphs.size() && i < all.size(); ++i) {
+            if (glyphs[i] != 0) owners.emplace(glyphs[i], all[i].unicode());
+        }
+        return owners;
+    }
+
+    std::vector<Face> faces_;
+};
 
 QColor LabelColor(const Sheet& sheet, std::size_t record) {
     return QColor(sheet.reachable(record) ? kSheetLabelColor : kSheetUnreachableColor);
 }
 
-void PaintCharacters(QPainter& painter, const Sheet& sheet, const SheetPage& page, int top) {
-    painter.setFont(LabelFont());
+void PaintCharacters(QPainter& painter, const LabelFonts& fonts, const Sheet& sheet, const SheetPage& page, int top) {
     for (const SheetCell& cell : page.cells) {
         const QString character = LabelCharacter(sheet.CodeOf(cell.record));
         if (character.isEmpty()) continue;
+        painter.setFont(fonts.For(character));
         painter.setPen(LabelColor(sheet, cell.record));
         painter.drawText(sheet.layout().CharacterBox(cell, top), Qt::AlignCenter, character);
     }
@@ -130,7 +198,10 @@ QImage SheetImage(const Sheet& sheet, std::span<const std::size_t> pages) {
     QImage image = CanvasPicture(sheet, pages, StackedExtent(sheet, pages));
     QPainter painter(&image);
     const std::vector<int> tops = PageTops(sheet, pages);
-    for (std::size_t k = 0; k < pages.size(); ++k) PaintCharacters(painter, sheet, sheet.pages()[pages[k]], tops[k]);
+    const LabelFonts fonts;
+    for (std::size_t k = 0; k < pages.size(); ++k) {
+        PaintCharacters(painter, fonts, sheet, sheet.pages()[pages[k]], tops[k]);
+    }
     return image;
 }
 
@@ -160,8 +231,14 @@ std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
                     const QRect box = sheet.layout().CharacterBox(cell, tops[k]);
                     // Where the PNG's text has its baseline: a Japanese font's
                     // ascent is about 0.88 em, and the line is centred in the box.
-                    out.Text(std::to_string(box.x() + box.width() / 2), std::to_string(box.y() + 18),
-                             character.toStdString());
+                    out.Begin("text");
+                    out.Attribute("x", std::to_string(box.x() + box.width() / 2));
+                    out.Attribute("y", std::to_string(box.y() + 18));
+                    // As in the PNG: ASCII in a Latin font, which draws U+005C as
+                    // a backslash where Japanese fonts draw a yen sign.
+                    if (character.at(0).unicode() <= 0x7E) out.Attribute("font-family", "'DejaVu Sans', sans-serif");
+                    out.Characters(character.toStdString());
+                    out.End();
                 }
             }
             out.End();
@@ -185,6 +262,7 @@ bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::s
     writer.setPageSize(pageSize(sheet.pages()[pages.front()], &scale));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
+    const LabelFonts fonts;
     for (std::size_t k = 0; k < pages.size(); ++k) {
         const SheetPage& page = sheet.pages()[pages[k]];
         if (k > 0) {
@@ -197,7 +275,7 @@ bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::s
             PainterStrokes strokes(painter, sheet.StyleOf(layer));
             sheet.Trace(strokes, layer, page, 0);
         }
-        PaintCharacters(painter, sheet, page, 0);
+        PaintCharacters(painter, fonts, sheet, page, 0);
     }
     return painter.end();
 }

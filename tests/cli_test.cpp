@@ -453,6 +453,22 @@ TEST(RenderCli, SheetPdfHasEveryPageAsTheSheetPngs) {
     }
 }
 
+// Japanese text fonts draw some characters with one glyph for two (U+FFE5
+// and U+00A5, U+2015 and U+2014 ...), and a PDF's text then reads as the
+// other one: each label is set in a font whose glyph is its character's own.
+TEST(RenderCli, SheetPdfTextIsEachCodesOwnCharacter) {
+    TempFolder dir;
+    const char* const codes[] = {"2126", "2131", "213D", "213F", "2146", "2152", "216F", "2171", "2172"};
+    std::string font;
+    for (const char* code : codes) font += std::string(code) + " !" + Bytes({0xA5}) + "_\r\n";
+    const std::string pdf = dir.path("sheet.pdf");
+    const Result r = Render({"--font", dir.write("font.txt", font), "--sheet", "-o", pdf});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<char32_t> expected(U"・￣―／‘〈￥￠￡", U"・￣―／‘〈￥￠￡" + 9);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(PdfCharacters(dir, pdf, 1), expected);
+}
+
 TEST(RenderCli, SheetSvgAgreesWithTheSheetPng) {
     TempFolder dir;
     // Three pages of one grid row each: 0041-0045, 3441, and 3a21.
