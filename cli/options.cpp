@@ -2,15 +2,19 @@
 
 #include "runfiles.h"
 #include "plot.h"
+#include "layout.h"
 #include "settings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <set>
 
 namespace lokvar::cli {
+
+using layout::kMaxLengthMm;
 
 const char kHelpText[] = R"(Usage: lokvar-render --font FILE --text TEXT [options] -o OUT
        lokvar-render --font FILE --text-file FILE [options] -o OUT
@@ -111,10 +115,19 @@ Examples, with the bundled font:
 
 namespace {
 
-constexpr std::string_view kOptions[] = {"--font",    "--text",    "--text-file", "--sheet", "--fit",
-                                         "--scale-x", "--scale-y", "--pen",       "--output",
-                                         "--page",    "--pages",   "--format",    "--height-mm", "--line-pitch",
-                                         "--feed",    "--pen-up",  "--pen-down"};
+constexpr std::string_view kOptions[] = {
+    "--font",   "--text",      "--text-file", "--sheet",  "--fit",           "--scale-x",   "--scale-y",
+    "--pen",    "--output",    "--page",      "--pages",  "--format",        "--height-mm", "--line-pitch",
+    "--feed",   "--pen-up",    "--pen-down",  "--layout", "--box",           "--direction", "--align",
+    "--tracking", "--overflow", "--hanging-punctuation", "--tate-chu-yoko", "--cap-height-mm", "--mirror",
+    "--rotate", "--proportional"};
+
+// The options that set text in millimetres, and so make a PNG or an SVG a
+// page rather than the window's line. --fit counts in its "shrink" sense.
+constexpr std::string_view kLayoutOptions[] = {
+    "--height-mm", "--line-pitch", "--layout", "--box", "--direction", "--align", "--tracking", "--overflow",
+    "--hanging-punctuation", "--tate-chu-yoko", "--cap-height-mm", "--mirror", "--rotate", "--proportional",
+    "--fit shrink"};
 
 std::string Quoted(std::string_view s) { return Shown(std::string(s)); }
 
@@ -177,7 +190,7 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
     } else {
         const std::optional<Format> format = FormatOf(o.output);
         if (!format) {
-            throw UsageError("the output file must end in .png, .svg, .pdf (sheets only), .hpgl or .plt for HPGL, "
+            throw UsageError("the output file must end in .png, .svg, .pdf, .hpgl or .plt for HPGL, "
                              ".gcode or .nc for G-code, or --format must name the format: " + Quoted(o.output));
         }
         o.format = *format;
@@ -188,32 +201,38 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
         if (given.contains(option) && !applies) throw UsageError(std::string(option) + " applies to " + why);
     };
     if (o.sheet && machine) throw UsageError("--sheet draws PNG, SVG or PDF only");
-    if (o.format == Format::Pdf && !o.sheet) throw UsageError("a PDF is made of --sheet only: give -o OUT.png or -o OUT.svg");
-    only("--height-mm", o.format != Format::Png && !o.sheet, "HPGL, G-code and the SVG of a text only");
-    only("--line-pitch", o.format != Format::Png && !o.sheet, "HPGL, G-code and the SVG of a text only");
+    for (const std::string_view option : kLayoutOptions) {
+        if (o.sheet && given.contains(std::string(option))) {
+            throw UsageError(std::string(option) + " sets a text: it does not apply to --sheet");
+        }
+        if (given.contains(std::string(option))) o.millimetres = true;
+    }
+    if (!o.sheet && (machine || o.format == Format::Pdf)) o.millimetres = true;
     for (const char* option : {"--feed", "--pen-up", "--pen-down"}) {
         only(option, o.format == Format::Gcode, "G-code only");
     }
-    only("--pen", picture, "PNG and SVG only: a plotter draws with the pen it holds");
-    only("--fit", picture, "PNG and SVG only");
-
-    if (machine && !o.heightMm) o.heightMm = kDefaultHeightMm;
-    if (!o.heightMm) {
-        if (o.linePitchMm) throw UsageError("--line-pitch is in millimetres: give --height-mm too");
-        return;
+    only("--pen", picture, "PNG, SVG and PDF only: a plotter draws with the pen it holds");
+    if (o.fit && machine) throw UsageError("--fit crops PNG and SVG pictures only; --fit shrink sets a text in a box");
+    if (o.fit && o.millimetres) {
+        throw UsageError("--fit crops the window's picture; a text in millimetres fills its box: give --fit shrink "
+                         "with --box to make it smaller until it fits");
     }
-    if (o.scy == 0) throw UsageError("a height in millimetres needs a --scale-y other than 0");
-    if (!o.linePitchMm) {
-        o.linePitchMm = kDefaultPitchPerHeight * *o.heightMm;
-    } else if (*o.linePitchMm < *o.heightMm) {
-        throw UsageError("--line-pitch " + FormatNumber(*o.linePitchMm) + " is less than the height of " +
-                         FormatNumber(*o.heightMm) + " mm: the lines would overlap");
+    if (!o.millimetres) return;
+    if (o.heightMm && o.style.capHeightMm) throw UsageError("give --height-mm or --cap-height-mm, not both");
+    if (o.style.shrink && !o.box && !o.layoutFile) throw UsageError("--fit shrink makes the text fit a --box: give one");
+    if (o.style.overflow == layout::Overflow::Clip && !o.box && !o.layoutFile) {
+        throw UsageError("--overflow clip leaves out what does not fit a --box: give one");
+    }
+    if (o.box && o.layoutFile) throw UsageError("--box belongs to the page file's blocks with --layout");
+    if (o.style.tateChuYoko > 0 && o.style.direction != layout::Direction::Vertical && !o.layoutFile) {
+        throw UsageError("--tate-chu-yoko applies to --direction vertical only");
     }
 }
 
 void Validate(const Options& o) {
-    const int sources = int{o.text.has_value()} + int{o.textFile.has_value()} + int{o.sheet};
-    if (sources != 1) throw UsageError("give exactly one of --text, --text-file and --sheet");
+    const int sources =
+        int{o.text.has_value()} + int{o.textFile.has_value()} + int{o.layoutFile.has_value()} + int{o.sheet};
+    if (sources != 1) throw UsageError("give exactly one of --text, --text-file, --layout and --sheet");
     if ((o.page || o.listPages) && !o.sheet) throw UsageError("--page and --pages belong to --sheet");
     if (o.listPages) {
         if (!o.output.empty()) throw UsageError("--pages lists the pages of the sheet and writes no file: leave out -o");
@@ -262,6 +281,16 @@ Command ParseArguments(std::span<const char* const> args) {
             }
             return *n;
         };
+        const auto signedLength = [&]() -> double {
+            const std::string text = reader.Value();
+            const std::optional<double> n = ParseDecimal(text);
+            if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a decimal number");
+            if (!(std::abs(*n) <= kMaxLengthMm)) {
+                throw UsageError(std::string(name) + " must be at most " + FormatNumber(kMaxLengthMm) +
+                                 " either way, not " + Quoted(text));
+            }
+            return *n;
+        };
 
         if (name == "-h" || name == "--help") {
             reader.NoValue();
@@ -290,8 +319,15 @@ Command ParseArguments(std::span<const char* const> args) {
             reader.NoValue();
             o.sheet = true;
         } else if (name == "--fit") {
-            reader.NoValue();
-            o.fit = true;
+            const std::optional<std::string> value = reader.OptionalValue("shrink");
+            if (!value) {
+                o.fit = true;
+            } else if (*value == "shrink") {
+                o.style.shrink = true;
+                seen.insert("--fit shrink");
+            } else {
+                throw UsageError("--fit takes no value, or \"shrink\": " + Quoted(*value));
+            }
         } else if (name == "--scale-x") {
             o.scx = number();
         } else if (name == "--scale-y") {
@@ -312,8 +348,69 @@ Command ParseArguments(std::span<const char* const> args) {
             if (!namedFormat) throw UsageError("--format: " + Quoted(format) + " is not png, svg, pdf, hpgl or gcode");
         } else if (name == "--height-mm") {
             o.heightMm = positive();
+            o.style.heightMm = *o.heightMm;
+        } else if (name == "--cap-height-mm") {
+            o.style.capHeightMm = positive();
         } else if (name == "--line-pitch") {
-            o.linePitchMm = positive();
+            o.style.linePitchMm = positive();
+        } else if (name == "--layout") {
+            o.layoutFile = reader.Value();
+        } else if (name == "--box") {
+            const std::string text = reader.Value();
+            const auto x = text.find_first_of("xX");
+            const std::optional<double> w = x == std::string::npos ? std::nullopt : ParseDecimal(text.substr(0, x));
+            const std::optional<double> h = x == std::string::npos ? std::nullopt : ParseDecimal(text.substr(x + 1));
+            if (!w || !h) throw UsageError("--box: " + Quoted(text) + " is not WxH in millimetres, such as 60x20");
+            for (const double v : {*w, *h}) {
+                if (!(v > 0 && v <= kMaxLengthMm)) {
+                    throw UsageError("--box: both sides must be above 0 and at most " + FormatNumber(kMaxLengthMm) +
+                                     ", not " + Quoted(text));
+                }
+            }
+            o.box = layout::SizeMm{*w, *h};
+        } else if (name == "--direction") {
+            const std::string text = reader.Value();
+            if (text != "horizontal" && text != "vertical") {
+                throw UsageError("--direction: " + Quoted(text) + " is not horizontal or vertical");
+            }
+            o.style.direction = text == "vertical" ? layout::Direction::Vertical : layout::Direction::Horizontal;
+        } else if (name == "--align") {
+            const std::string text = reader.Value();
+            if (text == "start") {
+                o.style.align = layout::Align::Start;
+            } else if (text == "center") {
+                o.style.align = layout::Align::Center;
+            } else if (text == "end") {
+                o.style.align = layout::Align::End;
+            } else if (text == "justify") {
+                o.style.align = layout::Align::Justify;
+            } else {
+                throw UsageError("--align: " + Quoted(text) + " is not start, center, end or justify");
+            }
+        } else if (name == "--tracking") {
+            o.style.trackingMm = signedLength();
+        } else if (name == "--rotate") {
+            o.style.rotateDeg = signedLength();
+        } else if (name == "--overflow") {
+            const std::string text = reader.Value();
+            if (text != "error" && text != "clip") throw UsageError("--overflow: " + Quoted(text) + " is not error or clip");
+            o.style.overflow = text == "clip" ? layout::Overflow::Clip : layout::Overflow::Error;
+        } else if (name == "--hanging-punctuation") {
+            reader.NoValue();
+            o.style.hangingPunctuation = true;
+        } else if (name == "--tate-chu-yoko") {
+            const std::int32_t n = number();
+            if (n < 1 || n > layout::kMaxTateChuYoko) {
+                throw UsageError("--tate-chu-yoko takes runs of 1 to " + std::to_string(layout::kMaxTateChuYoko) +
+                                 " digits, not " + std::to_string(n));
+            }
+            o.style.tateChuYoko = n;
+        } else if (name == "--mirror") {
+            reader.NoValue();
+            o.style.mirror = true;
+        } else if (name == "--proportional") {
+            reader.NoValue();
+            o.style.proportional = true;
         } else if (name == "--feed") {
             o.feed = positive();
         } else if (name == "--pen-up") {
@@ -325,6 +422,8 @@ Command ParseArguments(std::span<const char* const> args) {
     if (!fontGiven) throw UsageError("no font: give --font FILE");
     Validate(o);
     if (!o.listPages) ValidateFormat(o, namedFormat, seen);
+    o.style.scx = o.scx;
+    o.style.scy = o.scy;
     return command;
 }
 

@@ -180,7 +180,7 @@ std::vector<Polyline> ReadHpgl(const std::string& hpgl) {
 
 // --- The window's strokes in millimetres, as documented: one pixel is
 // H / (31 * scale-y) mm, the first cell's left edge (column 10) is X = 0,
-// grid row 0 of the first line is Y = 0, and each line lies a pitch below
+// grid row 0 of the last line is Y = 0, and each line lies a pitch below
 // the one before.
 
 struct Layout {
@@ -215,7 +215,8 @@ std::vector<std::pair<Point, Point>> ReferenceSegments(const std::string& font, 
         const std::vector<lokvar::Code> codes =
             lokvar::MakeCodeList(lokvar::EncodeCp932(QString::fromUtf8(layout.lines[i].c_str())), lokvar::LeadByteSet::Cp932());
         lokvar::FontPassReader glyphs(font, codes);
-        MmSegments pen(layout.heightMm / (31.0 * std::abs(layout.scy)), -static_cast<double>(i) * layout.pitchMm);
+        const double line = static_cast<double>(layout.lines.size() - 1 - i);
+        MmSegments pen(layout.heightMm / (31.0 * std::abs(layout.scy)), line * layout.pitchMm);
         lokvar::TraceGlyphs(pen, 0, codes, glyphs, layout.scx, layout.scy);
         all.insert(all.end(), pen.segments.begin(), pen.segments.end());
     }
@@ -340,10 +341,11 @@ TEST(PlotCli, EachLineLiesOnePitchBelowTheOneBefore) {
                 EXPECT_TRUE(Near(polylines[half + i], moved, tolerance))
                     << Describe(polylines[half + i]) << "\nexpected " << Describe(moved);
             }
-            // The origin is the lower left of the first line: A starts on
-            // the cell's left edge, 漢 reaches down to the bottom row.
+            // The origin is the lower left of the text's box, the last
+            // line's: A starts on the cell's left edge, 漢 reaches down to
+            // the bottom row.
             double left = 1e9, bottom = 1e9;
-            for (std::size_t i = 0; i < half; ++i) {
+            for (std::size_t i = half; i < polylines.size(); ++i) {
                 for (const Point& p : polylines[i]) {
                     left = std::min(left, p.x);
                     bottom = std::min(bottom, p.y);
@@ -440,7 +442,7 @@ TEST(PlotCli, SvgInMillimetresHasThePhysicalSize) {
     const Result r = Render({"--font", font, "--text", "A漢\\nB", "--height-mm", "31", "--line-pitch", "40", "-o", svg});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = ReadFile(svg);
-    EXPECT_NE(text.find("width=\"49.6mm\" height=\"75.6mm\" viewBox=\"-2.3 -33.3 49.6 75.6\""), std::string::npos)
+    EXPECT_NE(text.find("width=\"49.6mm\" height=\"75.6mm\" viewBox=\"-2.3 -73.3 49.6 75.6\""), std::string::npos)
         << text;
     EXPECT_NE(text.find("stroke-width=\"0.6\""), std::string::npos);
     const std::string png = dir.path("out.png");
@@ -494,19 +496,17 @@ TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
         {{"--height-mm", "nan", "-o", out}, "'nan' is not a decimal number"},
         {{"--feed", "0", "-o", out}, "--feed must be above 0"},
         {{"--feed", "fast", "-o", out}, "--feed: 'fast' is not a decimal number"},
-        {{"--height-mm", "10", "--line-pitch", "9.5", "-o", out}, "--line-pitch 9.5 is less than the height of 10 mm"},
+        {{"--height-mm", "10", "--line-pitch", "9.5", "-o", out}, "the line pitch of 9.5 mm is less than the height of a line, 10 mm"},
         {{"--line-pitch", "9.99", "-o", hpgl}, "lines would overlap"},  // the default height
         {{"--line-pitch", "-1", "-o", hpgl}, "--line-pitch must be above 0"},
         {{"--format", "dxf", "-o", out}, "--format: 'dxf' is not png, svg, pdf, hpgl or gcode"},
         {{"-o", "-"}, "give --format"},
-        {{"-o", dir.path("out.dxf")}, "must end in .png, .svg, .pdf (sheets only), .hpgl or .plt for HPGL, .gcode or .nc"},
+        {{"-o", dir.path("out.dxf")}, "must end in .png, .svg, .pdf, .hpgl or .plt for HPGL, .gcode or .nc"},
         {{"--feed", "100", "-o", hpgl}, "--feed applies to G-code only"},
         {{"--pen-up", "M5", "-o", svg}, "--pen-up applies to G-code only"},
-        {{"--pen", "2", "-o", out}, "--pen applies to PNG and SVG only"},
-        {{"--fit", "-o", hpgl}, "--fit applies to PNG and SVG only"},
-        {{"--height-mm", "10", "-o", png}, "--height-mm applies to HPGL, G-code and the SVG of a text only"},
-        {{"--line-pitch", "20", "-o", svg}, "give --height-mm too"},
-        {{"--scale-y", "0", "-o", hpgl}, "--scale-y other than 0"},
+        {{"--pen", "2", "-o", out}, "--pen applies to PNG, SVG and PDF only"},
+        {{"--fit", "-o", hpgl}, "--fit crops PNG and SVG pictures only"},
+        {{"--scale-y", "0", "-o", hpgl}, "needs scales of 1 or more"},
         // Several lines need a layout in millimetres.
         {{"--text", "A\\nB", "-o", png}, "holds more than one line"},
         {{"-o", png, "--text-file", two}, "holds more than one line"},
