@@ -252,9 +252,10 @@ std::string LeftOverText(const std::vector<Paragraph>& paragraphs, const Arrange
     const std::size_t first = a.lines[a.capacity].paragraph;
     std::size_t later = 0;
     for (std::size_t k = first + 1; k < paragraphs.size(); ++k) later += LeftOverCount(paragraphs, a, k);
-    std::string text = Characters(LeftOverCount(paragraphs, a, first)) + " of paragraph " + std::to_string(first + 1);
+    const std::size_t count = LeftOverCount(paragraphs, a, first);
+    std::string text = Characters(count) + " of paragraph " + std::to_string(first + 1);
     if (later > 0) text += " and " + Characters(later) + " of the paragraphs after it";
-    return text + " do not fit the " + FormatMm(box.width) + " x " + FormatMm(box.height) + " mm box";
+    return text + (count == 1 && later == 0 ? " does" : " do") + " not fit the " + FormatMm(box.width) + " x " + FormatMm(box.height) + " mm box";
 }
 
 std::string BlockName(const Page& page, std::size_t block) {
