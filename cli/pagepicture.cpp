@@ -64,7 +64,8 @@ QImage PagePreview(const layout::PageLayout& page, const PageView& view, std::in
     if (image.isNull()) return image;
     image.fill(kBackground);
     QPainter painter(&image);
-    PaintPage(painter, page, view, penWidth, scale, 1);
+    // A fifth of a millimetre, as a pencil line, and at least a pixel.
+    PaintPage(painter, page, view, penWidth, scale, std::max(1.0, 0.2 * scale));
     return image;
 }
 
@@ -82,7 +83,7 @@ bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, const PageV
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&writer)) return false;
-    PaintPage(painter, page, view, penWidth, kUnitsPerMm, 0.1 * kUnitsPerMm);
+    PaintPage(painter, page, view, penWidth, kUnitsPerMm, 0.2 * kUnitsPerMm);
     return painter.end();
 }
 
