@@ -1,8 +1,7 @@
 #include "plot.h"
 
 #include "render.h"
-
-#include <QColor>
+#include "svgwriter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -141,29 +140,25 @@ PageView ViewOf(const layout::PageLayout& page, bool pageFile, std::int32_t penW
 std::string PlotSvgDocument(const layout::PageLayout& page, const PageView& view, std::int32_t penWidth) {
     const std::string width = FormatMm(view.width);
     const std::string height = FormatMm(view.height);
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    out += " width=\"" + width + "mm\" height=\"" + height + "mm\" viewBox=\"" + FormatMm(view.left) + " " +
-           FormatMm(-(view.bottom + view.height)) + " " + width + " " + height + "\">\n";
-    for (std::size_t b = 0; b < page.blocks.size(); ++b) {
-        out += "<g fill=\"none\" stroke=\"" + QColor(kStrokeColor).name().toStdString() + "\" stroke-width=\"" +
-               FormatMm(PenMm(page, b, penWidth)) + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-        for (const layout::PlacedGlyph& glyph : page.glyphs) {
-            if (glyph.block != b || glyph.polylines.empty()) continue;
-            out += "<path d=\"";
-            bool first = true;
-            for (const auto& points : glyph.polylines) {
-                for (std::size_t j = 0; j < points.size(); ++j) {
-                    if (!first) out += ' ';
-                    first = false;
-                    out += (j == 0 ? "M" : "L") + FormatMm(points[j].x) + " " + FormatMm(-points[j].y);
+    return svg::InMemory([&](svg::Document& out) {
+        out.BeginPicture(width + "mm", height + "mm",
+                         {FormatMm(view.left), FormatMm(-(view.bottom + view.height)), width, height});
+        for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+            out.BeginStrokes(kStrokeColor, FormatMm(PenMm(page, b, penWidth)));
+            // One path per glyph, its polylines in a row.
+            for (const layout::PlacedGlyph& glyph : page.glyphs) {
+                if (glyph.block != b || glyph.polylines.empty()) continue;
+                svg::PathData d(FormatMm, true);
+                for (const auto& points : glyph.polylines) {
+                    for (std::size_t j = 0; j < points.size(); ++j) {
+                        j == 0 ? d.MoveTo(points[j].x, -points[j].y) : d.LineTo(points[j].x, -points[j].y);
+                    }
                 }
+                out.Path(d);
             }
-            out += "\"/>\n";
+            out.End();
         }
-        out += "</g>\n";
-    }
-    out += "</svg>\n";
-    return out;
+    });
 }
 
 }  // namespace lokvar::cli

@@ -3,7 +3,6 @@
 #include "render.h"
 
 #include "svg.h"
-#include "xmltext.h"
 
 #include <QFont>
 #include <QPageSize>
@@ -137,39 +136,37 @@ QImage SheetImage(const Sheet& sheet, std::span<const std::size_t> pages) {
 
 std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
     const std::vector<int> tops = PageTops(sheet, pages);
-    std::vector<SvgStrokes> layers;
-    layers.reserve(std::size(kSheetLayers));
-    std::vector<const SvgStrokes*> groups;
-    for (const SheetLayer layer : kSheetLayers) {
-        const PenStyle style = sheet.StyleOf(layer);
-        SvgStrokes& strokes = layers.emplace_back(style.color, style.width);
-        for (std::size_t k = 0; k < pages.size(); ++k) sheet.Trace(strokes, layer, sheet.pages()[pages[k]], tops[k]);
-        groups.push_back(&strokes);
-    }
-    std::string characters;
-    for (const bool reachable : {true, false}) {
-        const QRgb color = reachable ? kSheetLabelColor : kSheetUnreachableColor;
-        characters += "<g font-family=\"IPAGothic, 'Noto Sans CJK JP', sans-serif\" font-size=\"18\" "
-                      "text-anchor=\"middle\" fill=\"" +
-                      QColor(color).name().toStdString() + "\">\n";
-        for (std::size_t k = 0; k < pages.size(); ++k) {
-            for (const SheetCell& cell : sheet.pages()[pages[k]].cells) {
-                const QString character = LabelCharacter(sheet.CodeOf(cell.record));
-                if (character.isEmpty() || sheet.reachable(cell.record) != reachable) continue;
-                const QRect box = sheet.layout().CharacterBox(cell, tops[k]);
-                // Where the PNG's text has its baseline: a Japanese font's
-                // ascent is about 0.88 em, and the line is centred in the box.
-                characters += "<text x=\"" + std::to_string(box.x() + box.width() / 2) + "\" y=\"" +
-                              std::to_string(box.y() + 18) + "\">";
-                characters += XmlEscaped(character.toStdString());
-                characters += "</text>\n";
-            }
-        }
-        characters += "</g>\n";
-    }
     const Extent extent = StackedExtent(sheet, pages);
-    return SvgDocument(QRect(0, 0, static_cast<int>(extent.width), static_cast<int>(extent.height)), groups,
-                       characters);
+    return svg::InMemory([&](svg::Document& out) {
+        BeginPixelSvg(out, QRect(0, 0, static_cast<int>(extent.width), static_cast<int>(extent.height)));
+        for (const SheetLayer layer : kSheetLayers) {
+            const PenStyle style = sheet.StyleOf(layer);
+            SvgStrokes strokes(style.color, style.width);
+            for (std::size_t k = 0; k < pages.size(); ++k) {
+                sheet.Trace(strokes, layer, sheet.pages()[pages[k]], tops[k]);
+            }
+            strokes.Write(out);
+        }
+        for (const bool reachable : {true, false}) {
+            out.Begin("g");
+            out.Attribute("font-family", "IPAGothic, 'Noto Sans CJK JP', sans-serif");
+            out.Attribute("font-size", "18");
+            out.Attribute("text-anchor", "middle");
+            out.Attribute("fill", svg::Color(reachable ? kSheetLabelColor : kSheetUnreachableColor));
+            for (std::size_t k = 0; k < pages.size(); ++k) {
+                for (const SheetCell& cell : sheet.pages()[pages[k]].cells) {
+                    const QString character = LabelCharacter(sheet.CodeOf(cell.record));
+                    if (character.isEmpty() || sheet.reachable(cell.record) != reachable) continue;
+                    const QRect box = sheet.layout().CharacterBox(cell, tops[k]);
+                    // Where the PNG's text has its baseline: a Japanese font's
+                    // ascent is about 0.88 em, and the line is centred in the box.
+                    out.Text(std::to_string(box.x() + box.width() / 2), std::to_string(box.y() + 18),
+                             character.toStdString());
+                }
+            }
+            out.End();
+        }
+    });
 }
 
 bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::size_t> pages, const QString& title) {

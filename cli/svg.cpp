@@ -1,26 +1,8 @@
 #include "svg.h"
 
-#include <QColor>
-
 #include <algorithm>
-#include <charconv>
 
 namespace lokvar::cli {
-namespace {
-
-void AppendNumber(std::string& out, double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-void AppendNumber(std::string& out, std::int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
-
-}  // namespace
 
 // In SVG pixel (i, j) is the square from (i, j) to (i + 1, j + 1). The canvas
 // fills the pixels whose centres lie within half the pen width of a segment
@@ -50,8 +32,7 @@ void VectorStrokes::LineTo(Pixel to) {
     penDrawnTo_ = true;
 }
 
-SvgStrokes::SvgStrokes(QRgb color, std::int32_t penWidth)
-    : VectorStrokes(penWidth), color_(QColor(color).name().toStdString()) {}
+SvgStrokes::SvgStrokes(QRgb color, std::int32_t penWidth) : VectorStrokes(penWidth), color_(color) {}
 
 void SvgStrokes::BeginGlyph(std::size_t index, Code code) {
     VectorStrokes::BeginGlyph(index, code);
@@ -63,53 +44,30 @@ void SvgStrokes::PathStart(QPointF at) {
         paths_.emplace_back();
         newPath_ = false;
     }
-    Append('M', at);
+    paths_.back().MoveTo(at.x(), at.y());
 }
 
-void SvgStrokes::PathLine(QPointF at) { Append('L', at); }
-
-void SvgStrokes::Append(char command, QPointF at) {
-    std::string& d = paths_.back();
-    d.push_back(command);
-    AppendNumber(d, at.x());
-    d.push_back(' ');
-    AppendNumber(d, at.y());
-}
+void SvgStrokes::PathLine(QPointF at) { paths_.back().LineTo(at.x(), at.y()); }
 
 std::size_t SvgStrokes::pathCount() const { return paths_.size(); }
 
-std::string SvgStrokes::Group() const {
-    std::string out = "<g fill=\"none\" stroke=\"" + color_ + "\" stroke-width=\"";
-    AppendNumber(out, std::int64_t{width()});
-    out += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-    for (const std::string& d : paths_) out += "<path d=\"" + d + "\"/>\n";
-    out += "</g>\n";
-    return out;
+void SvgStrokes::Write(svg::Document& out) const {
+    out.BeginStrokes(color_, svg::Number(std::int64_t{width()}));
+    for (const svg::PathData& d : paths_) out.Path(d);
+    out.End();
 }
 
-std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>& groups, const std::string& more) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
-    const auto attribute = [&out](const char* name, std::int64_t value) {
-        out += ' ';
-        out += name;
-        out += "=\"";
-        AppendNumber(out, value);
-        out += '"';
-    };
-    attribute("width", area.width());
-    attribute("height", area.height());
-    out += " viewBox=\"";
-    for (const std::int64_t v : {std::int64_t{area.x()}, std::int64_t{area.y()}, std::int64_t{area.width()},
-                                 std::int64_t{area.height()}}) {
-        AppendNumber(out, v);
-        out += ' ';
-    }
-    out.back() = '"';
-    out += ">\n";
-    for (const SvgStrokes* group : groups) out += group->Group();
-    out += more;
-    out += "</svg>\n";
-    return out;
+void BeginPixelSvg(svg::Document& out, const QRect& area) {
+    const auto number = [](int value) { return svg::Number(std::int64_t{value}); };
+    out.BeginPicture(number(area.width()), number(area.height()),
+                     {number(area.x()), number(area.y()), number(area.width()), number(area.height())});
+}
+
+std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>& groups) {
+    return svg::InMemory([&](svg::Document& out) {
+        BeginPixelSvg(out, area);
+        for (const SvgStrokes* group : groups) group->Write(out);
+    });
 }
 
 }  // namespace lokvar::cli

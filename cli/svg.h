@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pen.h"
+#include "svgwriter.h"
 
 #include <QPointF>
 #include <QRect>
@@ -58,23 +59,23 @@ public:
 
     std::size_t pathCount() const;
     // A <g> element with the pen's style and the paths.
-    std::string Group() const;
+    void Write(svg::Document& out) const;
 
 protected:
     void PathStart(QPointF at) override;
     void PathLine(QPointF at) override;
 
 private:
-    void Append(char command, QPointF at);
-
-    std::string color_;
-    std::vector<std::string> paths_;
+    QRgb color_;
+    std::vector<svg::PathData> paths_;
     bool newPath_ = true;
 };
 
+// The root of an SVG document showing `area` of the pixel plane.
+void BeginPixelSvg(svg::Document& out, const QRect& area);
+
 // A whole SVG document showing `area` of the pixel plane, groups painted in
-// the order given, then `more` (further SVG elements) on top.
-std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>& groups,
-                        const std::string& more = {});
+// the order given.
+std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>& groups);
 
 }  // namespace lokvar::cli

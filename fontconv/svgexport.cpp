@@ -1,6 +1,6 @@
 #include "fontconv.h"
 
-#include "xmltext.h"
+#include "svgwriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,12 +55,14 @@ std::string IdOf(const std::string& family) {
     return id;
 }
 
-std::string PathData(const std::vector<std::vector<SvgFontGlyph::Point>>& strokes) {
-    std::string d;
+// Font units are whole numbers.
+std::string Units(double value) { return svg::Number(static_cast<std::int64_t>(value)); }
+
+svg::PathData GlyphPath(const std::vector<std::vector<SvgFontGlyph::Point>>& strokes) {
+    svg::PathData d(Units);
     for (const auto& line : strokes) {
         for (std::size_t i = 0; i < line.size(); ++i) {
-            d += i == 0 ? 'M' : 'L';
-            d += std::to_string(line[i].x) + ' ' + std::to_string(line[i].y);
+            i == 0 ? d.MoveTo(line[i].x, line[i].y) : d.LineTo(line[i].x, line[i].y);
         }
     }
     return d;
@@ -97,38 +99,46 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
     }
 
     const std::string family = FamilyOf(source);
-    std::string& svg = out.svg;
-    svg =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\">\n<metadata>\n";
     const std::string sourceName = source.substr(source.rfind('/') + 1);
-    svg += XmlEscaped("Single-line font exported by lokvar-font from " + sourceName + ".") + "\n";
-    for (const std::string& line : font.header) svg += XmlEscaped(line) + "\n";
-    svg += "</metadata>\n<defs>\n";
-    svg += "<font id=\"" + IdOf(family) + "\" horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(2)) + "\">\n";
-    svg += "<font-face font-family=\"" + XmlEscaped(family) + "\" units-per-em=\"" +
-           std::to_string(SvgFontLayout::kUnitsPerEm) + "\" ascent=\"" + std::to_string(layout.Y(32)) +
-           "\" descent=\"" + std::to_string(layout.Y(0)) + "\" cap-height=\"" + std::to_string(capHeight * kStep) +
-           "\" x-height=\"" + std::to_string(xHeight * kStep) + "\"/>\n";
-    // A box, as the window's full-width kanji fill their cell.
-    const std::vector<std::vector<SvgFontGlyph::Point>> box = {{{layout.X(2, 2), layout.Y(3)},
-                                                                {layout.X(27, 2), layout.Y(3)},
-                                                                {layout.X(27, 2), layout.Y(28)},
-                                                                {layout.X(2, 2), layout.Y(28)},
-                                                                {layout.X(2, 2), layout.Y(3)}}};
-    svg += "<missing-glyph horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(2)) + "\" d=\"" + PathData(box) +
-           "\"/>\n";
-    for (const SvgFontGlyph& glyph : out.glyphs) {
-        char name[16];
-        std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(glyph.character));
-        const char32_t c = glyph.character;
-        svg += "<glyph unicode=\"" + XmlEscaped(QString::fromUcs4(&c, 1).toStdString()) + "\" glyph-name=\"" + name +
-               "\" horiz-adv-x=\"" + std::to_string(SvgFontLayout::Advance(WidthClass(glyph.code))) + "\"";
-        if (!glyph.strokes.empty()) svg += " d=\"" + PathData(glyph.strokes) + "\"";
-        svg += "/>\n";
-    }
-    svg += "</font>\n</defs>\n</svg>\n";
+    std::vector<std::string> notes{"Single-line font exported by lokvar-font from " + sourceName + "."};
+    notes.insert(notes.end(), font.header.begin(), font.header.end());
+    const auto number = [](int value) { return svg::Number(std::int64_t{value}); };
+    out.svg = svg::InMemory([&](svg::Document& doc) {
+        doc.BeginSvg(
+            "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">");
+        doc.Attribute("version", "1.1");
+        doc.Metadata(notes);
+        doc.Begin("defs");
+        doc.Begin("font");
+        doc.Attribute("id", IdOf(family));
+        doc.Attribute("horiz-adv-x", number(SvgFontLayout::Advance(2)));
+        doc.Empty("font-face");
+        doc.Attribute("font-family", family);
+        doc.Attribute("units-per-em", number(SvgFontLayout::kUnitsPerEm));
+        doc.Attribute("ascent", number(layout.Y(32)));
+        doc.Attribute("descent", number(layout.Y(0)));
+        doc.Attribute("cap-height", number(capHeight * kStep));
+        doc.Attribute("x-height", number(xHeight * kStep));
+        // A box, as the window's full-width kanji fill their cell.
+        const std::vector<std::vector<SvgFontGlyph::Point>> box = {{{layout.X(2, 2), layout.Y(3)},
+                                                                    {layout.X(27, 2), layout.Y(3)},
+                                                                    {layout.X(27, 2), layout.Y(28)},
+                                                                    {layout.X(2, 2), layout.Y(28)},
+                                                                    {layout.X(2, 2), layout.Y(3)}}};
+        doc.Empty("missing-glyph");
+        doc.Attribute("horiz-adv-x", number(SvgFontLayout::Advance(2)));
+        doc.Attribute("d", GlyphPath(box).text());
+        for (const SvgFontGlyph& glyph : out.glyphs) {
+            char name[16];
+            std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(glyph.character));
+            const char32_t c = glyph.character;
+            doc.Empty("glyph");
+            doc.Attribute("unicode", QString::fromUcs4(&c, 1).toStdString());
+            doc.Attribute("glyph-name", name);
+            doc.Attribute("horiz-adv-x", number(SvgFontLayout::Advance(WidthClass(glyph.code))));
+            if (!glyph.strokes.empty()) doc.Attribute("d", GlyphPath(glyph.strokes).text());
+        }
+    });
     return out;
 }
 

@@ -1,0 +1,205 @@
+#include "svgwriter.h"
+
+#include <QBuffer>
+#include <QIODevice>
+#include <QString>
+
+#include <charconv>
+#include <cstdio>
+
+namespace lokvar::svg {
+namespace {
+
+QString Utf16(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Whether QXmlStreamWriter writes `text` back as the same bytes: UTF-8 it
+// can read, of characters it neither leaves out (the controls XML 1.0
+// forbids, U+FFFE and U+FFFF) nor, in an attribute, writes as a character
+// reference (tab, line feed, carriage return).
+bool Carries(std::string_view text, bool attribute) {
+    const QString s = Utf16(text);
+    const QByteArray back = s.toUtf8();
+    if (std::string_view(back.constData(), static_cast<std::size_t>(back.size())) != text) return false;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        const bool blank = u == '\t' || u == '\n' || u == '\r';
+        if ((u < 0x20 && (attribute || !blank)) || u == 0xFFFE || u == 0xFFFF) return false;
+    }
+    return true;
+}
+
+// Text QXmlStreamWriter cannot carry. Only a font's file name or comment
+// lines bring it, into an exported font, and it has always gone out as its
+// bytes with &, <, > and " escaped: XML readers refuse such a document, or
+// read blanks for the white space in an attribute. Kept so until the font
+// tool rejects or mends such text.
+QByteArray Verbatim(std::string_view text) {
+    QByteArray out;
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Number(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return {buffer, result.ptr};
+}
+
+std::string Number(std::int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return {buffer, result.ptr};
+}
+
+std::string Color(std::uint32_t rgb) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return buffer;
+}
+
+PathData::PathData(NumberText number, bool spaced) : number_(number), spaced_(spaced) {}
+
+void PathData::MoveTo(double x, double y) { Command('M', x, y); }
+
+void PathData::LineTo(double x, double y) { Command('L', x, y); }
+
+void PathData::Command(char command, double x, double y) {
+    if (spaced_ && !text_.empty()) text_ += ' ';
+    text_ += command;
+    text_ += number_(x);
+    text_ += ' ';
+    text_ += number_(y);
+}
+
+Document::Document(QIODevice& device) : device_(device), xml_(&device) {}
+
+void Document::BeginSvg(std::string_view doctype) {
+    if (doctype.empty()) {
+        xml_.writeStartDocument();
+    } else {
+        xml_.writeStartDocument(QStringLiteral("1.0"), false);
+        xml_.writeCharacters(QStringLiteral("\n"));
+        xml_.writeDTD(Utf16(doctype));
+    }
+    xml_.writeCharacters(QStringLiteral("\n"));
+    Begin("svg");
+    xml_.writeDefaultNamespace(QStringLiteral("http://www.w3.org/2000/svg"));
+}
+
+void Document::BeginPicture(std::string_view width, std::string_view height,
+                            const std::array<std::string, 4>& viewBox) {
+    BeginSvg();
+    Attribute("width", width);
+    Attribute("height", height);
+    Attribute("viewBox", viewBox[0] + ' ' + viewBox[1] + ' ' + viewBox[2] + ' ' + viewBox[3]);
+}
+
+void Document::NextTag() {
+    if (tagEnds_) xml_.writeCharacters(QStringLiteral("\n"));
+    tagEnds_ = true;
+}
+
+void Document::Begin(std::string_view name) {
+    NextTag();
+    xml_.writeStartElement(Utf16(name));
+    ++depth_;
+}
+
+void Document::Empty(std::string_view name) {
+    NextTag();
+    xml_.writeEmptyElement(Utf16(name));
+}
+
+void Document::Attribute(std::string_view name, std::string_view value) {
+    if (Carries(value, true)) {
+        xml_.writeAttribute(Utf16(name), Utf16(value));
+        return;
+    }
+    // The start tag is written up to its last attribute: this one follows.
+    device_.write(' ' + QByteArray(name.data(), static_cast<qsizetype>(name.size())) + "=\"" + Verbatim(value) + '"');
+}
+
+void Document::Characters(std::string_view text) {
+    tagEnds_ = false;
+    if (Carries(text, false)) {
+        xml_.writeCharacters(Utf16(text));
+        return;
+    }
+    xml_.writeCharacters(QString());  // ends the start tag
+    device_.write(Verbatim(text));
+}
+
+void Document::End() {
+    NextTag();
+    xml_.writeEndElement();
+    --depth_;
+}
+
+void Document::BeginStrokes(std::uint32_t rgb, std::string_view width) {
+    Begin("g");
+    Attribute("fill", "none");
+    Attribute("stroke", Color(rgb));
+    Attribute("stroke-width", width);
+    Attribute("stroke-linecap", "round");
+    Attribute("stroke-linejoin", "round");
+}
+
+void Document::Path(const PathData& d) {
+    Empty("path");
+    Attribute("d", d.text());
+}
+
+void Document::Text(std::string_view x, std::string_view y, std::string_view text) {
+    Begin("text");
+    Attribute("x", x);
+    Attribute("y", y);
+    Characters(text);
+    End();
+}
+
+void Document::Metadata(std::span<const std::string> lines) {
+    Begin("metadata");
+    Characters("\n");
+    for (const std::string& line : lines) {
+        Characters(line);
+        Characters("\n");
+    }
+    End();
+}
+
+bool Document::Finish() {
+    while (depth_ > 0) End();
+    // Its line break ends the root's line.
+    xml_.writeEndDocument();
+    return !xml_.hasError();
+}
+
+std::string InMemory(const std::function<void(Document&)>& write) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    Document svg(buffer);
+    write(svg);
+    svg.Finish();
+    return buffer.data().toStdString();
+}
+
+}  // namespace lokvar::svg
