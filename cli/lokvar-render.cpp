@@ -196,11 +196,11 @@ void RenderPlot(const Options& options) {
         const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
         const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         WriteOutput(options.output,
-                    [&](QIODevice& device) { return WritePagePdf(device, laid, view, options.pen, title); });
+                    [&](QIODevice& device) { return WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.pen, title); });
         return;
     }
     case Format::Png: {
-        const QImage preview = PagePreview(laid, view, options.pen, kImagePixelLimit);
+        const QImage preview = PagePreview(laid, options.layoutFile.has_value(), view, options.pen, kImagePixelLimit);
         if (preview.isNull()) throw RunError("out of memory for the preview");
         WritePng(options.output, preview);
         return;

@@ -17,8 +17,8 @@ constexpr QRgb kFrameColor = qRgb(160, 160, 160);
 
 // Paints the page with `scale` device units to the millimetre, the view's
 // upper left at the device's origin.
-void PaintPage(QPainter& painter, const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
-               double scale, double frameWidth) {
+void PaintPage(QPainter& painter, const layout::PageLayout& page, bool pageFile, const PageView& view,
+               std::int32_t penWidth, double scale, double frameWidth) {
     painter.setRenderHint(QPainter::Antialiasing);
     const auto at = [&](layout::PointMm p) {
         return QPointF((p.x - view.left) * scale, (view.bottom + view.height - p.y) * scale);
@@ -27,8 +27,19 @@ void PaintPage(QPainter& painter, const layout::PageLayout& page, const PageView
     frame.setWidthF(frameWidth);
     painter.setPen(frame);
     painter.setBrush(Qt::NoBrush);
-    const double inset = frameWidth / 2;
-    painter.drawRect(QRectF(at({0, page.size.height}), at({page.size.width, 0})).adjusted(inset, inset, -inset, -inset));
+    if (pageFile) {
+        const double inset = frameWidth / 2;
+        painter.drawRect(
+            QRectF(at({0, page.size.height}), at({page.size.width, 0})).adjusted(inset, inset, -inset, -inset));
+    } else {
+        // Without a page the box is the page; what hangs out of it, or a
+        // turned box, shows beside its edge.
+        for (const layout::BlockResult& block : page.blocks) {
+            QPolygonF box;
+            for (const layout::PointMm corner : block.corners) box << at(corner);
+            painter.drawPolygon(box);
+        }
+    }
     for (std::size_t b = 0; b < page.blocks.size(); ++b) {
         QPen pen{QColor(kStrokeColor)};
         pen.setWidthF(PenMm(page, b, penWidth) * scale);
@@ -53,7 +64,7 @@ void PaintPage(QPainter& painter, const layout::PageLayout& page, const PageView
 
 }  // namespace
 
-QImage PagePreview(const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
+QImage PagePreview(const layout::PageLayout& page, bool pageFile, const PageView& view, std::int32_t penWidth,
                    std::int64_t pixelLimit) {
     double scale = page.blocks.empty() ? 10 : 1 / page.blocks.front().mmPerPixel;
     const double pixels = view.width * view.height * scale * scale;
@@ -65,12 +76,12 @@ QImage PagePreview(const layout::PageLayout& page, const PageView& view, std::in
     image.fill(kBackground);
     QPainter painter(&image);
     // A fifth of a millimetre, as a pencil line, and at least a pixel.
-    PaintPage(painter, page, view, penWidth, scale, std::max(1.0, 0.2 * scale));
+    PaintPage(painter, page, pageFile, view, penWidth, scale, std::max(1.0, 0.2 * scale));
     return image;
 }
 
-bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
-                  const QString& title) {
+bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, bool pageFile, const PageView& view,
+                  std::int32_t penWidth, const QString& title) {
     // A device unit of a hundredth of a millimetre keeps the strokes as
     // fine as the machine files.
     constexpr double kUnitsPerMm = 100;
@@ -83,7 +94,7 @@ bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, const PageV
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&writer)) return false;
-    PaintPage(painter, page, view, penWidth, kUnitsPerMm, 0.2 * kUnitsPerMm);
+    PaintPage(painter, page, pageFile, view, penWidth, kUnitsPerMm, 0.2 * kUnitsPerMm);
     return painter.end();
 }
 

@@ -16,13 +16,14 @@ class QIODevice;
 namespace lokvar::cli {
 
 // The PNG preview: a window pixel of the first block to a picture pixel, or
-// fewer so that the picture holds at most `pixelLimit` pixels.
-QImage PagePreview(const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
+// fewer so that the picture holds at most `pixelLimit` pixels. With a page
+// file the frame is the page's edge, else the box's.
+QImage PagePreview(const layout::PageLayout& page, bool pageFile, const PageView& view, std::int32_t penWidth,
                    std::int64_t pixelLimit);
 
 // One PDF page the size of the view, the strokes as vectors. False when the
 // device fails.
-bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
-                  const QString& title);
+bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, bool pageFile, const PageView& view,
+                  std::int32_t penWidth, const QString& title);
 
 }  // namespace lokvar::cli
