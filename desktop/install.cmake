@@ -1,28 +1,34 @@
 # Run by the install for the prefix being installed to, which may differ
-# from the one configured (cmake --install --prefix): writes the menu entry
-# naming the installed program, and the first settings beside it.
-# In: LOKVAR_DESKTOP_IN, LOKVAR_APPLICATIONS, LOKVAR_BINDIR, LOKVAR_FONT,
+# from the one configured (cmake --install --prefix): writes the menu entries
+# naming the installed programs, and the first settings beside it.
+# In: LOKVAR_DESKTOP_IN, LOKVAR_EDITOR_DESKTOP_IN, LOKVAR_APPLICATIONS, LOKVAR_BINDIR, LOKVAR_FONT,
 # LOKVAR_FIRST_SETTINGS (the program that writes the settings).
 cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_PREFIX NORMALIZE OUTPUT_VARIABLE prefix)
 cmake_path(APPEND prefix "${LOKVAR_BINDIR}" OUTPUT_VARIABLE bindir)
 cmake_path(APPEND prefix "${LOKVAR_FONT}" OUTPUT_VARIABLE font)
-cmake_path(APPEND prefix "${LOKVAR_APPLICATIONS}" "lokvar.desktop" OUTPUT_VARIABLE entry)
+# Writes the menu entry `name`.desktop from `template`, its Exec naming the
+# installed `program`. Exec takes a quoted argument, in which " ` $ \ are
+# escaped with "\"; the value as a whole then escapes "\" once more, and "%"
+# starts a field code.
+function(lokvar_menu_entry template name program)
+  cmake_path(APPEND prefix "${LOKVAR_APPLICATIONS}" "${name}.desktop" OUTPUT_VARIABLE entry)
+  string(REPLACE "\\" "\\\\" quoted "${bindir}/${program}")
+  foreach(special "\"" "`" "$")
+    string(REPLACE "${special}" "\\${special}" quoted "${quoted}")
+  endforeach()
+  string(REPLACE "\\" "\\\\" quoted "${quoted}")
+  string(REPLACE "%" "%%" quoted "${quoted}")
+  set(LOKVAR_EXEC "\"${quoted}\"")
+  # Straight to its place: installs to several prefixes at once must not
+  # share a file in the build folder.
+  message(STATUS "Installing: $ENV{DESTDIR}${entry}")
+  configure_file("${template}" "$ENV{DESTDIR}${entry}" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
 
-# Exec takes a quoted argument, in which " ` $ \ are escaped with "\"; the
-# value as a whole then escapes "\" once more, and "%" starts a field code.
-string(REPLACE "\\" "\\\\" quoted "${bindir}/lokvar")
-foreach(special "\"" "`" "$")
-  string(REPLACE "${special}" "\\${special}" quoted "${quoted}")
-endforeach()
-string(REPLACE "\\" "\\\\" quoted "${quoted}")
-string(REPLACE "%" "%%" quoted "${quoted}")
-set(LOKVAR_EXEC "\"${quoted}\"")
-
-# Straight to its place: installs to several prefixes at once must not
-# share a file in the build folder.
-message(STATUS "Installing: $ENV{DESTDIR}${entry}")
-configure_file("${LOKVAR_DESKTOP_IN}" "$ENV{DESTDIR}${entry}" @ONLY)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+lokvar_menu_entry("${LOKVAR_DESKTOP_IN}" lokvar lokvar)
+lokvar_menu_entry("${LOKVAR_EDITOR_DESKTOP_IN}" lokvar-edit lokvar-edit)
 
 # The window reads its settings from beside itself. They are the user's:
 # written only when missing, and left out of the install manifest, so that

@@ -101,7 +101,12 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
     const std::string family = FamilyOf(source);
     const std::string sourceName = source.substr(source.rfind('/') + 1);
     std::vector<std::string> notes{"Single-line font exported by lokvar-font from " + sourceName + "."};
-    notes.insert(notes.end(), font.header.begin(), font.header.end());
+    for (std::string note : font.header) {
+        // A comment line's controls are no text a reader of the metadata
+        // could use; blanks keep the words apart.
+        std::replace_if(note.begin(), note.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; }, ' ');
+        notes.push_back(std::move(note));
+    }
     const auto number = [](int value) { return svg::Number(std::int64_t{value}); };
     out.svg = svg::InMemory([&](svg::Document& doc) {
         doc.BeginSvg(

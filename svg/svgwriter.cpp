@@ -12,48 +12,22 @@ namespace {
 
 QString Utf16(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Whether QXmlStreamWriter writes `text` back as the same bytes: UTF-8 it
-// can read, of characters it neither leaves out (the controls XML 1.0
-// forbids, U+FFFE and U+FFFF) nor, in an attribute, writes as a character
-// reference (tab, line feed, carriage return).
-bool Carries(std::string_view text, bool attribute) {
-    const QString s = Utf16(text);
-    const QByteArray back = s.toUtf8();
-    if (std::string_view(back.constData(), static_cast<std::size_t>(back.size())) != text) return false;
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
+// `text` as characters XML 1.0 can hold: what is no UTF-8, and the
+// controls and non-characters XML forbids, become U+FFFD, so that every
+// document reads back, whatever a font's file name or comments hold.
+// Tab, line feed and carriage return stay; in an attribute the writer
+// keeps them as character references.
+QString XmlText(std::string_view text) {
+    QString s = Utf16(text);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
         const bool blank = u == '\t' || u == '\n' || u == '\r';
-        if ((u < 0x20 && (attribute || !blank)) || u == 0xFFFE || u == 0xFFFF) return false;
+        const bool lone = QChar::isSurrogate(u) &&
+                          !(QChar::isHighSurrogate(u) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) &&
+                          !(QChar::isLowSurrogate(u) && i > 0 && s[i - 1].isHighSurrogate());
+        if ((u < 0x20 && !blank) || u == 0xFFFE || u == 0xFFFF || lone) s[i] = QChar::ReplacementCharacter;
     }
-    return true;
-}
-
-// Text QXmlStreamWriter cannot carry. Only a font's file name or comment
-// lines bring it, into an exported font, and it has always gone out as its
-// bytes with &, <, > and " escaped: XML readers refuse such a document, or
-// read blanks for the white space in an attribute. Kept so until the font
-// tool rejects or mends such text.
-QByteArray Verbatim(std::string_view text) {
-    QByteArray out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return s;
 }
 
 }  // namespace
@@ -130,22 +104,12 @@ void Document::Empty(std::string_view name) {
 }
 
 void Document::Attribute(std::string_view name, std::string_view value) {
-    if (Carries(value, true)) {
-        xml_.writeAttribute(Utf16(name), Utf16(value));
-        return;
-    }
-    // The start tag is written up to its last attribute: this one follows.
-    device_.write(' ' + QByteArray(name.data(), static_cast<qsizetype>(name.size())) + "=\"" + Verbatim(value) + '"');
+    xml_.writeAttribute(Utf16(name), XmlText(value));
 }
 
 void Document::Characters(std::string_view text) {
     tagEnds_ = false;
-    if (Carries(text, false)) {
-        xml_.writeCharacters(Utf16(text));
-        return;
-    }
-    xml_.writeCharacters(QString());  // ends the start tag
-    device_.write(Verbatim(text));
+    xml_.writeCharacters(XmlText(text));
 }
 
 void Document::End() {

@@ -67,9 +67,9 @@ public:
     // follow, in the order given, until the next element or text.
     void Begin(std::string_view name);
     void Empty(std::string_view name);
-    // Values and text are UTF-8. What XML cannot carry (bytes that are no
-    // UTF-8, controls) goes out as its bytes, &, <, > and " escaped, as the
-    // outputs have always had it.
+    // Values and text are UTF-8. What XML 1.0 cannot hold (bytes that are
+    // no UTF-8, controls but tab, line feed and carriage return) is written
+    // as U+FFFD, so that the document is always well-formed.
     void Attribute(std::string_view name, std::string_view value);
     // Content of the element begun last.
     void Characters(std::string_view text);

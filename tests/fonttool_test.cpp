@@ -125,6 +125,23 @@ TEST(ExportSvgFont, RoundTripOfTheBundledFontKeepsEveryStroke) {
     EXPECT_EQ(Occurrences(ReadFile(piped), "<glyph "), Occurrences(ReadFile(svg), "<glyph "));
 }
 
+// Whatever a font's name and comments hold, its export is XML that reads,
+// so that it comes back in.
+TEST(ExportSvgFont, OddNamesAndCommentsStillGiveAFontThatImports) {
+    TempFolder dir;
+    const std::string font = dir.write("odd\xFF\x01.txt", "* tab\there ctrl\x01 & <x>\r\n" +
+                                                            Record("0048", {{{2, 27}, {2, 6}}}, 1));
+    const std::string svg = dir.path("odd.svg");
+    Result r = Tool({"export", font, "-o", svg});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Tool({"import", svg, "-o", dir.path("back.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto back = ReadStrokeFont(dir.path("back.txt"));
+    ASSERT_EQ(back.header.size(), 3u);
+    EXPECT_EQ(back.header[2], "tab here ctrl  & <x>");
+    EXPECT_EQ(back.strokes.size(), 1u);
+}
+
 // --- Sample
 
 // The sample is drawn from the exported glyphs, yet must look like the

@@ -1,6 +1,6 @@
 // The SVG writer on what the outputs' own tests do not reach: text that
 // needs escaping, characters beyond ASCII, the order of what is written,
-// and text that XML cannot carry.
+// and text that XML cannot hold.
 #include "svgwriter.h"
 
 #include <QBuffer>
@@ -62,32 +62,42 @@ TEST(SvgWriter, WhatItWritesReadsBackInTheOrderWritten) {
                     }));
 }
 
-// A font's file name and comment lines go into an exported font as they
-// are. What XML cannot carry has always gone out as its bytes, &, <, > and
-// " escaped: bytes that are no UTF-8, controls, U+FFFF, and in an
-// attribute the white space a reader would turn into blanks.
-TEST(SvgWriter, TextXmlCannotCarryKeepsItsBytes) {
+// A font's file name and comment lines go into an exported font, and they
+// may hold anything: the document must still read, with what XML cannot
+// hold shown as U+FFFD and the rest as it was.
+TEST(SvgWriter, TextXmlCannotHoldStillGivesAWellFormedDocument) {
     struct Case {
         std::string value;
-        std::string escaped;
+        std::string read;  // the attribute and the text, as a reader sees them
     };
     const std::vector<Case> cases = {
         {"tab\there", "tab\there"},
         {"line\r\nbreak", "line\r\nbreak"},
-        {"ctrl\x01<", "ctrl\x01&lt;"},
-        {"bad \xC3\x28 & \"", "bad \xC3\x28 &amp; &quot;"},
-        {"\xEF\xBF\xBF>", "\xEF\xBF\xBF&gt;"},
+        {"ctrl\x01<", "ctrl\uFFFD<"},
+        {"bad \xC3\x28 & \"", "bad \uFFFD( & \""},
+        {"\xEF\xBF\xBF>", "\uFFFD>"},
+        {"\xFF\xFE", "\uFFFD\uFFFD"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.escaped);
+        SCOPED_TRACE(c.read);
         const std::string bytes = InMemory([&](Document& doc) {
             doc.BeginSvg();
             doc.Attribute("a", c.value);
-            doc.Attribute("b", "1");
             doc.Text("0", "0", c.value);
         });
-        EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" a=\"" +
-                             c.escaped + "\" b=\"1\">\n<text x=\"0\" y=\"0\">" + c.escaped + "</text>\n</svg>\n");
+        QXmlStreamReader reader(QByteArray::fromStdString(bytes));
+        std::string attribute;
+        std::string text;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+            if (reader.name() == QLatin1String("svg")) attribute = reader.attributes().value("a").toString().toStdString();
+            if (reader.name() == QLatin1String("text")) text = reader.readElementText().toStdString();
+        }
+        ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n" << bytes;
+        EXPECT_EQ(attribute, c.read);
+        // Text content keeps its line ends as the reader gives them.
+        EXPECT_EQ(QString::fromStdString(text).replace("\r\n", "\n").toStdString(),
+                  QString::fromStdString(c.read).replace("\r\n", "\n").toStdString());
     }
 }
 

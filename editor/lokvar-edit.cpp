@@ -1,0 +1,22 @@
+// lokvar-edit FONT: the glyph editor.
+#include "editorwindow.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // The menu entry's icon, where the install puts it.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lokvar")));
+    lokvar::editor::EditorPlatform platform = lokvar::editor::DesktopEditorPlatform();
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 2) {
+        platform.showError(nullptr, lokvar::editor::BoxTitle(QApplication::applicationFilePath()),
+                           QStringLiteral("使い方: lokvar-edit フォントファイル"));
+        return 2;
+    }
+    std::unique_ptr<lokvar::editor::EditorWindow> window = lokvar::editor::EditorWindow::Open(args.at(1), platform);
+    if (!window) return 1;
+    window->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,620 @@
+// The glyph editor: its model of a font file and its edits as functions,
+// then the real window driven with Qt Test on the offscreen platform; only
+// the error and question boxes are stand-ins.
+#include "editorwindow.h"
+#include "fontbytes.h"
+#include "fontgrid.h"
+#include "glyphcanvas.h"
+#include "glyphchecks.h"
+#include "strokeedits.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <functional>
+
+// Failure messages show texts as text.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using lokvar::Code;
+using lokvar::GridPoint;
+using lokvar::GridStroke;
+using lokvar::test::ReadFile;
+using lokvar::test::TempFolder;
+using namespace lokvar::editor;
+
+// --- The file: what a save keeps and where a new glyph goes
+
+TEST(FontDocumentSave, KeepsEveryByteItDoesNotChange) {
+    const Strokes cross{{{2, 5}, {12, 5}}};  // "b\xA5L"
+    struct Case {
+        const char* what;
+        std::string before;
+        Code code;
+        Strokes strokes;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"an edited record keeps its code and separator, other lines and the rest stay",
+         "*c\r0041\tN\r\n0041 !~N\r\n\r\n0041 junk", 0x41, cross, "*c\r0041\tb\xA5L\r\n0041 !~N\r\n\r\n0041 junk"},
+        {"a bare code gets a blank", "0041\r\n", 0x41, cross, "0041 b\xA5L\r\n"},
+        {"a glyph emptied keeps its record", "0041 b\xA5L\r\n", 0x41, {}, "0041 \r\n"},
+        {"a new glyph goes before the next code and ends as the line before", "0041 N\r0043 N\r\n", 0x42, cross,
+         "0041 N\r0042 b\xA5L\r0043 N\r\n"},
+        {"before a higher code even after a lower one further on", "0043 N\r\n0041 N\r\n", 0x42, cross,
+         "0042 b\xA5L\r\n0043 N\r\n0041 N\r\n"},
+        {"after the last record, before trailing comments and the rest", "*c\n\r0041 N\r*end\r\n\r\nrest", 0x42, cross,
+         "*c\n\r0041 N\r0042 b\xA5L\r*end\r\n\r\nrest"},
+        {"a last line without a line end gets one", "0041 N\x1A\r\n", 0x42, cross, "0041 N\r\n0042 b\xA5L\r\n\x1A\r\n"},
+        {"an empty file", "", 0x42, cross, "0042 b\xA5L\r\n"},
+        {"a file whose data ends at once", "\r\nall rest", 0x42, cross, "0042 b\xA5L\r\n\r\nall rest"},
+        {"a new glyph without strokes is no record", "0041 N\r\n", 0x42, {}, "0041 N\r\n"},
+        {"a full-width glyph", "3441 N\r\n", 0x3441, {{{28, 0}, {29, 31}}}, "3441 >}\xDF\r\n"},
+    };
+    for (const Case& c : cases) {
+        FontDocument font(c.before);
+        font.SetStrokes(c.code, c.strokes);
+        EXPECT_EQ(font.Save(), c.after) << c.what;
+    }
+}
+
+TEST(FontDocumentSave, RecordsTheLookupNeverReachesAreNeitherEditedNorGlyphs) {
+    FontDocument font("0041 N\r\n0041 !~N\r\nab12 N\r\n");
+    ASSERT_EQ(font.records().size(), 3u);
+    EXPECT_TRUE(font.records()[0].reachable);
+    EXPECT_FALSE(font.records()[1].reachable);
+    EXPECT_FALSE(font.records()[2].reachable);
+    EXPECT_EQ(font.Codes(), std::vector<Code>{0x41});
+    EXPECT_EQ(font.StrokesOfRecord(1), (Strokes{{{0, 0}, {14, 0}}}));
+}
+
+TEST(FontDocumentSave, StrokesTheFileCannotHoldStopTheSaveNamingTheGlyph) {
+    FontDocument font("0041 N\r\n");
+    const std::pair<Strokes, std::string_view> cases[] = {
+        {{{{1, 1}}}, ""}, {{{{1, 1}, {1, 1}}}, ""}, {{{{1, 1}, {15, 1}}}, "a\xA1N"}};
+    for (const auto& [bad, drawn] : cases) {
+        font.SetStrokes(0x41, bad);
+        EXPECT_THROW(
+            try { font.Save(); } catch (const std::invalid_argument& e) {
+                EXPECT_TRUE(std::string(e.what()).starts_with("0041: ")) << e.what();
+                throw;
+            },
+            std::invalid_argument);
+        // What the preview draws leaves the unwritable parts out.
+        EXPECT_EQ(font.DataOf(0x41), drawn);
+    }
+}
+
+// --- Edits as functions
+
+TEST(StrokeEdits, KeepPointsOnTheGridAndStrokesWritable) {
+    const Strokes strokes{{{1, 1}, {10, 1}, {10, 20}}, {{12, 30}, {13, 31}}};
+    // A move stops at the grid's edge for the whole selection.
+    EXPECT_EQ(MovePoints(strokes, PointsOf(strokes, 1), 5, 5, 2), (Strokes{strokes[0], {{17, 30}, {18, 31}}}));
+    EXPECT_EQ(MovePoints(strokes, {{0, 0}}, -3, 0, 1), (Strokes{{{0, 1}, {10, 1}, {10, 20}}, strokes[1]}));
+    // Scaling about the middle of the selection; points that fall together
+    // are merged, but a stroke keeps two.
+    EXPECT_EQ(ScalePoints(strokes, PointsOf(strokes, 0), 0.5, 0.5, 2),
+              (Strokes{{{3, 6}, {8, 6}, {8, 15}}, strokes[1]}));
+    const Strokes row{{{12, 30}, {13, 30}, {14, 30}}};
+    EXPECT_EQ(ScalePoints(row, PointsOf(row, 0), 0.1, 0.1, 2), (Strokes{{{13, 30}, {13, 30}}}));
+    EXPECT_EQ(ScalePoints({{{0, 0}, {1, 0}, {29, 0}}}, PointsOf({{{0, 0}, {1, 0}, {29, 0}}}, 0), 0.1, 1, 2),
+              (Strokes{{{13, 0}, {16, 0}}}));
+    // Split, join and delete.
+    EXPECT_EQ(SplitStroke(strokes, 0, 1), (Strokes{{{1, 1}, {10, 1}}, {{10, 1}, {10, 20}}, strokes[1]}));
+    EXPECT_EQ(SplitStroke(strokes, 0, 2), strokes);  // an end is no place to split
+    EXPECT_EQ(JoinStroke(SplitStroke(strokes, 0, 1), 0), strokes);
+    EXPECT_EQ(JoinStroke(strokes, 0), (Strokes{{{1, 1}, {10, 1}, {10, 20}, {12, 30}, {13, 31}}}));
+    EXPECT_EQ(DeletePoints(strokes, {{0, 1}, {1, 0}}), (Strokes{{{1, 1}, {10, 20}}}));
+    EXPECT_EQ(MoveStroke(strokes, 1, -5), (Strokes{strokes[1], strokes[0]}));
+}
+
+TEST(GlyphChecks, FindWhatAFontMakerMustHearOf) {
+    struct Case {
+        const char* what;
+        Code code;
+        GridStroke stroke;
+        std::vector<CheckKind> found;
+    };
+    using K = CheckKind;
+    const Case cases[] = {
+        {"left to right", 0x3441, {{2, 10}, {27, 11}}, {}},
+        {"right to left", 0x3441, {{27, 10}, {2, 11}}, {K::AgainstDirection}},
+        {"a falling sweep leftwards, like the top of 千", 0x3441, {{22, 28}, {8, 24}}, {}},
+        {"top to bottom with a hook", 0x3441, {{15, 28}, {15, 3}, {12, 5}}, {}},
+        {"bottom to top, on the hidden row", 0x3441, {{15, 0}, {16, 28}}, {K::HiddenRow, K::AgainstDirection}},
+        {"a rising stroke", 0x3441, {{4, 4}, {14, 12}}, {}},
+        {"zero length", 0x3441, {{5, 5}, {5, 5}}, {K::ZeroLength}},
+        {"a point twice", 0x3441, {{5, 5}, {9, 5}, {9, 5}}, {K::RepeatedPoint}},
+        {"past a half-width glyph's last column", 0x41, {{10, 5}, {20, 5}}, {K::OffGrid}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CheckKind> found;
+        for (const Finding& f : CheckGlyph(c.code, {c.stroke})) found.push_back(f.kind);
+        EXPECT_EQ(found, c.found) << c.what;
+    }
+}
+
+// --- The window
+
+// Comments, CR-only lines, a repeated code, a code the lookup cannot read,
+// a stroke drawn upwards on the hidden row, and bytes after the end.
+const std::string kFixture =
+    "*fixture: comments, CR-only lines, records the lookup never reaches\r\n"
+    "0041 !\xA5N\r"
+    "0043 (\xBF\xC0\r\n"
+    "0043 !~_\r\n"
+    "ab12 !~_\r"
+    "* middle comment\r"
+    "3022 (\xC9\r\n"
+    "3441 *\xBF\xC0(\xA8V\r\n"
+    "\r\n"
+    "after the end: 0044 !~_\r\n";
+
+std::string Replaced(std::string text, const std::string& old, const std::string& now) {
+    const auto at = text.find(old);
+    EXPECT_NE(at, std::string::npos) << old;
+    return at == std::string::npos ? text : text.replace(at, old.size(), now);
+}
+
+class Editor : public ::testing::Test {
+protected:
+    TempFolder dir;
+    std::string path = dir.write("font.txt", kFixture);
+    QStringList errors;
+    QStringList questions;
+    SaveAnswer answer = SaveAnswer::Cancel;
+
+    EditorPlatform Fake() {
+        EditorPlatform p;
+        p.showError = [this](QWidget*, const QString& title, const QString& text) {
+            EXPECT_FALSE(title.isEmpty());
+            errors << text;
+        };
+        p.askSaveChanges = [this](QWidget*, const QString& title, const QString& text) {
+            EXPECT_FALSE(title.isEmpty());
+            questions << text;
+            return answer;
+        };
+        return p;
+    }
+
+    std::unique_ptr<EditorWindow> Open(const std::string& font) {
+        auto w = EditorWindow::Open(QString::fromStdString(font), Fake());
+        if (w) {
+            w->show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        return w;
+    }
+
+    static QPoint At(EditorWindow& w, GridPoint p) { return w.canvas->PixelOf(p).toPoint(); }
+    static QPoint Between(EditorWindow& w, GridPoint a, GridPoint b) {
+        return ((w.canvas->PixelOf(a) + w.canvas->PixelOf(b)) / 2).toPoint();
+    }
+
+    // Clicks the points with the drawing tool and ends the stroke with Enter.
+    static void Draw(EditorWindow& w, std::initializer_list<GridPoint> points) {
+        QTest::keyClick(&w, Qt::Key_P);
+        for (const GridPoint p : points) QTest::mouseClick(w.canvas, Qt::LeftButton, {}, At(w, p));
+        QTest::keyClick(w.canvas, Qt::Key_Return);
+    }
+
+    static void Pick(EditorWindow& w, QPoint at) {
+        QTest::keyClick(&w, Qt::Key_V);
+        QTest::mouseClick(w.canvas, Qt::LeftButton, {}, at);
+    }
+};
+
+TEST_F(Editor, EditsSaveToExactlyTheExpectedBytes) {
+    struct Case {
+        const char* what;
+        std::function<void(EditorWindow&)> act;
+        std::string saved;
+    };
+    const auto show = [](EditorWindow& w, Code code) { ASSERT_TRUE(w.ShowCode(code)); };
+    const Case cases[] = {
+        {"two strokes drawn with the mouse into an empty cell",
+         [&](EditorWindow& w) {
+             show(w, 0x42);
+             Draw(w, {{2, 5}, {12, 5}});
+             Draw(w, {{2, 20}, {2, 2}});
+         },
+         Replaced(kFixture, "0043 (", "0042 b\xA5Lb\xB4\xC2\r0043 (")},
+        {"undo and redo with every key",
+         [&](EditorWindow& w) {
+             show(w, 0x42);
+             Draw(w, {{2, 5}, {12, 5}});
+             Draw(w, {{2, 20}, {2, 2}});
+             QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+             QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+             QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+             QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+             QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+         },
+         Replaced(kFixture, "0043 (", "0042 b\xA5L\r0043 (")},
+        {"the second stroke made the first",
+         [&](EditorWindow& w) {
+             show(w, 0x3441);
+             Pick(w, Between(w, {6, 8}, {22, 8}));
+             QTest::keyClick(&w, Qt::Key_BracketLeft, Qt::ControlModifier);
+         },
+         Replaced(kFixture, "3441 *\xBF\xC0(\xA8V", "3441 f\xA8Vh\xBF\xC0")},
+        {"a stroke reversed",
+         [&](EditorWindow& w) {
+             show(w, 0x3441);
+             Pick(w, Between(w, {8, 31}, {8, 0}));
+             QTest::keyClick(&w, Qt::Key_R);
+         },
+         Replaced(kFixture, "3441 *\xBF\xC0(\xA8V", "3441 *\xDF" "f\xA8V")},
+        {"a point dragged with the mouse",
+         [&](EditorWindow& w) {
+             show(w, 0x3441);
+             QTest::keyClick(&w, Qt::Key_V);
+             QTest::mousePress(w.canvas, Qt::LeftButton, {}, At(w, {22, 8}));
+             QTest::mouseMove(w.canvas, At(w, {24, 9}));
+             QTest::mouseRelease(w.canvas, Qt::LeftButton, {}, At(w, {25, 10}));
+         },
+         Replaced(kFixture, "3441 *\xBF\xC0(\xA8V", "3441 h\xBF\xC0" "f\xA8y\xCA")},
+        {"a stroke split at its middle point",
+         [&](EditorWindow& w) {
+             show(w, 0x42);
+             Draw(w, {{2, 5}, {12, 5}, {12, 20}});
+             Pick(w, At(w, {12, 5}));
+             QTest::keyClick(&w, Qt::Key_K);
+         },
+         Replaced(kFixture, "0043 (", "0042 b\xA5L.\xD4\r0043 (")},
+        {"a glyph composed from another's strokes, pasted, scaled and moved",
+         [&](EditorWindow& w) {
+             show(w, 0x3441);
+             QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(&w, Qt::Key_C, Qt::ControlModifier);
+             QTest::keyClick(&w, Qt::Key_PageUp);  // 3422, the cell before 3441
+             show(w, 0x3021);
+             QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
+             w.scaleX->setValue(50);
+             w.scaleY->setValue(50);
+             QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+             w.canvas->setFocus();
+             for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Up}) QTest::keyClick(w.canvas, key);
+         },
+         Replaced(kFixture, "3022 (", "3021 m\xB8\xC9l\xAD" "T\r3022 (")},
+        {"the ticked strokes drawn against the direction of writing reversed",
+         [&](EditorWindow& w) {
+             const QList<QListWidgetItem*> items =
+                 w.checks->findItems(QStringLiteral("下から上への縦画"), Qt::MatchContains);
+             ASSERT_EQ(items.size(), 1);
+             items.front()->setCheckState(Qt::Checked);
+             w.reverseTicked->click();
+             EXPECT_TRUE(w.checks->findItems(QStringLiteral("下から上への縦画"), Qt::MatchContains).isEmpty());
+         },
+         Replaced(kFixture, "3022 (\xC9", "3022 f\xA9\xC0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("font.txt", kFixture);
+        auto w = Open(path);
+        ASSERT_TRUE(w);
+        c.act(*w);
+        EXPECT_TRUE(w->isWindowModified());
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(ReadFile(path), c.saved);
+        EXPECT_FALSE(w->isWindowModified());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(' ').toStdString();
+        EXPECT_TRUE(w->close());  // saved: no question
+        EXPECT_TRUE(questions.isEmpty());
+    }
+}
+
+TEST_F(Editor, ShowsEveryRecordAndTheCellsToFill) {
+    auto w = Open(path);
+    ASSERT_TRUE(w);
+    const std::vector<GridCell>& cells = w->grid->cells();
+    // Every code typing reaches, and the unreachable records last, in file order.
+    const std::size_t typable = TypableCodes().size();
+    ASSERT_EQ(cells.size(), typable + 2);
+    EXPECT_FALSE(cells[typable].reachable);
+    EXPECT_EQ(cells[typable].record, 2u);  // the repeated 0043
+    EXPECT_EQ(cells[typable + 1].record, 3u);  // ab12
+    // Laid out as the sheet lays pages out: 0041 in column 1 of its row.
+    const GridCell& a = cells[w->grid->CellOfCode(0x41)];
+    EXPECT_EQ(a.rect.left(), FontGrid::kCellWidth);
+    EXPECT_EQ(w->grid->CellOfCode(0x80), -1);  // a control code
+    // Unreachable records are shown, and cannot be edited.
+    w->grid->SetCurrent(static_cast<int>(typable));
+    EXPECT_TRUE(w->canvas->readOnly());
+    EXPECT_EQ(w->canvas->strokes(), (Strokes{{{0, 0}, {29, 0}}}));
+    QTest::keyClick(w.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.get(), Qt::Key_Delete);
+    EXPECT_FALSE(w->isWindowModified());
+    // The checks: strokes on the hidden row, the one drawn upwards, and both records.
+    QStringList found;
+    for (int i = 0; i < w->checks->count(); ++i) found << w->checks->item(i)->text();
+    EXPECT_EQ(found, (QStringList{"0043 C 1画目: 表示されない行 (0) にかかる画",
+                                  "3022 唖 1画目: 表示されない行 (0) にかかる画", "3022 唖 1画目: 下から上への縦画",
+                                  "3441 漢 1画目: 表示されない行 (0) にかかる画",
+                                  "4 行目 「0043」: 重複したコード (参照されません)",
+                                  "5 行目 「ab12」: 不正なコード (参照されません)"}));
+    // Search by character and by code; Page Down goes on to the next cell.
+    w->search->setText(QStringLiteral("漢"));
+    QTest::keyClick(w->search, Qt::Key_Return);
+    EXPECT_EQ(w->currentCode(), Code{0x3441});
+    QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(w->search, "3022");
+    QTest::keyClick(w->search, Qt::Key_Return);
+    EXPECT_EQ(w->currentCode(), Code{0x3022});
+    QTest::keyClick(w.get(), Qt::Key_PageDown);
+    EXPECT_EQ(w->currentCode(), Code{0x3023});
+}
+
+TEST_F(Editor, PreviewDrawsTheFontAsEditedAsTheWindowDraws) {
+    auto w = Open(path);
+    ASSERT_TRUE(w);
+    w->sampleText->setText(QStringLiteral("A"));
+    ASSERT_TRUE(w->ShowCode(0x41));  // the preview puts the glyph's own character and a full-width blank first
+    const auto red = [&](int x, int y) { return w->previewCanvas().picture().pixel(x, y) == qRgb(255, 0, 0); };
+    // Scale 5: row 5 on pixel row 375; the first cell from column 10, the
+    // blank from 10 + 80, the sample after it from 90 + 160.
+    EXPECT_TRUE(red(12, 375));
+    EXPECT_FALSE(red(12, 300));
+    Draw(*w, {{3, 15}, {3, 25}});
+    EXPECT_TRUE(red(25, 300));
+    EXPECT_TRUE(red(250 + 15, 300));
+    w->previewScy->setValue(10);
+    EXPECT_TRUE(red(25, 200));
+}
+
+TEST_F(Editor, QuittingWithChangesAsks) {
+    for (const SaveAnswer a : {SaveAnswer::Cancel, SaveAnswer::Discard, SaveAnswer::Save}) {
+        dir.write("font.txt", kFixture);
+        auto w = Open(path);
+        ASSERT_TRUE(w);
+        w->ShowCode(0x3441);
+        Pick(*w, Between(*w, {8, 31}, {8, 0}));
+        QTest::keyClick(w.get(), Qt::Key_Delete);
+        answer = a;
+        questions.clear();
+        EXPECT_EQ(w->close(), a != SaveAnswer::Cancel);
+        EXPECT_EQ(questions, QStringList{"font.txt への変更を保存しますか？"});
+        EXPECT_EQ(ReadFile(path), a == SaveAnswer::Save ? Replaced(kFixture, "*\xBF\xC0(\xA8V", "f\xA8V") : kFixture);
+    }
+}
+
+TEST_F(Editor, AFontThatCannotBeReadOpensNothingAndSaysWhy) {
+    EXPECT_FALSE(EditorWindow::Open(QString::fromStdString(dir.path("missing.txt")), Fake()));
+    EXPECT_FALSE(EditorWindow::Open(QString::fromStdString(dir.path("")), Fake()));
+    EXPECT_EQ(errors, (QStringList{"ファイルが見つかりません.", "ファイルへのアクセスが拒否されました."}));
+}
+
+TEST_F(Editor, ASaveCutShortLeavesTheFileAsItWas) {
+    auto w = Open(path);
+    ASSERT_TRUE(w);
+    w->ShowCode(0x42);
+    Draw(*w, {{2, 5}, {12, 5}});
+    // A file size limit below the font's size makes the write fail.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit low = old;
+    low.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &low);
+    const bool saved = w->Save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(errors, QStringList{"保存できません: I/O エラー (27)"});
+    EXPECT_EQ(ReadFile(path), kFixture);
+    EXPECT_EQ(lokvar::test::FolderContents(dir.path("")), std::set<std::string>{"font.txt"});
+    EXPECT_TRUE(w->isWindowModified());
+    answer = SaveAnswer::Discard;
+}
+
+// --- The bundled font
+
+TEST_F(Editor, TheBundledFontSavedAsItIs) {
+    const std::string original = ReadFile(LOKVAR_FONT_FILE);
+    ASSERT_GT(original.size(), 100000u);
+    const std::string copy = dir.write("gothic.txt", original);
+    auto w = Open(copy);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->Save());
+    EXPECT_TRUE(ReadFile(copy) == original);
+
+    // One stroke of 漢 reversed: that record's line alone changes.
+    w->ShowCode(0x3441);
+    QTest::keyClick(w.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.get(), Qt::Key_R);
+    EXPECT_TRUE(w->Save());
+    const std::string edited = ReadFile(copy);
+    const auto lineAt = [](const std::string& text, std::size_t at) {
+        return text.substr(at, text.find('\r', at) - at);
+    };
+    const std::size_t at = original.find("\r\n3441 ") + 2;
+    ASSERT_EQ(edited.find("\r\n3441 ") + 2, at);
+    const std::string before = lineAt(original, at);
+    const std::string after = lineAt(edited, at);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(edited.substr(0, at), original.substr(0, at));
+    EXPECT_EQ(edited.substr(at + after.size()), original.substr(at + before.size()));
+}
+
+// --- As a user meets it: the installed menu entry, under X with a window manager
+
+// A program of this test's own, ended when the test ends.
+class Child {
+public:
+    Child(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.start(program, args);
+    }
+    ~Child() {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(3000);
+    }
+    bool started() { return process_.waitForStarted(5000); }
+
+private:
+    QProcess process_;
+};
+
+// Runs a program to its end; its standard output, or nothing when it fails.
+// Output that programs it starts go on writing after it ends goes to `log`.
+std::optional<std::string> RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                                   const QString& log = {}) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    if (!log.isEmpty()) {
+        process.setStandardOutputFile(log);
+        process.setStandardErrorFile(log);
+    }
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
+        return std::nullopt;
+    }
+    return log.isEmpty() ? process.readAllStandardOutput().toStdString() : std::string();
+}
+
+// Where the glyph view lies on the screen: its grey band of row 0, the
+// row the window never shows, spans 30 grid units (half a unit past
+// columns 0 and 29) and is one unit high.
+struct GridOnScreen {
+    double left = 0;  // column 0
+    double bottom = 0;  // row 0
+    double unit = 0;
+    QPoint At(int x, int y) const {
+        return {static_cast<int>(std::lround(left + x * unit)), static_cast<int>(std::lround(bottom - y * unit))};
+    }
+};
+
+std::optional<GridOnScreen> FindGrid(const QImage& screen) {
+    const QRgb band = qRgb(215, 215, 215);
+    // The rows of the band, where the line of row 0 crosses it too.
+    int first = -1, last = -1, minX = INT_MAX, maxX = -1;
+    for (int y = 0; y < screen.height() && (last < 0 || y - last <= 3); ++y) {
+        int count = 0, lo = INT_MAX, hi = -1;
+        for (int x = 0; x < screen.width(); ++x) {
+            if (screen.pixel(x, y) != band) continue;
+            ++count;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        if (count < 150) continue;
+        if (first < 0) first = y;
+        last = y;
+        minX = std::min(minX, lo);
+        maxX = std::max(maxX, hi);
+    }
+    if (first < 0) return std::nullopt;
+    GridOnScreen grid;
+    grid.unit = (maxX - minX + 1) / 30.0;
+    grid.left = minX + grid.unit / 2;
+    grid.bottom = (first + last) / 2.0;
+    return grid;
+}
+
+TEST(EditorUnderX, AGlyphDrawnWithTheMouseFromTheMenuEntryIsSavedAndRendered) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", kFixture);
+    const std::string prefix = dir.path("prefix");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    ASSERT_TRUE(RunTool(LOKVAR_CMAKE, {"--install", LOKVAR_BUILD_DIR, "--prefix", QString::fromStdString(prefix)}, env));
+
+    // A display of its own.
+    int display = 90;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) ++display;
+    Child xserver(QStringLiteral("Xvfb"),
+                  {QStringLiteral(":%1").arg(display), "-screen", "0", "1280x860x24", "-nolisten", "tcp"}, env);
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
+    for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QTest::qWait(100);
+    if (!xserver.started() || !QFile::exists(socket)) GTEST_SKIP() << "the X server (Xvfb) cannot start here";
+    env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", QString::fromStdString(dir.path("")));
+    Child windowManager(QStringLiteral("openbox"), {}, env);
+    ASSERT_TRUE(windowManager.started());
+    QTest::qWait(1000);
+
+    // Started as a menu opens its entry with a file.
+    const QString entry = QString::fromStdString(prefix + "/share/applications/lokvar-edit.desktop");
+    const QString log = QString::fromStdString(dir.path("editor.log"));
+    ASSERT_TRUE(RunTool(QStringLiteral("gio"), {"launch", entry, QString::fromStdString(font)}, env, log));
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        QProcess search;
+        search.setProcessEnvironment(env);
+        search.start("xdotool", {"search", "--name", "ストロークフォント編集"});
+        search.waitForFinished(5000);
+        window = search.readAllStandardOutput().trimmed().toStdString();
+        if (window.empty()) QTest::qWait(200);
+    }
+    ASSERT_FALSE(window.empty()) << "the editor's window did not appear: " << ReadFile(log.toStdString());
+    window = window.substr(0, window.find('\n'));
+    const QString id = QString::fromStdString(window);
+    const auto xdotool = [&](const QStringList& args) { return RunTool(QStringLiteral("xdotool"), args, env).has_value(); };
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", id}));
+    QTest::qWait(500);
+    ASSERT_TRUE(xdotool({"key", "--window", id, "ctrl+f"}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "50", "3021"}));
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    QTest::qWait(500);
+
+    const QString shot = QString::fromStdString(dir.path("screen.png"));
+    ASSERT_TRUE(RunTool(QStringLiteral("import"), {"-window", "root", shot}, env));
+    const std::optional<GridOnScreen> grid = FindGrid(QImage(shot).convertToFormat(QImage::Format_RGB32));
+    ASSERT_TRUE(grid) << "no glyph view on the screen";
+    EXPECT_GT(grid->unit, 8);
+    const auto click = [&](int x, int y) {
+        const QPoint at = grid->At(x, y);
+        return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    };
+    // 亜 (3021) gets a cross: a line across, then one down.
+    ASSERT_TRUE(click(5, 20) && click(25, 20) && xdotool({"key", "Return"}));
+    ASSERT_TRUE(click(15, 28) && click(15, 4) && xdotool({"key", "Return"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+s"}));
+    for (int i = 0; i < 50 && ReadFile(font) == kFixture; ++i) QTest::qWait(100);
+    EXPECT_EQ(ReadFile(font), Replaced(kFixture, "3022 (", "3021 e\xB4Yo\xBC\xC4\r3022 ("));
+    ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
+
+    const std::string png = dir.path("drawn.png");
+    ASSERT_TRUE(RunTool(LOKVAR_RENDER, {"--font", QString::fromStdString(font), "--text", "亜", "-o",
+                                    QString::fromStdString(png)},
+                    env));
+    const QImage drawn(QString::fromStdString(png));
+    ASSERT_EQ(drawn.size(), QSize(6000, 400));
+    // Scale 5: grid (x, y) on pixel (10 + 5x, 400 - 5y).
+    const auto red = [&](int x, int y) { return drawn.pixel(10 + 5 * x, 400 - 5 * y) == qRgb(255, 0, 0); };
+    EXPECT_TRUE(red(5, 20) && red(10, 20) && red(25, 20));
+    EXPECT_TRUE(red(15, 28) && red(15, 12) && red(15, 4));
+    EXPECT_FALSE(red(10, 10) || red(20, 26) || red(15, 2));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No display needed, also when the test list is gathered at build time.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
