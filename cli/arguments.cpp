@@ -23,6 +23,12 @@ std::string ArgumentReader::Value() {
     return args_[next_++];
 }
 
+std::optional<std::string> ArgumentReader::OptionalValue(std::string_view word) {
+    if (attached_) return std::string(*attached_);
+    if (next_ < args_.size() && args_[next_] == word) return args_[next_++];
+    return std::nullopt;
+}
+
 void ArgumentReader::NoValue() const {
     if (attached_) throw UsageError(std::string(name_) + " takes no value");
 }

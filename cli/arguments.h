@@ -38,6 +38,9 @@ public:
     std::string Value();
     // Throws UsageError when a value is attached to the option.
     void NoValue() const;
+    // The value of an option whose value may be left out: attached, or the
+    // next argument when that is `word`.
+    std::optional<std::string> OptionalValue(std::string_view word);
 
 private:
     std::span<const char* const> args_;

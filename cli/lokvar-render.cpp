@@ -4,6 +4,8 @@
 // or SVG.
 #include "runfiles.h"
 #include "options.h"
+#include "pagepicture.h"
+#include "pagefile.h"
 #include "plot.h"
 #include "sheet.h"
 #include "sheetfile.h"
@@ -101,58 +103,120 @@ QRect InkBounds(const QImage& picture) {
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-std::vector<std::string> GcodeComment(const Options& options, const std::vector<std::string>& lines) {
+std::u32string Utf32(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdU32String();
+}
+
+QString Utf16(const std::u32string& text) {
+    return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The page to set: the page file's, or one block of the text.
+layout::Page PageOf(const Options& options) {
+    if (options.layoutFile) {
+        const std::string& path = *options.layoutFile;
+        const std::string json = ReadWholeFile(path, "page file", kTextFileLimit);
+        try {
+            return layout::ReadPageFile(path, Shown(path), json, options.style,
+                                        [](const std::string& file) { return ReadTextFile(file); });
+        } catch (const layout::PageFileError& e) {
+            throw RunError(e.what());
+        }
+    }
+    const std::string utf8 = options.text ? UnescapeText(*options.text) : ReadTextFile(*options.textFile);
+    layout::Page page;
+    page.blocks.push_back({Utf32(utf8), options.box, {0, 0}, options.style});
+    return page;
+}
+
+std::vector<std::string> GcodeComment(const Options& options, const layout::Page& page,
+                                      const layout::PageLayout& laid) {
     std::vector<std::string> comment{std::string(kProgram) + " " + LOKVAR_VERSION};
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        comment.push_back("line " + std::to_string(i + 1) + ": " + DecodeCp932(lines[i]).toStdString());
+    for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+        const std::string block = page.blocks.size() > 1 ? "block " + std::to_string(b + 1) + " " : "";
+        const std::vector<std::u32string> paragraphs = layout::Paragraphs(page.blocks[b].text);
+        for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+            comment.push_back(block + "line " + std::to_string(i + 1) + ": " + Utf16(paragraphs[i]).toStdString());
+        }
     }
     comment.push_back("font: " + options.fontPath);
-    comment.push_back("height " + FormatMm(*options.heightMm) + " mm, line pitch " + FormatMm(*options.linePitchMm) +
+    if (options.layoutFile) comment.push_back("page file: " + *options.layoutFile);
+    const layout::BlockResult& first = laid.blocks.front();
+    comment.push_back("height " + FormatMm(first.heightMm) + " mm, line pitch " + FormatMm(first.pitchMm) +
                       " mm, scale x " + std::to_string(options.scx) + ", scale y " + std::to_string(options.scy));
     comment.push_back("feed " + FormatMm(options.feed) + " mm/min, pen up: " + options.penUp +
                       ", pen down: " + options.penDown);
     return comment;
 }
 
-// Every line, in millimetres, for a plotter or a machine.
-void RenderPlot(const Options& options, const std::vector<std::string>& lines) {
-    std::vector<std::vector<Code>> codes;
-    std::vector<Code> allCodes;
-    for (const std::string& line : lines) {
-        codes.push_back(MakeCodeList(line, LeadByteSet::Cp932()));
-        allCodes.insert(allCodes.end(), codes.back().begin(), codes.back().end());
+// The text set in millimetres, for a plotter or a machine, or as a page.
+void RenderPlot(const Options& options) {
+    const layout::Page page = PageOf(options);
+    for (const layout::Block& block : page.blocks) {
+        bool lossless = true;
+        EncodeCp932(Utf16(block.text), &lossless);
+        if (!lossless) {
+            std::cerr << kProgram << ": warning: code page 932 cannot hold every character of the text; "
+                      << "those are drawn as \"?\"\n";
+            break;
+        }
     }
-    FontPassReader glyphs(options.fontPath, allCodes, kStreamFontRead);
-    const Plot plot =
-        TracePlot(codes, glyphs, options.scx, options.scy, PlotSize{*options.heightMm, *options.linePitchMm});
-    std::string document;
-    if (options.format == Format::Hpgl) {
+    const std::vector<Code> codes = layout::CodesOf(page);
+    FontPassReader glyphs(options.fontPath, codes, kStreamFontRead);
+    layout::PageLayout laid;
+    try {
+        laid = layout::LayOutPage(page, glyphs);
+    } catch (const layout::LayoutError& e) {
+        // Settings on the command line are a usage error; in a page file,
+        // and a text that does not fit, are the input's.
+        if (e.kind() == layout::LayoutError::Kind::Settings && !options.layoutFile) throw UsageError(e.what());
+        throw RunError(e.what());
+    }
+    for (const layout::BlockResult& block : laid.blocks) {
+        if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << block.leftOver << ", left out\n";
+    }
+    const PageView view = ViewOf(laid, options.layoutFile.has_value(), options.pen);
+    switch (options.format) {
+    case Format::Hpgl:
         try {
-            document = HpglDocument(plot);
+            WriteText(options.output, HpglDocument(laid));
         } catch (const std::range_error& e) {
             throw UsageError(e.what());
         }
-    } else if (options.format == Format::Gcode) {
-        const GcodeSettings settings{options.feed, options.penUp, options.penDown};
-        document = GcodeDocument(plot, settings, GcodeComment(options, lines));
-    } else {
-        document = PlotSvgDocument(plot, options.pen, options.fit);
+        return;
+    case Format::Gcode:
+        WriteText(options.output, GcodeDocument(laid, GcodeSettings{options.feed, options.penUp, options.penDown},
+                                                GcodeComment(options, page, laid)));
+        return;
+    case Format::Svg:
+        WriteText(options.output, PlotSvgDocument(laid, view, options.pen));
+        return;
+    case Format::Pdf: {
+        const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
+        const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
+        const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        WriteOutput(options.output,
+                    [&](QIODevice& device) { return WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.pen, title); });
+        return;
     }
-    WriteText(options.output, document);
+    case Format::Png: {
+        const QImage preview = PagePreview(laid, options.layoutFile.has_value(), view, options.pen, kImagePixelLimit);
+        if (preview.isNull()) throw RunError("out of memory for the preview");
+        WritePng(options.output, preview);
+        return;
+    }
+    }
 }
 
 void RenderText(const Options& options) {
-    const std::vector<std::string> lines = SplitLines(Cp932Text(options));
     if (InMillimetres(options)) {
-        RenderPlot(options, lines);
+        RenderPlot(options);
         return;
     }
+    const std::vector<std::string> lines = SplitLines(Cp932Text(options));
     if (lines.size() > 1) {
-        throw UsageError(options.format == Format::Png
-                             ? "the text holds more than one line, but a PNG shows the window's single line; "
-                               "several lines go to HPGL, G-code or an SVG with --height-mm"
-                             : "the text holds more than one line: an SVG of several lines is laid out in "
-                               "millimetres, give --height-mm");
+        throw UsageError("the text holds more than one line, but the window's picture shows a single line; "
+                         "several lines are laid out in millimetres: give --height-mm or --box");
     }
     const std::string& text = lines.front();
     const std::vector<Code> codes = MakeCodeList(text, LeadByteSet::Cp932());

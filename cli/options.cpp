@@ -2,32 +2,39 @@
 
 #include "runfiles.h"
 #include "plot.h"
+#include "layout.h"
 #include "settings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <set>
 
 namespace lokvar::cli {
 
+using layout::kMaxLengthMm;
+
 const char kHelpText[] = R"(Usage: lokvar-render --font FILE --text TEXT [options] -o OUT
        lokvar-render --font FILE --text-file FILE [options] -o OUT
+       lokvar-render --font FILE --layout PAGE.json [options] -o OUT
        lokvar-render --font FILE --sheet [--page N] [options] -o OUT
        lokvar-render --font FILE --sheet --pages
 
 Draws a line of text with a stroke font, exactly as the Lokvar window draws
 it (a 6000 x 400 image, strokes in red on white), into a PNG image or into an
-SVG file of vector strokes for plotters, engravers and cutters. For a pen
-plotter, engraver or CNC machine it draws one or more lines of text in
-millimetres, as HPGL, G-code or SVG.
+SVG file of vector strokes. For a pen plotter, engraver, cutter or CNC
+machine it sets text in millimetres: paragraphs broken into lines that fit a
+box, horizontal or in vertical columns, one block or a page of them, as
+HPGL, G-code, SVG, a PDF page or a PNG preview of the page.
 
   --font FILE         the stroke font file
   --text TEXT         the text to draw (UTF-8); \n (backslash, n) breaks the
                       line and \\ stands for one backslash; any other
                       backslash is drawn as it is
   --text-file FILE    read the text from FILE (UTF-8)
+  --layout FILE       set the blocks of a page file (JSON; see Pages below)
   --sheet             draw every record of the font instead, on pages of
                       labelled cells (see Sheets below)
   --page N            only page N of the sheet
@@ -36,52 +43,84 @@ millimetres, as HPGL, G-code or SVG.
   --scale-y N         vertical scale (default 5)
   --pen N             pen width in pixels (default 3; 0 draws like 1, and a
                       negative width leaves the pen of a fresh window, 1)
-  --fit               crop to the drawn strokes and a 10-pixel margin, within
-                      the image; nothing drawn leaves the whole image
+  --fit               crop the window's picture to the drawn strokes and a
+                      10-pixel margin; nothing drawn leaves the whole image
   -o, --output OUT    the file to write, - for standard output; its ending
-                      picks the format: .png, .svg, .pdf (sheets only),
-                      .hpgl or .plt (HPGL), .gcode or .nc (G-code)
+                      picks the format: .png, .svg, .pdf, .hpgl or .plt
+                      (HPGL), .gcode or .nc (G-code)
       --format FMT    png, svg, pdf, hpgl or gcode, whatever OUT ends in
   -h, --help          show this help
       --version       show the version
 
 N is a 32-bit integer as the window's number fields read it: decimal with an
 optional sign, or hexadecimal after $, x or 0x (0x0A is 10). Any value is
-drawn as the window would draw it; a sheet takes 1 to 100 for all three.
-Text that code page 932 cannot hold is drawn as "?", with a warning.
+drawn as the window would draw it; a sheet takes 1 to 100 for all three, a
+text in millimetres 1 or more for the scales. Text that code page 932
+cannot hold is drawn as "?", with a warning.
 
-A PNG, and an SVG without --height-mm, show the window's single line; the
-output in millimetres takes several lines and lays them out top to bottom.
-
-In millimetres (HPGL, G-code, and SVG with --height-mm):
+In millimetres (HPGL, G-code and PDF always; PNG and SVG with any option of
+this list, else they show the window's single line):
   --height-mm H       height of the 32-row glyph grid in mm: a stroke from
-                      its bottom row to its top row is H long (default 10
-                      for HPGL and G-code). One pixel of the window is
-                      H / (31 x scale-y) mm across and up, so widths follow
-                      the X/Y scale ratio and the gaps between cells as in
-                      the window: a full-width cell advances
-                      (30 x scale-x + 10) pixels' worth
-  --line-pitch P      mm from one line's bottom grid row to the next one's
-                      (default 1.5 x H; at least H, or the lines overlap)
+                      its bottom row to its top row is H long (default 10).
+                      One pixel of the window is H / (31 x scale-y) mm
+                      across and up, so widths follow the X/Y scale ratio
+                      and the gaps between cells as in the window
+  --cap-height-mm C   instead: the size at which the font's H is C tall
+  --box WxH           the block's box in mm, such as 60x20: lines are broken
+                      to fit it; without it the box is the text's extent
+  --direction D       horizontal (default), or vertical: columns top to
+                      bottom, right to left; each character upright, moved
+                      (、。 small kana) or turned 90 degrees clockwise
+                      (ー brackets dashes Latin) as Unicode's
+                      Vertical_Orientation says
+  --align A           start (default), center, end or justify, along the
+                      line; justify widens the gaps between characters but
+                      not inside Latin words, and leaves a paragraph's last
+                      line at the start
+  --line-pitch P      mm from one line's bottom grid row to the next one's,
+                      or between the middles of columns (default 1.5 x H)
+  --tracking T        mm added to every advance; may be negative
+  --proportional      half-width glyphs advance by their strokes' width and
+                      a gap, not by their cells
+  --hanging-punctuation
+                      、。，． may hang past the end of a full line
+  --tate-chu-yoko N   vertical: runs of up to N (1-4) half-width digits
+                      stand upright side by side in one cell
+  --fit shrink        make the size smaller until the text fits the box
+  --overflow O        error (default): text that does not fit is an error;
+                      clip: it is left out, with a warning
+  --mirror            mirror the block left to right within its box
+  --rotate DEG        turn the block counter-clockwise about its box's centre
   --feed F            G-code: feed rate of the drawing moves, mm/min
                       (default 1000)
   --pen-up CMD        G-code: what lifts the pen (default "G0 Z5")
   --pen-down CMD      G-code: what lowers it (default "G1 Z0"); \n in CMD
                       starts a new line, as in "M3 S30\nG4 P0.2"
 
-H, P and F are decimal numbers above 0, at most 100000. The origin is the
-lower left of the first line (its first cell's left edge, its bottom grid
-row), Y up; later lines lie below it, at negative Y. The strokes come in the
-font's order, glyph after glyph, and the pen stays down where a stroke
-starts at the end of the one before. HPGL: IN;SP1; absolute PU/PD in
-plotter units of 1/40 mm, pen up at the end. G-code: a header comment with
-the text and settings, G21 G90, G0 travel with the pen up, G1 drawing, and
-at the end the pen up and back to X0 Y0. The pen width and --fit apply to
-PNG and SVG only; an SVG in mm scales the pen with the strokes.
+Lengths are decimal numbers above 0, at most 100000 (tracking and angles
+either way). Lines break where Unicode's line breaking allows, and never
+before a closing bracket, 、。，．・：；？！, ー, a small kana or 々ゝゞヽヾ, nor
+after an opening bracket; a Latin word longer than a line breaks where it
+must. Text that does not fit its box is an error naming what is left over.
+The origin is the lower left of the page, or of the box, Y up: every
+coordinate is zero or positive. Glyphs come in writing order, their strokes
+in the font's order, and the pen stays down where a stroke starts at the end
+of the one before. HPGL: IN;SP1; absolute PU/PD in plotter units of 1/40 mm,
+pen up at the end. G-code: a header comment with the text and settings,
+G21 G90, G0 travel with the pen up, G1 drawing, and at the end the pen up
+and back to X0 Y0. SVG, PDF and PNG show the page (or the box and a
+margin), the pen scaled with each block; the PDF and PNG frame it in grey.
 
-The SVG holds the same strokes as the PNG: one path per glyph, red, round
-caps and joins, stroke-width the pen width. An output file is written whole
-or not at all.
+Pages: a JSON object {"width": W, "height": H, "blocks": [...]} in mm; each
+block has "text" or "text-file" (relative to the page file) and may have
+"x", "y" (its box's lower left), "box": [w, h], "direction", "align",
+"height-mm", "cap-height-mm", "line-pitch", "tracking", "fit": "shrink",
+"overflow", "hanging-punctuation", "tate-chu-yoko", "proportional",
+"mirror" and "rotate"; what it leaves out comes from the command line.
+
+The SVG of the window's line holds the same strokes as the PNG: one path per
+glyph, red, round caps and joins, stroke-width the pen width. An output
+file is written whole or not at all.
 
 Sheets: a page for each high byte of the codes (the half-width codes 00xx,
 then each JIS row), sixteen cells to a line, each code in the column of its
@@ -92,8 +131,9 @@ character it stands for, and the glyph in its frame. With --page N the file
 holds page N; else a PDF holds every page, and a PNG or SVG every page one
 below the other when that makes at most 48 million pixels.
 
-Exit status: 0 done, 1 input or output error (font, text file, output file,
-a sheet too large for one image), 2 usage error.
+Exit status: 0 done, 1 input or output error (font, text file, page file,
+output file, a text that does not fit, a sheet too large for one image),
+2 usage error.
 
 Examples, with the bundled font:
   lokvar-render --font fonts/lokvar-gothic.txt --text 漢字かな -o kanji.png
@@ -105,16 +145,27 @@ Examples, with the bundled font:
   lokvar-render --font fonts/lokvar-gothic.txt --text-file label.txt \
       --height-mm 5 --feed 600 --pen-up M5 --pen-down 'M3 S1000' \
       -o label.gcode
-  lokvar-render --font fonts/lokvar-gothic.txt --text ABC --height-mm 20 \
-      -o abc-mm.svg
+  lokvar-render --font fonts/lokvar-gothic.txt --text-file poem.txt \
+      --direction vertical --box 45x105 --height-mm 7 -o poem.pdf
+  lokvar-render --font fonts/lokvar-gothic.txt --layout postcard.json \
+      -o card.hpgl
 )";
 
 namespace {
 
-constexpr std::string_view kOptions[] = {"--font",    "--text",    "--text-file", "--sheet", "--fit",
-                                         "--scale-x", "--scale-y", "--pen",       "--output",
-                                         "--page",    "--pages",   "--format",    "--height-mm", "--line-pitch",
-                                         "--feed",    "--pen-up",  "--pen-down"};
+constexpr std::string_view kOptions[] = {
+    "--font",   "--text",      "--text-file", "--sheet",  "--fit",           "--scale-x",   "--scale-y",
+    "--pen",    "--output",    "--page",      "--pages",  "--format",        "--height-mm", "--line-pitch",
+    "--feed",   "--pen-up",    "--pen-down",  "--layout", "--box",           "--direction", "--align",
+    "--tracking", "--overflow", "--hanging-punctuation", "--tate-chu-yoko", "--cap-height-mm", "--mirror",
+    "--rotate", "--proportional"};
+
+// The options that set text in millimetres, and so make a PNG or an SVG a
+// page rather than the window's line. --fit counts in its "shrink" sense.
+constexpr std::string_view kLayoutOptions[] = {
+    "--height-mm", "--line-pitch", "--layout", "--box", "--direction", "--align", "--tracking", "--overflow",
+    "--hanging-punctuation", "--tate-chu-yoko", "--cap-height-mm", "--mirror", "--rotate", "--proportional",
+    "--fit shrink"};
 
 std::string Quoted(std::string_view s) { return Shown(std::string(s)); }
 
@@ -177,7 +228,7 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
     } else {
         const std::optional<Format> format = FormatOf(o.output);
         if (!format) {
-            throw UsageError("the output file must end in .png, .svg, .pdf (sheets only), .hpgl or .plt for HPGL, "
+            throw UsageError("the output file must end in .png, .svg, .pdf, .hpgl or .plt for HPGL, "
                              ".gcode or .nc for G-code, or --format must name the format: " + Quoted(o.output));
         }
         o.format = *format;
@@ -188,32 +239,38 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
         if (given.contains(option) && !applies) throw UsageError(std::string(option) + " applies to " + why);
     };
     if (o.sheet && machine) throw UsageError("--sheet draws PNG, SVG or PDF only");
-    if (o.format == Format::Pdf && !o.sheet) throw UsageError("a PDF is made of --sheet only: give -o OUT.png or -o OUT.svg");
-    only("--height-mm", o.format != Format::Png && !o.sheet, "HPGL, G-code and the SVG of a text only");
-    only("--line-pitch", o.format != Format::Png && !o.sheet, "HPGL, G-code and the SVG of a text only");
+    for (const std::string_view option : kLayoutOptions) {
+        if (o.sheet && given.contains(std::string(option))) {
+            throw UsageError(std::string(option) + " sets a text: it does not apply to --sheet");
+        }
+        if (given.contains(std::string(option))) o.millimetres = true;
+    }
+    if (!o.sheet && (machine || o.format == Format::Pdf)) o.millimetres = true;
     for (const char* option : {"--feed", "--pen-up", "--pen-down"}) {
         only(option, o.format == Format::Gcode, "G-code only");
     }
-    only("--pen", picture, "PNG and SVG only: a plotter draws with the pen it holds");
-    only("--fit", picture, "PNG and SVG only");
-
-    if (machine && !o.heightMm) o.heightMm = kDefaultHeightMm;
-    if (!o.heightMm) {
-        if (o.linePitchMm) throw UsageError("--line-pitch is in millimetres: give --height-mm too");
-        return;
+    only("--pen", picture, "PNG, SVG and PDF only: a plotter draws with the pen it holds");
+    if (o.fit && machine) throw UsageError("--fit crops PNG and SVG pictures only; --fit shrink sets a text in a box");
+    if (o.fit && o.millimetres) {
+        throw UsageError("--fit crops the window's picture; a text in millimetres fills its box: give --fit shrink "
+                         "with --box to make it smaller until it fits");
     }
-    if (o.scy == 0) throw UsageError("a height in millimetres needs a --scale-y other than 0");
-    if (!o.linePitchMm) {
-        o.linePitchMm = kDefaultPitchPerHeight * *o.heightMm;
-    } else if (*o.linePitchMm < *o.heightMm) {
-        throw UsageError("--line-pitch " + FormatNumber(*o.linePitchMm) + " is less than the height of " +
-                         FormatNumber(*o.heightMm) + " mm: the lines would overlap");
+    if (!o.millimetres) return;
+    if (o.heightMm && o.style.capHeightMm) throw UsageError("give --height-mm or --cap-height-mm, not both");
+    if (o.style.shrink && !o.box && !o.layoutFile) throw UsageError("--fit shrink makes the text fit a --box: give one");
+    if (o.style.overflow == layout::Overflow::Clip && !o.box && !o.layoutFile) {
+        throw UsageError("--overflow clip leaves out what does not fit a --box: give one");
+    }
+    if (o.box && o.layoutFile) throw UsageError("--box belongs to the page file's blocks with --layout");
+    if (o.style.tateChuYoko > 0 && o.style.direction != layout::Direction::Vertical && !o.layoutFile) {
+        throw UsageError("--tate-chu-yoko applies to --direction vertical only");
     }
 }
 
 void Validate(const Options& o) {
-    const int sources = int{o.text.has_value()} + int{o.textFile.has_value()} + int{o.sheet};
-    if (sources != 1) throw UsageError("give exactly one of --text, --text-file and --sheet");
+    const int sources =
+        int{o.text.has_value()} + int{o.textFile.has_value()} + int{o.layoutFile.has_value()} + int{o.sheet};
+    if (sources != 1) throw UsageError("give exactly one of --text, --text-file, --layout and --sheet");
     if ((o.page || o.listPages) && !o.sheet) throw UsageError("--page and --pages belong to --sheet");
     if (o.listPages) {
         if (!o.output.empty()) throw UsageError("--pages lists the pages of the sheet and writes no file: leave out -o");
@@ -262,6 +319,16 @@ Command ParseArguments(std::span<const char* const> args) {
             }
             return *n;
         };
+        const auto signedLength = [&]() -> double {
+            const std::string text = reader.Value();
+            const std::optional<double> n = ParseDecimal(text);
+            if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a decimal number");
+            if (!(std::abs(*n) <= kMaxLengthMm)) {
+                throw UsageError(std::string(name) + " must be at most " + FormatNumber(kMaxLengthMm) +
+                                 " either way, not " + Quoted(text));
+            }
+            return *n;
+        };
 
         if (name == "-h" || name == "--help") {
             reader.NoValue();
@@ -290,8 +357,15 @@ Command ParseArguments(std::span<const char* const> args) {
             reader.NoValue();
             o.sheet = true;
         } else if (name == "--fit") {
-            reader.NoValue();
-            o.fit = true;
+            const std::optional<std::string> value = reader.OptionalValue("shrink");
+            if (!value) {
+                o.fit = true;
+            } else if (*value == "shrink") {
+                o.style.shrink = true;
+                seen.insert("--fit shrink");
+            } else {
+                throw UsageError("--fit takes no value, or \"shrink\": " + Quoted(*value));
+            }
         } else if (name == "--scale-x") {
             o.scx = number();
         } else if (name == "--scale-y") {
@@ -312,8 +386,69 @@ Command ParseArguments(std::span<const char* const> args) {
             if (!namedFormat) throw UsageError("--format: " + Quoted(format) + " is not png, svg, pdf, hpgl or gcode");
         } else if (name == "--height-mm") {
             o.heightMm = positive();
+            o.style.heightMm = *o.heightMm;
+        } else if (name == "--cap-height-mm") {
+            o.style.capHeightMm = positive();
         } else if (name == "--line-pitch") {
-            o.linePitchMm = positive();
+            o.style.linePitchMm = positive();
+        } else if (name == "--layout") {
+            o.layoutFile = reader.Value();
+        } else if (name == "--box") {
+            const std::string text = reader.Value();
+            const auto x = text.find_first_of("xX");
+            const std::optional<double> w = x == std::string::npos ? std::nullopt : ParseDecimal(text.substr(0, x));
+            const std::optional<double> h = x == std::string::npos ? std::nullopt : ParseDecimal(text.substr(x + 1));
+            if (!w || !h) throw UsageError("--box: " + Quoted(text) + " is not WxH in millimetres, such as 60x20");
+            for (const double v : {*w, *h}) {
+                if (!(v > 0 && v <= kMaxLengthMm)) {
+                    throw UsageError("--box: both sides must be above 0 and at most " + FormatNumber(kMaxLengthMm) +
+                                     ", not " + Quoted(text));
+                }
+            }
+            o.box = layout::SizeMm{*w, *h};
+        } else if (name == "--direction") {
+            const std::string text = reader.Value();
+            if (text != "horizontal" && text != "vertical") {
+                throw UsageError("--direction: " + Quoted(text) + " is not horizontal or vertical");
+            }
+            o.style.direction = text == "vertical" ? layout::Direction::Vertical : layout::Direction::Horizontal;
+        } else if (name == "--align") {
+            const std::string text = reader.Value();
+            if (text == "start") {
+                o.style.align = layout::Align::Start;
+            } else if (text == "center") {
+                o.style.align = layout::Align::Center;
+            } else if (text == "end") {
+                o.style.align = layout::Align::End;
+            } else if (text == "justify") {
+                o.style.align = layout::Align::Justify;
+            } else {
+                throw UsageError("--align: " + Quoted(text) + " is not start, center, end or justify");
+            }
+        } else if (name == "--tracking") {
+            o.style.trackingMm = signedLength();
+        } else if (name == "--rotate") {
+            o.style.rotateDeg = signedLength();
+        } else if (name == "--overflow") {
+            const std::string text = reader.Value();
+            if (text != "error" && text != "clip") throw UsageError("--overflow: " + Quoted(text) + " is not error or clip");
+            o.style.overflow = text == "clip" ? layout::Overflow::Clip : layout::Overflow::Error;
+        } else if (name == "--hanging-punctuation") {
+            reader.NoValue();
+            o.style.hangingPunctuation = true;
+        } else if (name == "--tate-chu-yoko") {
+            const std::int32_t n = number();
+            if (n < 1 || n > layout::kMaxTateChuYoko) {
+                throw UsageError("--tate-chu-yoko takes runs of 1 to " + std::to_string(layout::kMaxTateChuYoko) +
+                                 " digits, not " + std::to_string(n));
+            }
+            o.style.tateChuYoko = n;
+        } else if (name == "--mirror") {
+            reader.NoValue();
+            o.style.mirror = true;
+        } else if (name == "--proportional") {
+            reader.NoValue();
+            o.style.proportional = true;
         } else if (name == "--feed") {
             o.feed = positive();
         } else if (name == "--pen-up") {
@@ -325,6 +460,8 @@ Command ParseArguments(std::span<const char* const> args) {
     if (!fontGiven) throw UsageError("no font: give --font FILE");
     Validate(o);
     if (!o.listPages) ValidateFormat(o, namedFormat, seen);
+    o.style.scx = o.scx;
+    o.style.scy = o.scy;
     return command;
 }
 

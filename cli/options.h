@@ -2,6 +2,7 @@
 #pragma once
 
 #include "arguments.h"
+#include "layout.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@ struct Options {
     std::string fontPath;                  // bytes as the file system takes them
     std::optional<std::string> text;       // UTF-8
     std::optional<std::string> textFile;   // bytes as the file system takes them
+    std::optional<std::string> layoutFile; // a page file; bytes as the file system takes them
     bool sheet = false;
     std::optional<std::int32_t> page;  // of a sheet, from 1
     bool listPages = false;
@@ -28,19 +30,20 @@ struct Options {
     std::int32_t pen = 3;
     std::string output;  // "-" for standard output
     Format format = Format::Png;
-    // Vector output in millimetres; SVG is in the window's pixels without a
-    // height.
-    std::optional<double> heightMm;
-    std::optional<double> linePitchMm;
+    // A layout in millimetres: HPGL, G-code and PDF always, PNG and SVG
+    // when any of its options is given (else they show the window's line).
+    bool millimetres = false;
+    std::optional<double> heightMm;  // as given; the style holds the default
+    std::optional<layout::SizeMm> box;
+    layout::BlockStyle style;
     double feed = 1000;  // mm/min
     std::string penUp = "G0 Z5";
     std::string penDown = "G1 Z0";
 };
 
 // Whether the output is laid out in millimetres, and so may hold several
-// lines: HPGL and G-code always are (parsing gives them the default
-// height), SVG with a height.
-inline bool InMillimetres(const Options& options) { return options.heightMm.has_value(); }
+// lines and blocks.
+inline bool InMillimetres(const Options& options) { return options.millimetres; }
 
 struct Command {
     enum class Kind { Render, Help, Version };

@@ -1,13 +1,8 @@
-// Text for pen plotters, engravers and CNC machines: the window's strokes in
-// millimetres, several lines of them, as HPGL, G-code or SVG.
-//
-// The geometry is the window's own: the strokes come from TraceGlyphs in
-// pixels and are scaled to millimetres with a single factor, so that the
-// X/Y scale ratio and the gaps between cells are those the window draws.
+// Text for pen plotters, engravers and CNC machines: a page laid out in
+// millimetres (layout.h) as HPGL, G-code or SVG.
 #pragma once
 
-#include "fontfile.h"
-#include "pen.h"
+#include "layout.h"
 
 #include <cstdint>
 #include <span>
@@ -30,92 +25,11 @@ std::string UnescapeText(std::string_view text);
 std::vector<std::string> SplitLines(std::string_view text);
 
 // ---------------------------------------------------------------------------
-// Layout in millimetres
-
-// Grid row 0 to grid row 31 of a line measures heightMm, so a stroke from
-// the bottom row to the top row is exactly that long. One pixel of the
-// window's plane is heightMm / (31 * |scale-y|) millimetres, horizontally as
-// vertically: a full-width cell then advances (30 * scale-x + 10) pixels'
-// worth, as in the window.
-struct PlotSize {
-    double heightMm;
-    double pitchMm;  // from one line's grid row 0 to the next line's
-};
-
-inline constexpr double kDefaultHeightMm = 10;
-// Half a grid height of space between lines.
-inline constexpr double kDefaultPitchPerHeight = 1.5;
-// Far beyond any machine; keeps every coordinate a plain finite number.
-inline constexpr double kMaxLengthMm = 100000;
-
-struct PointMm {
-    double x;
-    double y;
-    bool operator==(const PointMm&) const = default;
-};
-
-struct BoxMm {
-    double left;
-    double bottom;
-    double right;
-    double top;
-};
-
-// Pen-down moves without a lift between them.
-struct Polyline {
-    std::size_t line;   // of the text, from 0
-    std::size_t glyph;  // within its line, from 0
-    std::vector<PointMm> points;  // at least two; two equal ones make a dot
-};
-
-// X grows to the right from the left edge of the first cell, Y upward from
-// grid row 0 of the first line; later lines lie below it, at negative Y.
-struct Plot {
-    std::vector<Polyline> polylines;  // in the order the font draws them
-    BoxMm cells;                      // every cell's grid and every stroke
-    BoxMm strokes;                    // the strokes alone; meaningless without any
-    double mmPerPixel;
-};
-
-// Records the pen's lines as polylines in pixels, one glyph at a time. A
-// line that starts where the previous one ended continues its polyline; a
-// move elsewhere, or a new glyph, starts another.
-class PolylineRecorder : public PenTarget {
-public:
-    struct Stroke {
-        std::size_t glyph;
-        std::vector<Pixel> points;
-    };
-
-    void BeginGlyph(std::size_t index, Code code) override;
-    void MoveTo(Pixel to) override;
-    void LineTo(Pixel to) override;
-
-    const std::vector<Stroke>& strokes() const { return strokes_; }
-    // Where each glyph's cell starts: the move that opens it.
-    const std::vector<Pixel>& cellOrigins() const { return origins_; }
-
-private:
-    std::vector<Stroke> strokes_;
-    std::vector<Pixel> origins_;
-    std::size_t glyph_ = 0;
-    Pixel pen_{0, 0};
-    bool opening_ = false;   // the next move is the cell's origin
-    bool drawing_ = false;   // the last stroke is this glyph's and may go on
-};
-
-// Lays the lines out top to bottom and traces every glyph, line after line.
-// `size` must have a positive height and scy must not be 0. A FontError
-// from `glyphs` ends it.
-Plot TracePlot(std::span<const std::vector<Code>> lines, GlyphSource& glyphs, std::int32_t scx, std::int32_t scy,
-               const PlotSize& size);
-
-// ---------------------------------------------------------------------------
 // Machine files
 
 // HPGL: absolute plotter units of 1/40 mm, pen 1, pen up at the end.
 // Throws std::range_error when a point lies beyond 2^30 units of the origin.
-std::string HpglDocument(const Plot& plot);
+std::string HpglDocument(const layout::PageLayout& page);
 
 struct GcodeSettings {
     double feed;          // mm/min, for the lines drawn
@@ -126,16 +40,27 @@ struct GcodeSettings {
 // G-code in millimetres: the comment lines first, then travel as G0 with the
 // pen up and drawing as G1; at the end the pen goes up and back to the
 // origin.
-std::string GcodeDocument(const Plot& plot, const GcodeSettings& settings, std::span<const std::string> comment);
+std::string GcodeDocument(const layout::PageLayout& page, const GcodeSettings& settings,
+                          std::span<const std::string> comment);
 
-// The plot as SVG, its user unit the millimetre and Y downward, one path per
-// glyph in the window's colour. The page holds the cells, or with `fit`
-// only the strokes, and a margin as wide as the window's left of the first
-// cell; `penWidth` is in the window's pixels.
-std::string PlotSvgDocument(const Plot& plot, std::int32_t penWidth, bool fit);
+// What a picture of the page shows, in page millimetres: the page itself,
+// or without a page file the box and a margin as wide as the window's left
+// of the first cell and half the pen, so that no stroke is cut.
+struct PageView {
+    double left;
+    double bottom;
+    double width;
+    double height;
+};
+PageView ViewOf(const layout::PageLayout& page, bool pageFile, std::int32_t penWidth);
 
-// A coordinate as the files write it: at most three decimals (a micrometre),
-// no trailing zeros, no "-0".
-std::string FormatMm(double mm);
+// The pen of block `block` in mm: `penWidth` pixels of the window, at least one.
+double PenMm(const layout::PageLayout& page, std::size_t block, std::int32_t penWidth);
+
+// The page as SVG, its user unit the millimetre and Y downward, one path per
+// glyph in the window's colour, a group per block with its pen.
+std::string PlotSvgDocument(const layout::PageLayout& page, const PageView& view, std::int32_t penWidth);
+
+using layout::FormatMm;
 
 }  // namespace lokvar::cli

@@ -47,6 +47,8 @@ const std::vector<Case> kCases = {
     {"plate.hpgl", {"--font", "@FONT", "--text", "ABC\\nあぁ0.", "--height-mm", "8", "-o", "@OUT"}},
     {"label.gcode", {"--font", "@FONT", "--text", "漢0.\\nぁD", "--height-mm", "5", "--feed", "600", "--pen-up",
                      "M5", "--pen-down", "M3 S1000\\nG4 P0.2", "--scale-x", "7", "-o", "@OUT"}},
+    {"vertical.hpgl", {"--font", "@FONT", "--text", "あぁ0.A\\nA00.", "--direction", "vertical", "--box", "30x40",
+                       "--height-mm", "8", "--tate-chu-yoko", "2", "--align", "center", "-o", "@OUT"}},
     {"sheet.svg", {"--font", "@FONT", "--sheet", "--scale-x", "2", "--scale-y", "2", "--pen", "1", "-o", "@OUT"}},
     {"font.svg", {"export", "@FONT", "-o", "@OUT"}, true},
     {"sample.svg", {"export", "@FONT", "--sample", "AB0漢あ", "-o", "@OUT"}, true},

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -180,7 +181,7 @@ std::vector<Polyline> ReadHpgl(const std::string& hpgl) {
 
 // --- The window's strokes in millimetres, as documented: one pixel is
 // H / (31 * scale-y) mm, the first cell's left edge (column 10) is X = 0,
-// grid row 0 of the first line is Y = 0, and each line lies a pitch below
+// grid row 0 of the last line is Y = 0, and each line lies a pitch below
 // the one before.
 
 struct Layout {
@@ -215,7 +216,8 @@ std::vector<std::pair<Point, Point>> ReferenceSegments(const std::string& font, 
         const std::vector<lokvar::Code> codes =
             lokvar::MakeCodeList(lokvar::EncodeCp932(QString::fromUtf8(layout.lines[i].c_str())), lokvar::LeadByteSet::Cp932());
         lokvar::FontPassReader glyphs(font, codes);
-        MmSegments pen(layout.heightMm / (31.0 * std::abs(layout.scy)), -static_cast<double>(i) * layout.pitchMm);
+        const double line = static_cast<double>(layout.lines.size() - 1 - i);
+        MmSegments pen(layout.heightMm / (31.0 * std::abs(layout.scy)), line * layout.pitchMm);
         lokvar::TraceGlyphs(pen, 0, codes, glyphs, layout.scx, layout.scy);
         all.insert(all.end(), pen.segments.begin(), pen.segments.end());
     }
@@ -340,10 +342,11 @@ TEST(PlotCli, EachLineLiesOnePitchBelowTheOneBefore) {
                 EXPECT_TRUE(Near(polylines[half + i], moved, tolerance))
                     << Describe(polylines[half + i]) << "\nexpected " << Describe(moved);
             }
-            // The origin is the lower left of the first line: A starts on
-            // the cell's left edge, 漢 reaches down to the bottom row.
+            // The origin is the lower left of the text's box, the last
+            // line's: A starts on the cell's left edge, 漢 reaches down to
+            // the bottom row.
             double left = 1e9, bottom = 1e9;
-            for (std::size_t i = 0; i < half; ++i) {
+            for (std::size_t i = half; i < polylines.size(); ++i) {
                 for (const Point& p : polylines[i]) {
                     left = std::min(left, p.x);
                     bottom = std::min(bottom, p.y);
@@ -440,7 +443,7 @@ TEST(PlotCli, SvgInMillimetresHasThePhysicalSize) {
     const Result r = Render({"--font", font, "--text", "A漢\\nB", "--height-mm", "31", "--line-pitch", "40", "-o", svg});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = ReadFile(svg);
-    EXPECT_NE(text.find("width=\"49.6mm\" height=\"75.6mm\" viewBox=\"-2.3 -33.3 49.6 75.6\""), std::string::npos)
+    EXPECT_NE(text.find("width=\"49.6mm\" height=\"75.6mm\" viewBox=\"-2.3 -73.3 49.6 75.6\""), std::string::npos)
         << text;
     EXPECT_NE(text.find("stroke-width=\"0.6\""), std::string::npos);
     const std::string png = dir.path("out.png");
@@ -494,19 +497,17 @@ TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
         {{"--height-mm", "nan", "-o", out}, "'nan' is not a decimal number"},
         {{"--feed", "0", "-o", out}, "--feed must be above 0"},
         {{"--feed", "fast", "-o", out}, "--feed: 'fast' is not a decimal number"},
-        {{"--height-mm", "10", "--line-pitch", "9.5", "-o", out}, "--line-pitch 9.5 is less than the height of 10 mm"},
+        {{"--height-mm", "10", "--line-pitch", "9.5", "-o", out}, "the line pitch of 9.5 mm is less than the height of a line, 10 mm"},
         {{"--line-pitch", "9.99", "-o", hpgl}, "lines would overlap"},  // the default height
         {{"--line-pitch", "-1", "-o", hpgl}, "--line-pitch must be above 0"},
         {{"--format", "dxf", "-o", out}, "--format: 'dxf' is not png, svg, pdf, hpgl or gcode"},
         {{"-o", "-"}, "give --format"},
-        {{"-o", dir.path("out.dxf")}, "must end in .png, .svg, .pdf (sheets only), .hpgl or .plt for HPGL, .gcode or .nc"},
+        {{"-o", dir.path("out.dxf")}, "must end in .png, .svg, .pdf, .hpgl or .plt for HPGL, .gcode or .nc"},
         {{"--feed", "100", "-o", hpgl}, "--feed applies to G-code only"},
         {{"--pen-up", "M5", "-o", svg}, "--pen-up applies to G-code only"},
-        {{"--pen", "2", "-o", out}, "--pen applies to PNG and SVG only"},
-        {{"--fit", "-o", hpgl}, "--fit applies to PNG and SVG only"},
-        {{"--height-mm", "10", "-o", png}, "--height-mm applies to HPGL, G-code and the SVG of a text only"},
-        {{"--line-pitch", "20", "-o", svg}, "give --height-mm too"},
-        {{"--scale-y", "0", "-o", hpgl}, "--scale-y other than 0"},
+        {{"--pen", "2", "-o", out}, "--pen applies to PNG, SVG and PDF only"},
+        {{"--fit", "-o", hpgl}, "--fit crops PNG and SVG pictures only"},
+        {{"--scale-y", "0", "-o", hpgl}, "needs scales of 1 or more"},
         // Several lines need a layout in millimetres.
         {{"--text", "A\\nB", "-o", png}, "holds more than one line"},
         {{"-o", png, "--text-file", two}, "holds more than one line"},
@@ -566,6 +567,190 @@ TEST(PlotCli, TextEscapes) {
         }
         EXPECT_EQ(lines, c.lines);
     }
+}
+
+// --- Pages
+
+// hp2xx's reading of an HPGL file as gnuplot data: a "#PU" point starts a
+// polyline and "#PD" points go on with it. With the window of plotter units
+// and the size given, its numbers are millimetres.
+std::vector<Polyline> Hp2xxPolylines(TempFolder& dir, const std::string& hpgl, double widthMm, double heightMm) {
+    const std::string gpt = dir.path("hp2xx.gpt");
+    const Result r = RunProgram("hp2xx", {"-q", "-m", "gpt", "-x", "0", "-X", std::to_string(widthMm * 40), "-y", "0",
+                                          "-Y", std::to_string(heightMm * 40), "-w", std::to_string(widthMm), "-h",
+                                          std::to_string(heightMm), "-f", gpt, hpgl});
+    EXPECT_EQ(r.status, 0) << "hp2xx (installed by tools/setup): " << r.err;
+    std::vector<Polyline> polylines;
+    std::string command;
+    for (const std::string& line : Lines(ReadFile(gpt))) {
+        if (line.empty()) continue;
+        if (line[0] == '#') {
+            command = line;
+            continue;
+        }
+        std::istringstream numbers(line);
+        Point p{};
+        numbers >> p.x >> p.y;
+        if (command == "#PU") polylines.emplace_back();
+        if (command == "#PU" || command == "#PD") polylines.back().push_back(p);
+    }
+    return polylines;
+}
+
+// The postcard of examples/: every format draws the same strokes, all on the
+// page, each block's inside the box the page file gives it.
+TEST(PlotCli, PostcardPageInEveryFormat) {
+    TempFolder dir;
+    const std::string card = std::string(LOKVAR_EXAMPLES) + "/postcard/postcard.json";
+    const std::vector<std::string> args{"--font", LOKVAR_FONT_FILE, "--layout", card};
+    for (const char* ending : {"svg", "hpgl", "gcode", "pdf", "png"}) {
+        const Result r = Render(Args(args, {"-o", dir.path(std::string("card.") + ending)}));
+        ASSERT_EQ(r.status, 0) << ending << ": " << r.err;
+    }
+    const Gcode g = ReadGcode(ReadFile(dir.path("card.gcode")), "G0 Z5", "G1 Z0", 1000);
+    EXPECT_EQ(g.faults, std::vector<std::string>{});
+    ASSERT_GT(g.polylines.size(), 100u);
+    for (const Polyline& p : g.polylines) {
+        for (const Point q : p) {
+            EXPECT_TRUE(q.x >= 0 && q.x <= 100 && q.y >= 0 && q.y <= 148) << q.x << ", " << q.y;
+        }
+    }
+    const std::string svg = ReadFile(dir.path("card.svg"));
+    EXPECT_NE(svg.find("width=\"100mm\" height=\"148mm\" viewBox=\"0 -148 100 148\""), std::string::npos);
+    ExpectSamePolylines(SvgPolylines(svg), g.polylines, 1e-9);
+    // hp2xx starts a new polyline after a step that rounds to no length in
+    // plotter units: held against the G-code line by line, such steps left out.
+    const auto segments = [](const std::vector<Polyline>& polylines, double tolerance) {
+        std::vector<Polyline> out;
+        for (const Polyline& p : polylines) {
+            for (std::size_t i = 1; i < p.size(); ++i) {
+                if (std::abs(p[i].x - p[i - 1].x) > tolerance || std::abs(p[i].y - p[i - 1].y) > tolerance) {
+                    out.push_back({p[i - 1], p[i]});
+                }
+            }
+        }
+        return out;
+    };
+    ExpectSamePolylines(segments(Hp2xxPolylines(dir, dir.path("card.hpgl"), 100, 148), 0.013),
+                        segments(g.polylines, 0.013), 0.0126);
+
+    // A group of strokes per block, inside its box: x, y, width, height.
+    const double boxes[][4] = {{64, 18, 30, 110}, {40, 20, 16, 96}, {6, 6, 24, 72}};
+    std::vector<std::string> groups;
+    for (auto at = svg.find("<g "); at != std::string::npos; at = svg.find("<g ", at + 1)) {
+        groups.push_back(svg.substr(at, svg.find("</g>", at) - at));
+    }
+    ASSERT_EQ(groups.size(), 3u);
+    for (std::size_t b = 0; b < 3; ++b) {
+        SCOPED_TRACE("block " + std::to_string(b + 1));
+        const std::vector<Polyline> strokes = SvgPolylines(groups[b]);
+        EXPECT_GT(strokes.size(), 10u);
+        double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+        for (const Polyline& p : strokes) {
+            for (const Point q : p) {
+                left = std::min(left, q.x);
+                right = std::max(right, q.x);
+                bottom = std::min(bottom, q.y);
+                top = std::max(top, q.y);
+            }
+        }
+        const auto [x, y, w, h] = boxes[b];
+        EXPECT_GE(left, x);
+        EXPECT_LE(right, x + w);
+        EXPECT_GE(bottom, y);
+        EXPECT_LE(top, y + h);
+        // Vertical columns start at the box's right edge.
+        EXPECT_GT(right, x + w - 2);
+    }
+
+    // The PDF page and the preview are the page, its edge drawn.
+    const Result info = RunProgram("pdfinfo", {dir.path("card.pdf")});
+    EXPECT_NE(info.out.find("Page size:       284 x 419 pts"), std::string::npos) << info.out;  // 100 x 148 mm
+    const QImage preview = LoadPicture(dir.path("card.png"));
+    EXPECT_NEAR(static_cast<double>(preview.height()) / preview.width(), 1.48, 0.002);
+    EXPECT_EQ(qGray(preview.pixel(preview.width() / 2, 0)), qGray(preview.pixel(0, preview.height() / 2)));
+    EXPECT_LT(qGray(preview.pixel(preview.width() / 2, 0)), 200) << "the page's edge";
+    EXPECT_EQ(preview.pixel(preview.width() / 4, preview.height() / 4), qRgb(255, 255, 255));
+}
+
+// Without a page file the origin is the lower left of the box: a vertical
+// block in a box starts at the right edge, its first character at the top.
+TEST(PlotCli, ABoxPutsTheOriginAtItsLowerLeft) {
+    TempFolder dir;
+    const std::string hpgl = dir.path("box.hpgl");
+    const Result r = Render({"--font", LOKVAR_FONT_FILE, "--text", "一二三四", "--box", "25x35", "--direction",
+                             "vertical", "--height-mm", "10", "-o", hpgl});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<Polyline> strokes = Hp2xxPolylines(dir, hpgl, 25, 35);
+    // 一 is one stroke across the top cell of the right column; three
+    // cells fill a column, and 四 goes on at the top of the next one, 15 mm
+    // to the left.
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_GT(strokes.front().front().y, 25);
+    EXPECT_GT(strokes.front().front().x, 15);
+    EXPECT_LT(strokes.back().front().x, 10);
+    EXPECT_GT(strokes.back().front().y, 25);
+}
+
+TEST(PlotCli, BadLayoutsAreNamedAndWriteNothing) {
+    TempFolder dir;
+    const std::string out = dir.path("out.hpgl");
+    const std::string notJson = dir.write("bad.json", "{\"width\": 100,");
+    const std::string unknown =
+        dir.write("unknown.json", R"({"width": 100, "height": 148, "blocks": [{"text": "a", "colour": "red"}]})");
+    const std::string missing =
+        dir.write("missing.json", R"({"width": 100, "height": 148, "blocks": [{"text-file": "none.txt"}]})");
+    const std::string small = dir.write(
+        "small.json", R"({"width": 100, "height": 148, "blocks": [{"text": "a", "box": [5, 5], "height-mm": 10}]})");
+    const std::string size = dir.write(
+        "size.json", R"({"width": 100, "height": 148, "blocks": [{"text": "a"}, {"text": "b", "height-mm": -3}]})");
+    const std::string outside = dir.write(
+        "outside.json", R"({"width": 100, "height": 148, "blocks": [{"text": "漢字", "x": 90, "y": 10}]})");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--text", "漢字", "--box", "5x5"}, 2, "the 5 x 5 mm box is smaller than one cell, 9.355 x 10 mm"},
+        {{"--text", "漢字", "--box", "30x5", "--direction", "vertical"}, 2, "smaller than one cell, 10 x 10 mm"},
+        {{"--text", "漢字", "--box", "60"}, 2, "--box: '60' is not WxH in millimetres"},
+        {{"--text", "漢字", "--box", "0x20"}, 2, "--box: both sides must be above 0"},
+        {{"--text", "漢字", "--height-mm", "0"}, 2, "--height-mm must be above 0"},
+        {{"--text", "漢字", "--cap-height-mm", "200000"}, 2, "--cap-height-mm must be above 0 and at most 100000"},
+        {{"--text", "漢字", "--line-pitch", "5"}, 2, "the line pitch of 5 mm is less than the height of a line"},
+        {{"--text", "漢字", "--direction", "diagonal"}, 2, "--direction: 'diagonal' is not horizontal or vertical"},
+        {{"--text", "漢字", "--align", "left"}, 2, "--align: 'left' is not start, center, end or justify"},
+        {{"--text", "漢字", "--tate-chu-yoko", "5", "--direction", "vertical"}, 2, "runs of 1 to 4 digits, not 5"},
+        {{"--text", "漢字", "--tate-chu-yoko", "2"}, 2, "--tate-chu-yoko applies to --direction vertical only"},
+        {{"--text", "漢字", "--fit", "shrink"}, 2, "--fit shrink makes the text fit a --box"},
+        {{"--text", "漢字", "--height-mm", "5", "--cap-height-mm", "4"}, 2, "not both"},
+        {{"--text", "漢字", "--scale-x", "-5"}, 2, "needs scales of 1 or more"},
+        {{"--layout", notJson}, 1, "the page file '" + notJson + "': not JSON"},
+        {{"--layout", unknown}, 1, "the page file '" + unknown + "', block 1: unknown key \"colour\""},
+        {{"--layout", missing}, 1, "block 1: cannot read the text file '" + dir.path("none.txt") + "'"},
+        {{"--layout", dir.path("none.json")}, 1, "cannot read the page file '" + dir.path("none.json") + "'"},
+        {{"--layout", small}, 1, "the 5 x 5 mm box is smaller than one cell"},
+        {{"--layout", size}, 1, "block 2: \"height-mm\" must be a number above 0 and at most 100000, not -3"},
+        {{"--layout", outside}, 1, "the text reaches outside the 100 x 148 mm page"},
+        {{"--text", "一二三四五六七八九十\\n一二三", "--box", "30x10", "--height-mm", "10"}, 1,
+         "7 characters of paragraph 1 and 3 characters of the paragraphs after it do not fit the 30 x 10 mm box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result r = Render(Args(Args({"--font", LOKVAR_FONT_FILE}, c.args), {"-o", out}));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // With --overflow clip what fits is drawn, and what does not is named.
+    const Result clipped = Render({"--font", LOKVAR_FONT_FILE, "--text", "一二三四五六七八九十", "--box", "30x10",
+                                   "--height-mm", "10", "--overflow", "clip", "-o", out});
+    EXPECT_EQ(clipped.status, 0);
+    EXPECT_NE(clipped.err.find("warning: 7 characters of paragraph 1 do not fit the 30 x 10 mm box, left out"),
+              std::string::npos)
+        << clipped.err;
+    EXPECT_EQ(ReadHpgl(ReadFile(out)).size(), 6u) << "一二三, of one, two and three strokes";
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "pagepicture.h"
+
+#include "render.h"
+
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lokvar::cli {
+namespace {
+
+constexpr QRgb kFrameColor = qRgb(160, 160, 160);
+
+// Paints the page with `scale` device units to the millimetre, the view's
+// upper left at the device's origin.
+void PaintPage(QPainter& painter, const layout::PageLayout& page, bool pageFile, const PageView& view,
+               std::int32_t penWidth, double scale, double frameWidth) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto at = [&](layout::PointMm p) {
+        return QPointF((p.x - view.left) * scale, (view.bottom + view.height - p.y) * scale);
+    };
+    QPen frame{QColor(kFrameColor)};
+    frame.setWidthF(frameWidth);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    if (pageFile) {
+        const double inset = frameWidth / 2;
+        painter.drawRect(
+            QRectF(at({0, page.size.height}), at({page.size.width, 0})).adjusted(inset, inset, -inset, -inset));
+    } else {
+        // Without a page the box is the page; what hangs out of it, or a
+        // turned box, shows beside its edge.
+        for (const layout::BlockResult& block : page.blocks) {
+            QPolygonF box;
+            for (const layout::PointMm corner : block.corners) box << at(corner);
+            painter.drawPolygon(box);
+        }
+    }
+    for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+        QPen pen{QColor(kStrokeColor)};
+        pen.setWidthF(PenMm(page, b, penWidth) * scale);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        for (const layout::PlacedGlyph& glyph : page.glyphs) {
+            if (glyph.block != b) continue;
+            for (const auto& points : glyph.polylines) {
+                QPolygonF line;
+                for (const layout::PointMm p : points) line << at(p);
+                // A line of no length is a dot, which a polyline would not draw.
+                if (std::all_of(line.begin(), line.end(), [&](const QPointF& q) { return q == line.front(); })) {
+                    painter.drawPoint(line.front());
+                } else {
+                    painter.drawPolyline(line);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QImage PagePreview(const layout::PageLayout& page, bool pageFile, const PageView& view, std::int32_t penWidth,
+                   std::int64_t pixelLimit) {
+    double scale = page.blocks.empty() ? 10 : 1 / page.blocks.front().mmPerPixel;
+    const double pixels = view.width * view.height * scale * scale;
+    if (pixels > static_cast<double>(pixelLimit)) scale *= std::sqrt(static_cast<double>(pixelLimit) / pixels);
+    const int width = std::max(1, static_cast<int>(std::floor(view.width * scale)));
+    const int height = std::max(1, static_cast<int>(std::floor(view.height * scale)));
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    image.fill(kBackground);
+    QPainter painter(&image);
+    // A fifth of a millimetre, as a pencil line, and at least a pixel.
+    PaintPage(painter, page, pageFile, view, penWidth, scale, std::max(1.0, 0.2 * scale));
+    return image;
+}
+
+bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, bool pageFile, const PageView& view,
+                  std::int32_t penWidth, const QString& title) {
+    // A device unit of a hundredth of a millimetre keeps the strokes as
+    // fine as the machine files.
+    constexpr double kUnitsPerMm = 100;
+    QPdfWriter writer(&device);
+    writer.setResolution(static_cast<int>(std::lround(25.4 * kUnitsPerMm)));
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("lokvar-render"));
+    writer.setPageSize(QPageSize(QSizeF(view.width, view.height), QPageSize::Millimeter, QString(),
+                                 QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&writer)) return false;
+    PaintPage(painter, page, pageFile, view, penWidth, kUnitsPerMm, 0.2 * kUnitsPerMm);
+    return painter.end();
+}
+
+}  // namespace lokvar::cli

@@ -1,0 +1,152 @@
+// Text set in boxes on a page, in millimetres, for plotters, engravers and
+// machines: paragraphs broken into lines (linebreak.h) or columns, each
+// glyph the window's strokes scaled to millimetres, placed, turned or moved
+// for vertical writing (orientation.h), and the block mirrored or rotated.
+//
+//     layout::Page page;
+//     page.blocks.push_back({U"吾輩は猫である。名前はまだ無い。", layout::SizeMm{40, 30}});
+//     page.blocks[0].style.direction = layout::Direction::Vertical;
+//     FontPassReader glyphs("font.txt", layout::CodesOf(page));
+//     const layout::PageLayout result = layout::LayOutPage(page, glyphs);
+//     for (const layout::PlacedGlyph& g : result.glyphs) ...  // polylines in page mm
+//
+// The geometry is the window's: a glyph's strokes come from DrawGlyph in
+// pixels at the scales given and become millimetres with a single factor,
+// grid height / (31 x scale-y), across as well as up, so the X/Y scale ratio
+// and the gaps between cells are those the window draws.
+#pragma once
+
+#include "linebreak.h"
+
+#include "code.h"
+#include "fontfile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lokvar::layout {
+
+inline constexpr double kDefaultHeightMm = 10;
+// Half a grid height of space between lines.
+inline constexpr double kDefaultPitchPerHeight = 1.5;
+// Far beyond any machine; keeps every coordinate a plain finite number.
+inline constexpr double kMaxLengthMm = 100000;
+// Shrinking to fit stops at this grid height.
+inline constexpr double kMinHeightMm = 0.1;
+// --tate-chu-yoko takes runs of up to this many digits.
+inline constexpr int kMaxTateChuYoko = 4;
+
+struct PointMm {
+    double x;
+    double y;
+    bool operator==(const PointMm&) const = default;
+};
+
+struct SizeMm {
+    double width;
+    double height;
+};
+
+enum class Direction { Horizontal, Vertical };
+enum class Overflow { Error, Clip };
+
+struct BlockStyle {
+    Direction direction = Direction::Horizontal;
+    Align align = Align::Start;
+    // The 32-row grid: a stroke from row 0 to row 31 is this long.
+    double heightMm = kDefaultHeightMm;
+    // Instead: the height of the font's H, from its lowest to its highest
+    // stroke.
+    std::optional<double> capHeightMm;
+    // From one line's grid row 0 to the next line's, or from one column's
+    // centre to the next one's; 1.5 x the grid height when not given.
+    std::optional<double> linePitchMm;
+    double trackingMm = 0;  // added to every advance
+    bool shrink = false;    // a smaller size until the text fits the box
+    Overflow overflow = Overflow::Error;
+    bool hangingPunctuation = false;
+    // In vertical writing, runs of 1 to this many half-width digits stand
+    // upright side by side in one cell; 0 turns them with the Latin.
+    int tateChuYoko = 0;
+    // Half-width glyphs advance by their strokes' width and a gap.
+    bool proportional = false;
+    bool mirror = false;     // left and right swapped, about the box's centre
+    double rotateDeg = 0;    // counter-clockwise, about the box's centre
+    std::int32_t scx = 5;    // the window's scales: 1 or more
+    std::int32_t scy = 5;
+};
+
+struct Block {
+    std::u32string text;        // paragraphs apart at LF, CR LF or CR
+    std::optional<SizeMm> box;  // none: the text's own extent, lines as broken
+    PointMm position{0, 0};     // the box's lower left on the page
+    BlockStyle style;
+};
+
+struct Page {
+    std::optional<SizeMm> size;  // none: the first block's box and all it draws
+    std::vector<Block> blocks;
+};
+
+// One glyph as drawn: which it is and its strokes where they lie. A plain
+// record, so that later passes (travel, statistics) can reorder them.
+struct PlacedGlyph {
+    std::size_t block;
+    std::size_t line;   // line, or column, within the block, from 0
+    std::size_t glyph;  // within its line, from 0
+    char32_t character;
+    Code code;
+    // Pen-down moves without a lift, in page millimetres: X right, Y up,
+    // the origin at the page's lower left. A stroke that starts where the
+    // previous one ended continues it; two equal points make a dot.
+    std::vector<std::vector<PointMm>> polylines;
+};
+
+struct BlockResult {
+    double heightMm;    // the grid height as set, after any shrinking
+    double pitchMm;
+    double mmPerPixel;  // one pixel of the window
+    PointMm corners[4]; // the box on the page: lower left, lower right, upper right, upper left before turning
+    std::string leftOver;  // with Overflow::Clip: what did not fit, else empty
+};
+
+struct PageLayout {
+    SizeMm size;  // the page
+    std::vector<PlacedGlyph> glyphs;  // block after block, in writing order
+    std::vector<BlockResult> blocks;
+};
+
+// A page that cannot be set: settings that make no sense (Kind::Settings:
+// a box smaller than a cell, columns that overlap) or a text that does not
+// fit (Kind::Fit). what() names the block when there are several.
+class LayoutError : public std::runtime_error {
+public:
+    enum class Kind { Settings, Fit };
+    LayoutError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
+};
+
+// The code a character is drawn with: the code it types as, or "?".
+Code CodeOf(char32_t c);
+
+// The paragraphs of a text, apart at LF, CR LF or CR.
+std::vector<std::u32string> Paragraphs(std::u32string_view text);
+
+// The codes whose glyphs LayOutPage looks up, for a FontPassReader.
+std::vector<Code> CodesOf(const Page& page);
+
+// Throws LayoutError, and FontError from `glyphs`.
+PageLayout LayOutPage(const Page& page, GlyphSource& glyphs);
+
+// A length as messages and files write it: at most three decimals, no
+// trailing zeros, no "-0".
+std::string FormatMm(double mm);
+
+}  // namespace lokvar::layout

@@ -1,0 +1,69 @@
+// Where a line may break: Unicode's line breaking (UAX #14, as Qt's
+// QTextBoundaryFinder implements it) with the Japanese rules on top, and
+// the greedy filling of lines with what fits.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace lokvar::layout {
+
+// One entry per position of `text`, from before its first code point to
+// after its last: whether a line may break there. Position 0 is never a
+// break; the end always is.
+std::vector<bool> UnicodeLineBreaks(std::u32string_view text);
+
+// Characters Japanese text keeps off the start of a line: closing brackets
+// and quotes, 、。，．・：；？！ and their half-width forms, the prolonged
+// sound mark, small kana and the iteration marks 々ゝゞヽヾ.
+bool MayNotStartLine(char32_t c);
+// Opening brackets and quotes, kept off the end of a line.
+bool MayNotEndLine(char32_t c);
+// 、。，． may hang past the end of a full line.
+bool MayHang(char32_t c);
+// Spaces that vanish at the end of a line.
+bool IsSpace(char32_t c);
+
+// UnicodeLineBreaks with the Japanese rules: no break before a character
+// that may not start a line, nor after one that may not end it.
+std::vector<bool> JapaneseLineBreaks(std::u32string_view text);
+
+// What the line filler needs of each piece of a paragraph, along the line.
+struct LineItem {
+    double advance = 0;         // to the next item's start
+    double extent = 0;          // what the item itself covers from its start
+    bool breakBefore = false;   // a line may start with this item
+    bool space = false;         // vanishes at the end of a line
+    bool hangs = false;         // may hang past the end of a full line
+    bool stretchBefore = false; // justification may widen the gap before it
+};
+
+struct LineSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;      // past the last item, trailing spaces included
+    std::size_t drawnEnd = 0; // past the last item that is not a trailing space
+    bool hanging = false;     // the item before drawnEnd reaches past the line's end
+};
+
+// Measured from a line's start: where its last drawn item ends.
+double LineLength(std::span<const LineItem> items, const LineSpan& line);
+
+// Fills lines of `length` greedily: each line ends at the last break that
+// fits; trailing spaces take no room; with `hanging`, one hanging item may
+// reach past the end. Where no break fits (a word longer than a line) the
+// line breaks after the last item that fits, and at least one item goes on
+// every line. An empty paragraph is one empty line.
+std::vector<LineSpan> FillLines(std::span<const LineItem> items, double length, bool hanging);
+
+enum class Align { Start, Center, End, Justify };
+
+// Where each item of `line` starts, from the line's start (one entry per
+// item from begin to drawnEnd). Justify widens the gaps that allow it
+// evenly until the line (without a hanging item) fills `length`; the last
+// line of a paragraph, and a line without such gaps, stay at the start.
+std::vector<double> PlaceLine(std::span<const LineItem> items, const LineSpan& line, double length, Align align,
+                              bool lastOfParagraph);
+
+}  // namespace lokvar::layout
