@@ -2,7 +2,6 @@
 // as SVG strokes, or as a sheet of every glyph of a font.
 // For plotters and machines, lines of text in millimetres as HPGL, G-code
 // or SVG.
-#include "runfiles.h"
 #include "options.h"
 #include "plot.h"
 #include "sheet.h"
@@ -10,9 +9,8 @@
 #include "svg.h"
 
 #include "cp932.h"
+#include "files.h"
 #include "render.h"
-
-#include <QBuffer>
 
 #include <algorithm>
 #include <functional>
@@ -26,6 +24,13 @@ using namespace lokvar::cli;
 
 constexpr char kProgram[] = "lokvar-render";
 
+// What a run cannot do with what it was given (a sheet too large for an
+// image, say): exit status 1. what() is the whole message, in English.
+class RunError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Far more than a line of text can be; what is larger is a mistake, such
 // as a device that never ends.
 constexpr std::size_t kTextFileLimit = 16 * 1024 * 1024;
@@ -33,7 +38,7 @@ constexpr std::size_t kTextFileLimit = 16 * 1024 * 1024;
 constexpr std::int64_t kImagePixelLimit = 48'000'000;
 
 std::string ReadTextFile(const std::string& path) {
-    QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path, "text file", kTextFileLimit));
+    QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path, kTextFileLimit));
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     if (bytes.endsWith("\r\n")) {
         bytes.chop(2);
@@ -56,18 +61,9 @@ std::string Cp932Text(const Options& options) {
     return bytes;
 }
 
-// `path` "-" is standard output, which gets the whole document at once,
-// made before the first byte goes out, so that a failure leaves it empty too.
 void WriteOutput(const std::string& path, const std::function<bool(QIODevice&)>& write) {
-    if (path != "-") {
-        OutputFile file(path);
-        file.Commit(write(file.device()));
-        return;
-    }
-    QBuffer buffer;
-    if (!buffer.open(QIODevice::WriteOnly) || !write(buffer)) throw RunError("cannot make the output");
-    std::cout.write(buffer.data().constData(), buffer.data().size());
-    if (!std::cout.flush()) throw RunError("cannot write to standard output");
+    OutputFile file(path);
+    file.Commit(write(file.device()));
 }
 
 void WritePng(const std::string& path, const QImage& picture) {
@@ -225,6 +221,17 @@ void RenderSheet(const Options& options) {
     WriteText(options.output, SheetSvg(sheet, pages));
 }
 
+// Checked before anything is read or written: the run would destroy its
+// own input.
+void RefuseOutputOverInput(const Options& options) {
+    if (options.listPages) return;
+    for (const std::optional<std::string>& input : {std::optional(options.fontPath), options.textFile}) {
+        if (input && SameFile(options.output, *input)) {
+            throw UsageError("the output " + Shown(options.output) + " is the same file as the input " + Shown(*input));
+        }
+    }
+}
+
 int Fail(const std::string& message) {
     std::cerr << kProgram << ": " << message << '\n';
     return 1;
@@ -245,6 +252,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         const Options& options = command.options;
+        RefuseOutputOverInput(options);
         if (options.sheet) {
             RenderSheet(options);
         } else {
@@ -257,6 +265,8 @@ int main(int argc, char** argv) {
         // The core's words name the cause; the rest is ours.
         return Fail("cannot read the font " + Shown(command.options.fontPath) + ": \"" + e.what() + "\"");
     } catch (const RunError& e) {
+        return Fail(e.what());
+    } catch (const FileError& e) {
         return Fail(e.what());
     } catch (const std::bad_alloc&) {
         return Fail("out of memory");

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "runfiles.h"
+#include "files.h"
 #include "plot.h"
 #include "settings.h"
 

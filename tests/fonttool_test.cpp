@@ -482,14 +482,15 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         {{"import", d + "count.jhf", "-o", out}, d + "count.jhf:2: columns 6 to 8 hold no pair count: ' x9'"},
         {{"import", d + "bytes.jhf", "-o", out}, d + "bytes.jhf:2: a coordinate is not a printable character"},
         {{"import", d + "notes.txt", "-o", out}, d + "notes.txt: neither an SVG font nor a Hershey .jhf file"},
-        {{"import", d + "huge.svg", "-o", out}, d + "huge.svg: larger than 64 MB"},
-        {{"import", d + "missing.jhf", "-o", out}, d + "missing.jhf: No such file or directory"},
-        {{"import", d + "good.jhf", "-o", d + "folder"}, "cannot write " + d + "folder"},
-        {{"export", d + "missing.txt", "-o", svgOut}, d + "missing.txt: No such file or directory"},
-        {{"export", d + "folder", "-o", svgOut}, d + "folder: a folder, not a file"},
-        {{"export", d + "huge.txt", "-o", svgOut}, d + "huge.txt: larger than 64 MB"},
-        {{"export", d + "font.txt", "-o", d + "none/font.svg"}, "cannot write " + d + "none/font.svg"},
-        {{"export", d + "font.txt", "--sample", "A", "-o", d + "folder"}, "cannot write " + d + "folder"},
+        {{"import", d + "huge.svg", "-o", out}, "cannot read '" + d + "huge.svg': larger than 64 MB"},
+        {{"import", d + "missing.jhf", "-o", out}, "cannot read '" + d + "missing.jhf': No such file or directory"},
+        {{"import", d + "good.jhf", "-o", d + "folder"}, "cannot write '" + d + "folder': Is a directory"},
+        {{"export", d + "missing.txt", "-o", svgOut}, "cannot read '" + d + "missing.txt': No such file or directory"},
+        {{"export", d + "folder", "-o", svgOut}, "cannot read '" + d + "folder': Is a directory"},
+        {{"export", d + "huge.txt", "-o", svgOut}, "cannot read '" + d + "huge.txt': larger than 64 MB"},
+        {{"export", d + "font.txt", "-o", d + "none/font.svg"},
+         "cannot write '" + d + "none/font.svg': No such file or directory"},
+        {{"export", d + "font.txt", "--sample", "A", "-o", d + "folder"}, "cannot write '" + d + "folder': Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
