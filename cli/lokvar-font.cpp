@@ -64,9 +64,16 @@ import IN -o FONT.txt
     are written in code order, after comment lines naming the source and
     carrying its licence note.
 
-  -o, --output OUT  the file to write, whole or not at all
+  -o, --output OUT  the file to write, - for standard output
   -h, --help        show this help
       --version     show the version
+
+IN and FONT may be - for standard input. A regular output file is written
+whole or not at all: a run cut short leaves the old file and at most
+.OUT.tmp beside it, which the next run removes. A link is followed, and the
+file it names replaced. A device or a named pipe (/dev/null, a terminal) is
+written into, not replaced, once the output is whole. An output that is the
+input, under any name, is a usage error.
 
 Exit status: 0 done, 1 input or output error, 2 usage error.
 

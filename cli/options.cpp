@@ -27,7 +27,7 @@ millimetres, as HPGL, G-code or SVG.
   --text TEXT         the text to draw (UTF-8); \n (backslash, n) breaks the
                       line and \\ stands for one backslash; any other
                       backslash is drawn as it is
-  --text-file FILE    read the text from FILE (UTF-8)
+  --text-file FILE    read the text from FILE (UTF-8), - for standard input
   --sheet             draw every record of the font instead, on pages of
                       labelled cells (see Sheets below)
   --page N            only page N of the sheet
@@ -80,8 +80,14 @@ at the end the pen up and back to X0 Y0. The pen width and --fit apply to
 PNG and SVG only; an SVG in mm scales the pen with the strokes.
 
 The SVG holds the same strokes as the PNG: one path per glyph, red, round
-caps and joins, stroke-width the pen width. An output file is written whole
-or not at all.
+caps and joins, stroke-width the pen width.
+
+Output: a regular file is written whole or not at all; a run cut short
+leaves the old file and at most .OUT.tmp beside it, which the next run
+removes. A link is followed, and the file it names replaced. A device or a
+named pipe (/dev/null, a terminal) is written into, not replaced, once the
+output is whole. An output that is the font or the text file, under any
+name, is a usage error.
 
 Sheets: a page for each high byte of the codes (the half-width codes 00xx,
 then each JIS row), sixteen cells to a line, each code in the column of its
