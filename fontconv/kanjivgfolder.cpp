@@ -101,7 +101,7 @@ ImportedFont ImportKanjiVgFolder(const std::string& path) {
         if (const std::optional<char32_t> c = CodePointOf(name)) {
             files.emplace(*c, it->path());
         } else if (name.ends_with(".svg")) {
-            unnamed.push_back(name);  // such as KanjiVG's variants, "04e00-Kaisho.svg"
+            unnamed.push_back(Escaped(name));  // such as KanjiVG's variants, "04e00-Kaisho.svg"
         }
     }
     if (error) throw InputError(SystemReason(error.value()));

@@ -379,14 +379,15 @@ TEST(ImportKanjiVg, FilesByCodePoint) {
     drawing("4e8c.svg", across + across);           // 二, four digits
     drawing("00041.svg", down);                     // A: half-width
     drawing("20b9f.svg", down);                     // 𠮟: no code
-    drawing("04e00-Kaisho.svg", down);              // a variant
+    drawing("04e00-Kaisho\x1B[1m.svg", down);      // a variant, its name shown escaped
     drawing("06717.svg", across);                   // 朗, also drawing its compatibility form U+F929
     dir.write("drawings/04e00.json", "{}");         // not a drawing
 
     const std::string font = dir.path("font.txt");
     Result r = Tool({"import", folder, "-o", font});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("warning: 1 file left out, not named by a code point: 04e00-Kaisho.svg"), std::string::npos)
+    EXPECT_NE(r.err.find("warning: 1 file left out, not named by a code point: 04e00-Kaisho\\x1B[1m.svg"),
+              std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("warning: 1 file left out, for characters that code page 932 cannot hold: U+20B9F 𠮟"),
               std::string::npos)
