@@ -80,13 +80,13 @@ Fd Open(const std::string& path, int flags, mode_t mode = 0) {
 std::string Named(const std::string& path, const char* stream) { return path == kStandard ? stream : Shown(path); }
 
 FileError ReadError(const std::string& path, int err, const std::string& reason = {}) {
-    return FileError("cannot read " + Named(path, "standard input") + ": " + (reason.empty() ? SystemReason(err) : reason),
-                     err);
+    const std::string why = reason.empty() ? SystemReason(err) : reason;
+    return FileError("cannot read " + Named(path, "standard input") + ": " + why, err);
 }
 
 FileError WriteError(const std::string& path, int err, const std::string& reason = {}) {
-    return FileError("cannot write " + Named(path, "standard output") + ": " + (reason.empty() ? SystemReason(err) : reason),
-                     err);
+    const std::string why = reason.empty() ? SystemReason(err) : reason;
+    return FileError("cannot write " + Named(path, "standard output") + ": " + why, err);
 }
 
 std::string LimitText(std::uint64_t limit) {
@@ -399,9 +399,8 @@ void OutputFile::Commit(bool made) {
     if (s.direct >= 0) {
         if (!made) throw WriteError(s.path, EIO);
         const QByteArray& bytes = s.buffer.data();
-        if (const int err = WriteAll(s.direct, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-            throw WriteError(s.path, err);
-        }
+        const std::string_view whole(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (const int err = WriteAll(s.direct, whole)) throw WriteError(s.path, err);
         if (s.ownedDirect.valid()) {
             if (const int err = s.ownedDirect.close()) throw WriteError(s.path, err);
         }

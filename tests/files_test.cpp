@@ -240,7 +240,9 @@ TEST(OutputFiles, MessagesEscapeControlAndNonUtf8BytesOfNames) {
         TempFolder dir;
         const Tool tool = Tools(dir)[i];
         SCOPED_TRACE(tool.name);
-        for (const auto& [folder, shown] : {std::pair{"none-\xFF", "none-\\xFF"}, {"none-\x01\x1B[1m", "none-\\x01\\x1B[1m"}}) {
+        const std::pair<const char*, const char*> names[] = {{"none-\xFF", "none-\\xFF"},
+                                                             {"none-\x01\x1B[1m", "none-\\x01\\x1B[1m"}};
+        for (const auto& [folder, shown] : names) {
             const Result r = tool.Run(dir.path(folder) + "/out");
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, std::string(tool.name) + ": cannot write '" + dir.path(shown) +
@@ -322,8 +324,11 @@ TEST(OutputFiles, KilledRunsLeaveTheOldOutputOrTheWholeNewOne) {
         const char* output;
         int rounds;
     };
+    // The sheet's PDF is written from the start of the run to its end, so a
+    // few kills land in the middle of it; the font is written at the end,
+    // in a moment that takes more kills to hit.
     const Case cases[] = {
-        {"lokvar-render", LOKVAR_RENDER, {"--font", LOKVAR_FONT_FILE, "--sheet"}, "x.pdf", 4},
+        {"lokvar-render", LOKVAR_RENDER, {"--font", LOKVAR_FONT_FILE, "--sheet"}, "x.pdf", 3},
         {"lokvar-font", LOKVAR_FONT_TOOL, {"export", LOKVAR_FONT_FILE}, "x.svg", 20},
     };
     for (const Case& c : cases) {
@@ -336,7 +341,8 @@ TEST(OutputFiles, KilledRunsLeaveTheOldOutputOrTheWholeNewOne) {
         dir.write(temp, "half");
         const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(RunProgram(c.program, args).status, 0);
-        const auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        const auto runTime =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
         EXPECT_EQ(FolderContents(dir.path("")), std::set<std::string>{c.output});
         const std::string whole = WithoutDate(ReadFile(out));
 

@@ -491,7 +491,8 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         {{"export", d + "huge.txt", "-o", svgOut}, "cannot read '" + d + "huge.txt': larger than 64 MB"},
         {{"export", d + "font.txt", "-o", d + "none/font.svg"},
          "cannot write '" + d + "none/font.svg': No such file or directory"},
-        {{"export", d + "font.txt", "--sample", "A", "-o", d + "folder"}, "cannot write '" + d + "folder': Is a directory"},
+        {{"export", d + "font.txt", "--sample", "A", "-o", d + "folder"},
+         "cannot write '" + d + "folder': Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
