@@ -4,12 +4,10 @@
 #include "sample.h"
 
 #include "arguments.h"
-#include "runfiles.h"
 #include "cp932.h"
+#include "files.h"
 #include "settings.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <sys/stat.h>
@@ -26,7 +24,6 @@ namespace {
 using namespace lokvar;
 using namespace lokvar::fontconv;
 using cli::ArgumentReader;
-using cli::Shown;
 using cli::UsageError;
 
 constexpr char kProgram[] = "lokvar-font";
@@ -67,9 +64,16 @@ import IN -o FONT.txt
     are written in code order, after comment lines naming the source and
     carrying its licence note.
 
-  -o, --output OUT  the file to write, whole or not at all
+  -o, --output OUT  the file to write, - for standard output
   -h, --help        show this help
       --version     show the version
+
+IN and FONT may be - for standard input. A regular output file is written
+whole or not at all: a run cut short leaves the old file and at most
+.OUT.tmp beside it, which the next run removes. A link is followed, and the
+file it names replaced. A device or a named pipe (/dev/null, a terminal) is
+written into, not replaced, once the output is whole. An output that is the
+input, under any name, is a usage error.
 
 Exit status: 0 done, 1 input or output error, 2 usage error.
 
@@ -84,11 +88,6 @@ Examples:
 struct Failure {
     std::string path;
     InputError error;
-};
-
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 enum class Mode { Help, Version, Export, Sample, Import };
@@ -176,17 +175,6 @@ Command ParseArguments(std::span<const char* const> args) {
 
 void Warn(const std::string& message) { std::cerr << kProgram << ": warning: " << message << '\n'; }
 
-// Written to a temporary file beside the target and renamed over it, so
-// that the target holds either its old content or the whole new one.
-void WriteOutput(const std::string& path, const std::string& bytes) {
-    QSaveFile file(QFile::decodeName(path.c_str()));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
-        throw OutputError("cannot write " + path + ": " + file.errorString().toStdString());
-    }
-}
-
 std::string Counted(std::size_t n, const std::string& thing) {
     return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
@@ -228,7 +216,7 @@ bool EndsWith(std::string name, std::string_view suffix) {
 }
 
 SourceFont ReadSource(const std::string& path) {
-    const std::string bytes = ReadInputFile(path);
+    const std::string bytes = ReadWholeFile(path, kMaxInputBytes);
     if (EndsWith(path, ".jhf")) return ReadHersheyFont(bytes);
     if (EndsWith(path, ".svg")) return ReadSvgFont(bytes);
     const auto start = bytes.find_first_not_of(" \t\r\n", bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0);
@@ -257,9 +245,10 @@ std::string Import(const Command& command) {
     }
     for (const std::string& warning : font.warnings) Warn(warning);
     if (font.glyphs.empty()) throw Failure{command.input, InputError("no glyph is left to write")};
-    std::vector<std::string> header{
-        "Converted by lokvar-font from " +
-        (folder ? "the files in " + BaseName(command.input) + "/" : BaseName(command.input)) + "."};
+    const std::string source = command.input == "-" ? "standard input"
+                               : folder             ? "the files in " + BaseName(command.input) + "/"
+                                                    : BaseName(command.input);
+    std::vector<std::string> header{"Converted by lokvar-font from " + source + "."};
     if (font.notes.empty()) {
         header.push_back("The source states no licence; check its terms before sharing this font.");
     } else {
@@ -279,6 +268,11 @@ int main(int argc, char** argv) {
     try {
         const Command command =
             ParseArguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+        // Before anything is read or written: the run would destroy its input.
+        if (command.mode != Mode::Help && command.mode != Mode::Version && SameFile(command.output, command.input)) {
+            throw UsageError("the output " + Shown(command.output) + " is the same file as the input " +
+                             Shown(command.input));
+        }
         switch (command.mode) {
             case Mode::Help:
                 std::cout << kHelpText;
@@ -287,7 +281,7 @@ int main(int argc, char** argv) {
                 std::cout << kProgram << ' ' << LOKVAR_VERSION << '\n';
                 break;
             case Mode::Export:
-                WriteOutput(command.output, Export(command).svg);
+                WriteWholeFile(command.output, Export(command).svg);
                 break;
             case Mode::Sample: {
                 bool lossless = true;
@@ -295,11 +289,11 @@ int main(int argc, char** argv) {
                 if (!lossless) {
                     Warn("code page 932 cannot hold every character of the text; those are drawn as \"?\"");
                 }
-                WriteOutput(command.output, SampleSvg(Export(command), text, command.scx, command.scy, command.pen));
+                WriteWholeFile(command.output, SampleSvg(Export(command), text, command.scx, command.scy, command.pen));
                 break;
             }
             case Mode::Import:
-                WriteOutput(command.output, Import(command));
+                WriteWholeFile(command.output, Import(command));
                 break;
         }
     } catch (const UsageError& e) {
@@ -308,7 +302,7 @@ int main(int argc, char** argv) {
     } catch (const Failure& f) {
         const int line = f.error.line();
         const std::string& file = f.error.file().empty() ? f.path : f.error.file();
-        return Fail(file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + f.error.what());
+        return Fail(Escaped(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + f.error.what());
     } catch (const InputError& e) {
         return Fail(e.what());
     } catch (const std::bad_alloc&) {

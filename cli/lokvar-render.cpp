@@ -2,7 +2,6 @@
 // as SVG strokes, or as a sheet of every glyph of a font.
 // For plotters and machines, lines of text in millimetres as HPGL, G-code
 // or SVG.
-#include "runfiles.h"
 #include "options.h"
 #include "pagepicture.h"
 #include "pagefile.h"
@@ -12,9 +11,10 @@
 #include "svg.h"
 
 #include "cp932.h"
+#include "files.h"
 #include "render.h"
 
-#include <QBuffer>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +28,13 @@ using namespace lokvar::cli;
 
 constexpr char kProgram[] = "lokvar-render";
 
+// What a run cannot do with what it was given (a sheet too large for an
+// image, say): exit status 1. what() is the whole message, in English.
+class RunError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Far more than a line of text can be; what is larger is a mistake, such
 // as a device that never ends.
 constexpr std::size_t kTextFileLimit = 16 * 1024 * 1024;
@@ -35,7 +42,7 @@ constexpr std::size_t kTextFileLimit = 16 * 1024 * 1024;
 constexpr std::int64_t kImagePixelLimit = 48'000'000;
 
 std::string ReadTextFile(const std::string& path) {
-    QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path, "text file", kTextFileLimit));
+    QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path, kTextFileLimit));
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     if (bytes.endsWith("\r\n")) {
         bytes.chop(2);
@@ -58,18 +65,9 @@ std::string Cp932Text(const Options& options) {
     return bytes;
 }
 
-// `path` "-" is standard output, which gets the whole document at once,
-// made before the first byte goes out, so that a failure leaves it empty too.
 void WriteOutput(const std::string& path, const std::function<bool(QIODevice&)>& write) {
-    if (path != "-") {
-        OutputFile file(path);
-        file.Commit(write(file.device()));
-        return;
-    }
-    QBuffer buffer;
-    if (!buffer.open(QIODevice::WriteOnly) || !write(buffer)) throw RunError("cannot make the output");
-    std::cout.write(buffer.data().constData(), buffer.data().size());
-    if (!std::cout.flush()) throw RunError("cannot write to standard output");
+    OutputFile file(path);
+    file.Commit(write(file.device()));
 }
 
 void WritePng(const std::string& path, const QImage& picture) {
@@ -115,10 +113,21 @@ QString Utf16(const std::u32string& text) {
 layout::Page PageOf(const Options& options) {
     if (options.layoutFile) {
         const std::string& path = *options.layoutFile;
-        const std::string json = ReadWholeFile(path, "page file", kTextFileLimit);
+        const std::string json = ReadWholeFile(path, kTextFileLimit);
+        // A text file of a block that is the output is a usage error, as the
+        // other inputs are, and reported as such.
+        std::optional<std::string> overInput;
         try {
-            return layout::ReadPageFile(path, Shown(path), json, options.style,
-                                        [](const std::string& file) { return ReadTextFile(file); });
+            layout::Page page = layout::ReadPageFile(path, Shown(path), json, options.style,
+                                        [&](const std::string& file) {
+                                            if (SameFile(options.output, file)) overInput = file;
+                                            return overInput ? std::string() : ReadTextFile(file);
+                                        });
+            if (overInput) {
+                throw UsageError("the output " + Shown(options.output) + " is the same file as the input " +
+                                 Shown(*overInput));
+            }
+            return page;
         } catch (const layout::PageFileError& e) {
             throw RunError(e.what());
         }
@@ -289,6 +298,18 @@ void RenderSheet(const Options& options) {
     WriteText(options.output, SheetSvg(sheet, pages));
 }
 
+// Checked before anything is read or written: the run would destroy its
+// own input.
+void RefuseOutputOverInput(const Options& options) {
+    if (options.listPages) return;
+    for (const std::optional<std::string>& input :
+         {std::optional(options.fontPath), options.textFile, options.layoutFile}) {
+        if (input && SameFile(options.output, *input)) {
+            throw UsageError("the output " + Shown(options.output) + " is the same file as the input " + Shown(*input));
+        }
+    }
+}
+
 int Fail(const std::string& message) {
     std::cerr << kProgram << ": " << message << '\n';
     return 1;
@@ -297,6 +318,9 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same input gives the same bytes: Qt's PDF writer embeds its fonts
+    // in the order of a hash, which is seeded anew for each process.
+    QHashSeed::setDeterministicGlobalSeed();
     Command command;
     try {
         command = ParseArguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
@@ -309,6 +333,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         const Options& options = command.options;
+        RefuseOutputOverInput(options);
         if (options.sheet) {
             RenderSheet(options);
         } else {
@@ -321,6 +346,8 @@ int main(int argc, char** argv) {
         // The core's words name the cause; the rest is ours.
         return Fail("cannot read the font " + Shown(command.options.fontPath) + ": \"" + e.what() + "\"");
     } catch (const RunError& e) {
+        return Fail(e.what());
+    } catch (const FileError& e) {
         return Fail(e.what());
     } catch (const std::bad_alloc&) {
         return Fail("out of memory");

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "runfiles.h"
+#include "files.h"
 #include "plot.h"
 #include "layout.h"
 #include "settings.h"
@@ -33,7 +33,7 @@ HPGL, G-code, SVG, a PDF page or a PNG preview of the page.
   --text TEXT         the text to draw (UTF-8); \n (backslash, n) breaks the
                       line and \\ stands for one backslash; any other
                       backslash is drawn as it is
-  --text-file FILE    read the text from FILE (UTF-8)
+  --text-file FILE    read the text from FILE (UTF-8), - for standard input
   --layout FILE       set the blocks of a page file (JSON; see Pages below)
   --sheet             draw every record of the font instead, on pages of
                       labelled cells (see Sheets below)
@@ -119,8 +119,14 @@ block has "text" or "text-file" (relative to the page file) and may have
 "mirror" and "rotate"; what it leaves out comes from the command line.
 
 The SVG of the window's line holds the same strokes as the PNG: one path per
-glyph, red, round caps and joins, stroke-width the pen width. An output
-file is written whole or not at all.
+glyph, red, round caps and joins, stroke-width the pen width.
+
+Output: a regular file is written whole or not at all; a run cut short
+leaves the old file and at most .OUT.tmp beside it, which the next run
+removes. A link is followed, and the file it names replaced. A device or a
+named pipe (/dev/null, a terminal) is written into, not replaced, once the
+output is whole. An output that is the font, the text file or the page
+file, under any name, is a usage error.
 
 Sheets: a page for each high byte of the codes (the half-width codes 00xx,
 then each JIS row), sixteen cells to a line, each code in the column of its

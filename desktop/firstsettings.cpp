@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 int main(int argc, char* argv[]) {
@@ -25,7 +26,7 @@ int main(int argc, char* argv[]) {
     first.fontPath = QFile::decodeName(argv[2]);
     first.text = QStringLiteral("東京都の天気は晴れ、気温は十五度です。");
     try {
-        lokvar::SaveSettingsFile(QFile::decodeName(argv[1]), first);
+        lokvar::SaveSettingsFile(std::string(argv[1]), first);
     } catch (const lokvar::SettingsWriteError& e) {
         std::fprintf(stderr, "lokvar-first-settings: %s\n", e.what());
         return 1;

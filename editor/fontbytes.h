@@ -1,5 +1,5 @@
-// The editor's reads and writes of font files, in one place, until the
-// core's file layer takes them over.
+// The editor's reads and writes of font files, through the core's file
+// layer, with the messages the editor shows.
 #pragma once
 
 #include <string>
@@ -13,8 +13,7 @@ namespace lokvar::editor {
 std::string LoadFontBytes(const std::string& path);
 
 // Replaces the file at `path` (or the file a symbolic link there names)
-// with `bytes` whole or not at all: written to a temporary file beside it,
-// flushed, given the old file's permissions, then renamed over it. Throws
+// with `bytes` whole or not at all, keeping its permissions. Throws
 // std::runtime_error with a message for the user.
 void SaveBytes(const std::string& path, std::string_view bytes);
 

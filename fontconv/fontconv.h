@@ -202,12 +202,8 @@ private:
 };
 
 // No font of these formats comes near this; a bigger file is a mistake and
-// is refused before it is read.
+// is refused before it is read (ReadWholeFile's limit).
 inline constexpr std::uint64_t kMaxInputBytes = 64u << 20;
-
-// The whole file. Throws InputError for a file that cannot be read, a
-// folder, or one over kMaxInputBytes.
-std::string ReadInputFile(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // Our stroke fonts
@@ -220,7 +216,7 @@ struct StrokeFont {
     std::size_t unreachable = 0;          // records the lookup never finds
 };
 
-// Throws InputError.
+// Throws FileError when the file cannot be read (files.h).
 StrokeFont ReadStrokeFont(const std::string& path);
 
 // A complete font file (code page 932, CR LF): the header as comment lines,
@@ -305,7 +301,7 @@ struct ImportedFont;
 // code point in hexadecimal ("04e00.svg"), fitted onto the grid as the
 // bundled font's kanji are. A code whose character has no file takes the
 // file of its character's canonical equivalent. Throws InputError, naming
-// the file at fault.
+// the file at fault, and FileError for a file that cannot be read.
 ImportedFont ImportKanjiVgFolder(const std::string& path);
 
 // A font ready to be written: grid glyphs by code, its source's notes, and

@@ -1,5 +1,6 @@
 #include "fontconv.h"
 
+#include "files.h"
 #include "jistosjisu.h"
 
 #include <QString>
@@ -100,10 +101,10 @@ ImportedFont ImportKanjiVgFolder(const std::string& path) {
         if (const std::optional<char32_t> c = CodePointOf(name)) {
             files.emplace(*c, it->path());
         } else if (name.ends_with(".svg")) {
-            unnamed.push_back(name);  // such as KanjiVG's variants, "04e00-Kaisho.svg"
+            unnamed.push_back(Escaped(name));  // such as KanjiVG's variants, "04e00-Kaisho.svg"
         }
     }
-    if (error) throw InputError(error.message());
+    if (error) throw InputError(SystemReason(error.value()));
     if (files.empty()) {
         throw InputError(
             "no KanjiVG files in the folder: SVG files named by their code point in hexadecimal, "
@@ -146,7 +147,7 @@ ImportedFont ImportKanjiVgFolder(const std::string& path) {
     for (const auto& [code, c] : drawing) {
         const fs::path& file = files.at(c);
         try {
-            const std::string svg = ReadInputFile(file.string());
+            const std::string svg = ReadWholeFile(file.string(), kMaxInputBytes);
             if (font.notes.empty()) font.notes = NotesOf(svg);
             const FitOptions options = OptionsFor(WidthClass(code));
             const std::vector<Polyline> placed = PlaceOnGrid(ReadKanjiVG(svg, kKanjiTolerance), options);

@@ -6,32 +6,12 @@
 
 #include <QString>
 
-#include <cerrno>
-#include <cstring>
 #include <map>
-#include <system_error>
 
 namespace lokvar::fontconv {
 
-std::string ReadInputFile(const std::string& path) {
-    if (path.empty()) throw InputError("no file name given");
-    try {
-        return ReadFileBytes(path, kMaxInputBytes);
-    } catch (const std::system_error& e) {
-        switch (e.code().value()) {
-            case EISDIR:
-                throw InputError("a folder, not a file");
-            case EFBIG:
-                throw InputError("larger than " + std::to_string(kMaxInputBytes >> 20) +
-                                 " MB, which no font of these formats needs");
-            default:
-                throw InputError(std::strerror(e.code().value()));
-        }
-    }
-}
-
 StrokeFont ReadStrokeFont(const std::string& path) {
-    const std::string bytes = ReadInputFile(path);
+    const std::string bytes = ReadWholeFile(path, kMaxInputBytes);
     StrokeFont font;
     bool beforeRecords = true;
     // From the bytes already read: a pipe cannot be read a second time.

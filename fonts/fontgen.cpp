@@ -4,14 +4,15 @@
 // far the fitted kanji lie from their drawings.
 #include "fontsource.h"
 
+#include "files.h"
+#include "fontconv.h"
+
 #include <QString>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -103,12 +104,17 @@ int main(int argc, char** argv) {
     const std::string& sourcePath = files[0];
     const std::string& outputPath = files[1];
 
-    std::ifstream in(sourcePath, std::ios::binary);
-    if (!in) {
-        std::cerr << sourcePath << ": cannot be read\n";
+    if (lokvar::SameFile(outputPath, sourcePath)) {
+        std::cerr << "lokvar-fontgen: the output " << lokvar::Shown(outputPath) << " is the glyph source\n";
+        return 2;
+    }
+    std::string source;
+    try {
+        source = lokvar::ReadWholeFile(sourcePath, lokvar::fontconv::kMaxInputBytes);
+    } catch (const lokvar::FileError& e) {
+        std::cerr << "lokvar-fontgen: " << e.what() << "\n";
         return 1;
     }
-    const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string font;
     KanjiSet kanji;
     try {
@@ -124,22 +130,10 @@ int main(int argc, char** argv) {
         std::cerr << sourcePath << ":" << e.what() << "\n";
         return 1;
     }
-    // Write beside the target and rename, so that a failed run never leaves
-    // a half-written font where the program looks for it.
-    const std::string temp = outputPath + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << font;
-        out.close();
-        if (!out) {
-            std::cerr << temp << ": cannot be written\n";
-            std::remove(temp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temp.c_str(), outputPath.c_str()) != 0) {
-        std::cerr << outputPath << ": cannot be replaced\n";
-        std::remove(temp.c_str());
+    try {
+        lokvar::WriteWholeFile(outputPath, font);
+    } catch (const lokvar::FileError& e) {
+        std::cerr << "lokvar-fontgen: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "fontsource.h"
 
 #include "cp932.h"
+#include "files.h"
 #include "jistosjisu.h"
 #include "code.h"
 #include "fontfile.h"
@@ -9,12 +10,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -338,12 +338,14 @@ KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::
     KanjiSet set;
     for (const KanjiCode& kanji : KanjiCodes()) {
         const std::string path = KanjiFile(package, kanji.drawing);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        std::string svg;
+        try {
+            svg = ReadWholeFile(path, fontconv::kMaxInputBytes);
+        } catch (const FileError& e) {
+            if (e.code() != ENOENT) throw SourceError(e.what());
             set.missing.push_back(kanji);
             continue;
         }
-        const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         try {
             const std::vector<fontconv::Polyline> drawing = fontconv::ReadKanjiVG(svg, fontconv::kKanjiTolerance);
             const std::vector<fontconv::Polyline> placed = fontconv::PlaceOnGrid(drawing, options);

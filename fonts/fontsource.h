@@ -52,8 +52,8 @@ struct KanjiSet {
     std::map<Code, fontconv::Deviation> deviation;
     std::map<Code, std::size_t> merged;  // CountMergedLines of each glyph
 };
-// Throws SourceError when the package folder is missing or a drawing does
-// not read.
+// Throws SourceError when the package folder is missing, or a drawing's
+// file is there but cannot be read or does not read as a drawing.
 KanjiSet ConvertKanji(const std::string& package, bool measure = false, const fontconv::FitOptions& options = {});
 
 }  // namespace lokvar::fontgen

@@ -1,24 +1,16 @@
 #include "settings.h"
 
+#include "files.h"
 #include "inifile.h"
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <utility>
 
 namespace lokvar {
 namespace {
@@ -38,146 +30,29 @@ int HexDigit(char c) {
     return -1;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
+// Far beyond any settings file; what is larger is no settings file.
+constexpr std::uint64_t kSettingsLimit = 64u << 20;
 
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Some file systems report a failed write only when the file is closed.
-    bool close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_;
-};
-
-// Removes a half-made file unless told it is wanted.
-class RemoveUnlessKept {
-public:
-    ~RemoveUnlessKept() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    void set(std::string path) { path_ = std::move(path); }
-    void keep() { path_.clear(); }
-
-private:
-    std::string path_;
-};
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadRegularFile(const std::string& path, std::string* content) {
-    // Non-blocking, so that a FIFO by the file's name cannot stall the open.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Failed;
-    content->clear();
-    std::array<char, 65536> buffer;
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return ReadResult::Failed;
-        if (n == 0) return ReadResult::Ok;
-        content->append(buffer.data(), static_cast<std::size_t>(n));
+// Only a regular file is read, and without waiting: a FIFO by the file's
+// name must not stall the window. nullopt when there is no file.
+std::optional<std::string> ReadIfThere(const std::string& path) {
+    try {
+        return ReadWholeFile(path, kSettingsLimit, ReadFrom::RegularFile);
+    } catch (const FileError& e) {
+        if (e.code() == ENOENT) return std::nullopt;
+        throw;
     }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-bool WriteWhole(int fd, std::string_view content, bool exists, mode_t mode) {
-    return (!exists || ::fchmod(fd, mode) == 0) && WriteAll(fd, content) && ::fsync(fd) == 0;
-}
-
-// Writes a new file beside the target and renames it over the target, so
-// that a failure at any point leaves the old file whole. Where the file
-// system allows, the new file has no name until it is whole, and then
-// only for the moment before the rename; elsewhere it is made under that
-// same name. Either way the one name is all a killed save can leave
-// behind, and the next save removes it.
-bool ReplaceFile(const std::string& target, std::string_view content, bool exists, mode_t mode) {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string temp = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".tmp";
-    // A new file gets the mode the user's umask gives any new file.
-    const mode_t createMode = exists ? 0600 : 0666;
-
-    // Two windows saving into one folder share the temporary name, so they
-    // take turns. A folder that cannot be locked is saved into all the same.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) {
-        while (::flock(dir.get(), LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return false;
-
-    RemoveUnlessKept named;
-    Fd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, createMode));
-    if (fd.valid()) {
-        if (!WriteWhole(fd.get(), content, exists, mode)) return false;
-        // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            named.set(temp);
-        } else {
-            fd = Fd();  // no /proc: made again under its name
-        }
-    }
-    if (!fd.valid()) {
-        fd = Fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode));
-        if (!fd.valid()) return false;
-        named.set(temp);
-        if (!WriteWhole(fd.get(), content, exists, mode)) return false;
-    }
-    if (!fd.close()) return false;
-    if (::rename(temp.c_str(), target.c_str()) != 0) return false;
-    named.keep();
-    // Makes the rename itself durable. The content is whole either way, so
-    // a folder that cannot be synced is no failure of the save.
-    if (dir.valid()) ::fsync(dir.get());
-    return true;
-}
-
-bool SaveTo(std::string path, const StoredSettings& values) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // The rename must replace the file the link names, not the link.
-        std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-        if (real) path = real.get();
-    }
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists) {
-        if (!S_ISREG(st.st_mode)) return false;
-        // A rename needs only the folder's write permission, so it would
-        // replace a read-only file; the file's own permission decides.
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    } else if (errno != ENOENT) {
-        return false;
-    }
-    std::string existing;
+// Throws FileError, or returns false when RewriteSettings() refuses.
+bool SaveTo(const std::string& path, const StoredSettings& values) {
     // A file whose content cannot be read cannot be kept apart from the
     // five values, so it is not replaced.
-    if (exists && ReadRegularFile(path, &existing) != ReadResult::Ok) return false;
-    const std::optional<std::string> content = RewriteSettings(existing, values);
-    return content && ReplaceFile(path, *content, exists, st.st_mode & 07777);
+    const std::optional<std::string> existing = ReadIfThere(path);
+    const std::optional<std::string> content = RewriteSettings(existing.value_or(""), values);
+    if (!content) return false;
+    WriteWholeFile(path, *content);
+    return true;
 }
 
 }  // namespace
@@ -287,24 +162,33 @@ std::optional<std::string> RewriteSettings(std::string_view existing, const Stor
 
 LoadedSettings LoadSettingsFile(const QString& iniPath) {
     try {
-        std::string content;
-        if (ReadRegularFile(QFile::encodeName(iniPath).toStdString(), &content) != ReadResult::Ok) return {};
-        return ReadSettings(content);
+        const std::optional<std::string> content = ReadIfThere(QFile::encodeName(iniPath).toStdString());
+        return content ? ReadSettings(*content) : LoadedSettings{};
     } catch (const std::exception&) {
-        // Out of memory, or no code page converter: nothing could be read.
+        // A file that cannot be read, out of memory, or no code page
+        // converter: nothing could be read.
         return {};
     }
 }
 
-void SaveSettingsFile(const QString& iniPath, const StoredSettings& values) {
+void SaveSettingsFile(const std::string& iniPath, const StoredSettings& values) {
     bool saved = false;
     try {
-        saved = SaveTo(QFile::encodeName(iniPath).toStdString(), values);
+        saved = SaveTo(iniPath, values);
     } catch (const std::exception&) {
-        // Out of memory, or no code page converter: the user sees the same
-        // message as for any other failed save, and the old file is intact.
+        // The file layer's reason, out of memory, or no code page converter:
+        // the user sees the same message as for any other failed save, and
+        // the old file is intact.
     }
-    if (!saved) throw SettingsWriteError(iniPath);
+    if (!saved) throw SettingsWriteError(QFile::decodeName(QByteArray::fromStdString(iniPath)));
+}
+
+void SaveSettingsFile(const QString& iniPath, const StoredSettings& values) {
+    try {
+        SaveSettingsFile(QFile::encodeName(iniPath).toStdString(), values);
+    } catch (const SettingsWriteError&) {
+        throw SettingsWriteError(iniPath);  // the path as the caller knows it
+    }
 }
 
 }  // namespace lokvar

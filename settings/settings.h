@@ -79,12 +79,15 @@ std::optional<std::string> RewriteSettings(std::string_view existing, const Stor
 // Never fails: a missing or unreadable file gives the defaults.
 LoadedSettings LoadSettingsFile(const QString& iniPath);
 
-// Replaces the file in one step: after any failure or crash it holds either
-// its old content or the whole new one, and no more than one temporary
-// file, ".<file name>.tmp", is left beside it, which the next save removes. Throws
-// SettingsWriteError when the file cannot be written, including a file the
-// user may not write to though the folder would let it be replaced, and
-// when RewriteSettings() refuses the values.
+// Replaces the file in one step, as WriteWholeFile() does (files.h): after
+// any failure or crash it holds either its old content or the whole new
+// one, and no more than one temporary file, ".<file name>.tmp", is left
+// beside it, which the next save removes. Throws SettingsWriteError when
+// the file cannot be written, including a file the user may not write to
+// though the folder would let it be replaced, when what is there is not a
+// regular file, and when RewriteSettings() refuses the values.
 void SaveSettingsFile(const QString& iniPath, const StoredSettings& values);
+// The same for a path given as bytes, as the system takes them.
+void SaveSettingsFile(const std::string& iniPath, const StoredSettings& values);
 
 }  // namespace lokvar

@@ -396,14 +396,15 @@ TEST(ImportKanjiVg, FilesByCodePoint) {
     drawing("4e8c.svg", across + across);           // 二, four digits
     drawing("00041.svg", down);                     // A: half-width
     drawing("20b9f.svg", down);                     // 𠮟: no code
-    drawing("04e00-Kaisho.svg", down);              // a variant
+    drawing("04e00-Kaisho\x1B[1m.svg", down);      // a variant, its name shown escaped
     drawing("06717.svg", across);                   // 朗, also drawing its compatibility form U+F929
     dir.write("drawings/04e00.json", "{}");         // not a drawing
 
     const std::string font = dir.path("font.txt");
     Result r = Tool({"import", folder, "-o", font});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("warning: 1 file left out, not named by a code point: 04e00-Kaisho.svg"), std::string::npos)
+    EXPECT_NE(r.err.find("warning: 1 file left out, not named by a code point: 04e00-Kaisho\\x1B[1m.svg"),
+              std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("warning: 1 file left out, for characters that code page 932 cannot hold: U+20B9F 𠮟"),
               std::string::npos)
@@ -499,14 +500,16 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         {{"import", d + "count.jhf", "-o", out}, d + "count.jhf:2: columns 6 to 8 hold no pair count: ' x9'"},
         {{"import", d + "bytes.jhf", "-o", out}, d + "bytes.jhf:2: a coordinate is not a printable character"},
         {{"import", d + "notes.txt", "-o", out}, d + "notes.txt: neither an SVG font nor a Hershey .jhf file"},
-        {{"import", d + "huge.svg", "-o", out}, d + "huge.svg: larger than 64 MB"},
-        {{"import", d + "missing.jhf", "-o", out}, d + "missing.jhf: No such file or directory"},
-        {{"import", d + "good.jhf", "-o", d + "folder"}, "cannot write " + d + "folder"},
-        {{"export", d + "missing.txt", "-o", svgOut}, d + "missing.txt: No such file or directory"},
-        {{"export", d + "folder", "-o", svgOut}, d + "folder: a folder, not a file"},
-        {{"export", d + "huge.txt", "-o", svgOut}, d + "huge.txt: larger than 64 MB"},
-        {{"export", d + "font.txt", "-o", d + "none/font.svg"}, "cannot write " + d + "none/font.svg"},
-        {{"export", d + "font.txt", "--sample", "A", "-o", d + "folder"}, "cannot write " + d + "folder"},
+        {{"import", d + "huge.svg", "-o", out}, "cannot read '" + d + "huge.svg': larger than 64 MB"},
+        {{"import", d + "missing.jhf", "-o", out}, "cannot read '" + d + "missing.jhf': No such file or directory"},
+        {{"import", d + "good.jhf", "-o", d + "folder"}, "cannot write '" + d + "folder': Is a directory"},
+        {{"export", d + "missing.txt", "-o", svgOut}, "cannot read '" + d + "missing.txt': No such file or directory"},
+        {{"export", d + "folder", "-o", svgOut}, "cannot read '" + d + "folder': Is a directory"},
+        {{"export", d + "huge.txt", "-o", svgOut}, "cannot read '" + d + "huge.txt': larger than 64 MB"},
+        {{"export", d + "font.txt", "-o", d + "none/font.svg"},
+         "cannot write '" + d + "none/font.svg': No such file or directory"},
+        {{"export", d + "font.txt", "--sample", "A", "-o", d + "folder"},
+         "cannot write '" + d + "folder': Is a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

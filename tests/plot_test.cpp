@@ -728,8 +728,8 @@ TEST(PlotCli, BadLayoutsAreNamedAndWriteNothing) {
         {{"--text", "漢字", "--scale-x", "-5"}, 2, "needs scales of 1 or more"},
         {{"--layout", notJson}, 1, "the page file '" + notJson + "': not JSON"},
         {{"--layout", unknown}, 1, "the page file '" + unknown + "', block 1: unknown key \"colour\""},
-        {{"--layout", missing}, 1, "block 1: cannot read the text file '" + dir.path("none.txt") + "'"},
-        {{"--layout", dir.path("none.json")}, 1, "cannot read the page file '" + dir.path("none.json") + "'"},
+        {{"--layout", missing}, 1, "block 1: cannot read '" + dir.path("none.txt") + "': No such file or directory"},
+        {{"--layout", dir.path("none.json")}, 1, "cannot read '" + dir.path("none.json") + "': No such file or directory"},
         {{"--layout", small}, 1, "the 5 x 5 mm box is smaller than one cell"},
         {{"--layout", size}, 1, "block 2: \"height-mm\" must be a number above 0 and at most 100000, not -3"},
         {{"--layout", outside}, 1, "the text reaches outside the 100 x 148 mm page"},
@@ -751,6 +751,15 @@ TEST(PlotCli, BadLayoutsAreNamedAndWriteNothing) {
               std::string::npos)
         << clipped.err;
     EXPECT_EQ(ReadHpgl(ReadFile(out)).size(), 6u) << "一二三, of one, two and three strokes";
+
+    // A block's text file is an input like any other: writing over it is a
+    // usage error, found before it is touched.
+    const std::string text = dir.write("block.txt", "東京");
+    const std::string page = dir.write("page.json", R"({"width": 100, "height": 148, "blocks": [{"text-file": "block.txt"}]})");
+    const Result over = Render({"--font", LOKVAR_FONT_FILE, "--layout", page, "--format", "hpgl", "-o", text});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_NE(over.err.find("is the same file as the input"), std::string::npos) << over.err;
+    EXPECT_EQ(ReadFile(text), "東京");
 }
 
 }  // namespace

@@ -24,13 +24,10 @@ struct Result {
     std::string err;
 };
 
-// Runs `program` (looked up in PATH when it has no "/") with its output
-// caught in files of a folder of its own.
-inline Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    static TempFolder logs;
-    static int runs = 0;
-    const std::string outPath = logs.path("out" + std::to_string(runs));
-    const std::string errPath = logs.path("err" + std::to_string(runs++));
+// Starts `program` (looked up in PATH when it has no "/") with its standard
+// output and error going to the files named; -1 when it cannot start.
+inline pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& outPath = "/dev/null", const std::string& errPath = "/dev/null") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -39,10 +36,20 @@ inline Result RunProgram(const std::string& program, const std::vector<std::stri
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    Result result;
     const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed) {
+    return failed ? -1 : pid;
+}
+
+// Runs `program` with its output caught in files of a folder of its own.
+inline Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    static TempFolder logs;
+    static int runs = 0;
+    const std::string outPath = logs.path("out" + std::to_string(runs));
+    const std::string errPath = logs.path("err" + std::to_string(runs++));
+    Result result;
+    const pid_t pid = StartProgram(program, args, outPath, errPath);
+    if (pid < 0) {
         result.err = "cannot start " + program;
         return result;
     }

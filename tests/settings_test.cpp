@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -567,6 +568,25 @@ TEST_F(SettingsFile, KilledSavesLeaveAtMostOneTemporaryFile) {
     ASSERT_EQ(SaveError(ini, kSample), "");
     EXPECT_EQ(entries(), QStringList{"lokvar.ini"});
     EXPECT_EQ(lokvar::LoadSettingsFile(ini).values, kSample);
+}
+
+// A folder by the temporary file's name is nothing a save cut short leaves,
+// so it stays; where the file system has unnamed files, a save needs that
+// name only for a moment and takes another.
+TEST_F(SettingsFile, FolderByTheTemporaryNameStays) {
+    const QString ini = path("lokvar.ini");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(".lokvar.ini.tmp"));
+    const int unnamed = ::open(QFile::encodeName(dir_.path()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) ::close(unnamed);
+    // A new file, then one replaced.
+    for (const StoredSettings& values : {kSample, StoredSettings{}}) {
+        EXPECT_EQ(SaveError(ini, values), unnamed >= 0 ? "" : Message(ini));
+        if (unnamed >= 0) {
+            EXPECT_EQ(lokvar::LoadSettingsFile(ini).values, values);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(path(".lokvar.ini.tmp")).isDir());
+    EXPECT_EQ(entries(), unnamed >= 0 ? QStringList({".lokvar.ini.tmp", "lokvar.ini"}) : QStringList{".lokvar.ini.tmp"});
 }
 
 // A write cut short, here by the file size limit as by a full disk, leaves
