@@ -322,7 +322,7 @@ TEST(OutputFiles, KilledRunsLeaveTheOldOutputOrTheWholeNewOne) {
         std::string program;
         std::vector<std::string> args;  // before the output
         const char* output;
-        int rounds;
+        int rounds;  // runs to cut short
     };
     // The sheet's PDF is written from the start of the run to its end, so a
     // few kills land in the middle of it; the font is written at the end,
@@ -346,25 +346,35 @@ TEST(OutputFiles, KilledRunsLeaveTheOldOutputOrTheWholeNewOne) {
         EXPECT_EQ(FolderContents(dir.path("")), std::set<std::string>{c.output});
         const std::string whole = WithoutDate(ReadFile(out));
 
+        // The kills fall within the shortest run seen so far, so that a
+        // busy machine, which makes the first run slow, still sees runs cut
+        // short; a run that ends first counts for nothing.
         std::mt19937 random(12345);
-        std::uniform_int_distribution<long> delay(0, runTime.count() * 6 / 5);
+        long shortest = runTime.count();
         int killed = 0;
-        for (int round = 0; round < c.rounds; ++round) {
+        for (int round = 0; killed < c.rounds && round < 10 * c.rounds; ++round) {
             dir.write(c.output, "earlier");
+            const auto start = std::chrono::steady_clock::now();
             const pid_t child = StartProgram(c.program, args);
             ASSERT_GT(child, 0);
-            std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<long>(0, shortest)(random)));
             kill(child, SIGKILL);
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
             killed += WIFSIGNALED(status);
+            if (!WIFSIGNALED(status)) {
+                const auto took = std::chrono::steady_clock::now() - start;
+                shortest = std::min(shortest, static_cast<long>(
+                                                  std::chrono::duration_cast<std::chrono::microseconds>(took).count()));
+            }
             const std::string now = WithoutDate(ReadFile(out));
             ASSERT_TRUE(now == "earlier" || now == whole) << "round " << round << ": " << now.size() << " bytes";
             std::set<std::string> names = FolderContents(dir.path(""));
             names.erase(temp);
             ASSERT_EQ(names, std::set<std::string>{c.output}) << "round " << round;
         }
-        EXPECT_GT(killed, 0);
+        EXPECT_EQ(killed, c.rounds);
     }
 }
 
