@@ -99,7 +99,7 @@ struct Command {
     std::string sample;  // UTF-8
     std::int32_t scx = 5;
     std::int32_t scy = 5;
-    std::int32_t pen = 3;
+    std::int32_t penWidth = 3;
 };
 
 Command ParseArguments(std::span<const char* const> args) {
@@ -158,7 +158,7 @@ Command ParseArguments(std::span<const char* const> args) {
         } else if (name == "--scale-y") {
             command.scy = number();
         } else if (name == "--pen") {
-            command.pen = number();
+            command.penWidth = number();
         }
     }
     if (!inputGiven) {
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
                 if (!lossless) {
                     Warn("code page 932 cannot hold every character of the text; those are drawn as \"?\"");
                 }
-                WriteWholeFile(command.output, SampleSvg(Export(command), text, command.scx, command.scy, command.pen));
+                WriteWholeFile(command.output, SampleSvg(Export(command), text, command.scx, command.scy, command.penWidth));
                 break;
             }
             case Mode::Import:

@@ -184,7 +184,7 @@ void RenderPlot(const Options& options) {
     for (const layout::BlockResult& block : laid.blocks) {
         if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << block.leftOver << ", left out\n";
     }
-    const PageView view = ViewOf(laid, options.layoutFile.has_value(), options.pen);
+    const PageView view = ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
     switch (options.format) {
     case Format::Hpgl:
         try {
@@ -198,18 +198,18 @@ void RenderPlot(const Options& options) {
                                                 GcodeComment(options, page, laid)));
         return;
     case Format::Svg:
-        WriteText(options.output, PlotSvgDocument(laid, view, options.pen));
+        WriteText(options.output, PlotSvgDocument(laid, view, options.penWidth));
         return;
     case Format::Pdf: {
         const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
         const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
         const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         WriteOutput(options.output,
-                    [&](QIODevice& device) { return WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.pen, title); });
+                    [&](QIODevice& device) { return WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.penWidth, title); });
         return;
     }
     case Format::Png: {
-        const QImage preview = PagePreview(laid, options.layoutFile.has_value(), view, options.pen, kImagePixelLimit);
+        const QImage preview = PagePreview(laid, options.layoutFile.has_value(), view, options.penWidth, kImagePixelLimit);
         if (preview.isNull()) throw RunError("out of memory for the preview");
         WritePng(options.output, preview);
         return;
@@ -231,7 +231,7 @@ void RenderText(const Options& options) {
     const std::vector<Code> codes = MakeCodeList(text, LeadByteSet::Cp932());
     FontPassReader glyphs(options.fontPath, codes, kStreamFontRead);
     Canvas canvas;
-    RenderPass(canvas, codes, glyphs, options.scx, options.scy, options.pen);
+    RenderPass(canvas, codes, glyphs, options.scx, options.scy, options.penWidth);
 
     QRect area = canvas.picture().rect();
     if (options.fit) {
@@ -255,7 +255,7 @@ void RenderSheet(const Options& options) {
     if (records.empty()) {
         throw RunError("the font " + Shown(options.fontPath) + " holds no glyph records: there is no sheet to draw");
     }
-    const Sheet sheet(std::move(records), options.scx, options.scy, options.pen);
+    const Sheet sheet(std::move(records), options.scx, options.scy, options.penWidth);
     const std::size_t count = sheet.pages().size();
     if (options.listPages) {
         std::cout << PageList(sheet);

@@ -286,7 +286,7 @@ void Validate(const Options& o) {
     }
     if (o.sheet && o.fit) throw UsageError("--fit does not apply to --sheet, whose cells fit already");
     if (o.sheet) {
-        for (const auto& [name, value] : {std::pair{"--scale-x", o.scx}, {"--scale-y", o.scy}, {"--pen", o.pen}}) {
+        for (const auto& [name, value] : {std::pair{"--scale-x", o.scx}, {"--scale-y", o.scy}, {"--pen", o.penWidth}}) {
             if (value < kSheetMin || value > kSheetMax) {
                 throw UsageError(std::string(name) + " must be " + std::to_string(kSheetMin) + " to " +
                                  std::to_string(kSheetMax) + " for --sheet");
@@ -377,7 +377,7 @@ Command ParseArguments(std::span<const char* const> args) {
         } else if (name == "--scale-y") {
             o.scy = number();
         } else if (name == "--pen") {
-            o.pen = number();
+            o.penWidth = number();
         } else if (name == "--page") {
             o.page = number();
             if (*o.page < 1) throw UsageError("--page counts from 1: " + Quoted(std::to_string(*o.page)));

@@ -27,7 +27,7 @@ struct Options {
     // The window's defaults.
     std::int32_t scx = 5;
     std::int32_t scy = 5;
-    std::int32_t pen = 3;
+    std::int32_t penWidth = 3;
     std::string output;  // "-" for standard output
     Format format = Format::Png;
     // A layout in millimetres: HPGL, G-code and PDF always, PNG and SVG

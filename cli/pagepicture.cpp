@@ -20,7 +20,7 @@ constexpr QRgb kFrameColor = qRgb(160, 160, 160);
 void PaintPage(QPainter& painter, const layout::PageLayout& page, bool pageFile, const PageView& view,
                std::int32_t penWidth, double scale, double frameWidth) {
     painter.setRenderHint(QPainter::Antialiasing);
-    const auto at = [&](layout::PointMm p) {
+    const auto at = [&](Point p) {
         return QPointF((p.x - view.left) * scale, (view.bottom + view.height - p.y) * scale);
     };
     QPen frame{QColor(kFrameColor)};
@@ -36,7 +36,7 @@ void PaintPage(QPainter& painter, const layout::PageLayout& page, bool pageFile,
         // turned box, shows beside its edge.
         for (const layout::BlockResult& block : page.blocks) {
             QPolygonF box;
-            for (const layout::PointMm corner : block.corners) box << at(corner);
+            for (const Point corner : block.corners) box << at(corner);
             painter.drawPolygon(box);
         }
     }
@@ -50,7 +50,7 @@ void PaintPage(QPainter& painter, const layout::PageLayout& page, bool pageFile,
             if (glyph.block != b) continue;
             for (const auto& points : glyph.polylines) {
                 QPolygonF line;
-                for (const layout::PointMm p : points) line << at(p);
+                for (const Point p : points) line << at(p);
                 // A line of no length is a dot, which a polyline would not draw.
                 if (std::all_of(line.begin(), line.end(), [&](const QPointF& q) { return q == line.front(); })) {
                     painter.drawPoint(line.front());

@@ -39,7 +39,7 @@ std::string CommandLines(const std::string& commands) {
     return out;
 }
 
-std::string GcodePoint(const char* command, layout::PointMm p) {
+std::string GcodePoint(const char* command, Point p) {
     return std::string(command) + " X" + FormatMm(p.x) + " Y" + FormatMm(p.y);
 }
 
@@ -83,7 +83,7 @@ std::string HpglDocument(const layout::PageLayout& page) {
         }
         return std::to_string(static_cast<std::int64_t>(u));
     };
-    const auto point = [&](layout::PointMm p) { return units(p.x) + "," + units(p.y); };
+    const auto point = [&](Point p) { return units(p.x) + "," + units(p.y); };
 
     std::string out = "IN;SP1;\n";
     for (const layout::PlacedGlyph& glyph : page.glyphs) {

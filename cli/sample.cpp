@@ -13,14 +13,14 @@
 namespace lokvar::fontconv {
 
 std::string SampleSvg(const SvgFontExport& font, std::string_view cp932Text, std::int32_t scx, std::int32_t scy,
-                      std::int32_t pen) {
+                      std::int32_t penWidth) {
     constexpr int kStep = SvgFontLayout::kUnitsPerStep;
     constexpr std::int64_t kHeight = Canvas::kHeight;
     std::map<Code, const SvgFontGlyph*> byCode;
     for (const SvgFontGlyph& glyph : font.glyphs) byCode.emplace(glyph.code, &glyph);
 
-    const std::int64_t margin = kFirstCellX + std::max(pen, 1) / 2;
-    cli::SvgStrokes strokes(kStrokeColor, pen);
+    const std::int64_t margin = kFirstCellX + std::max(penWidth, 1) / 2;
+    cli::SvgStrokes strokes(kStrokeColor, penWidth);
     const std::vector<Code> codes = MakeCodeList(cp932Text, LeadByteSet::Cp932());
     std::int64_t basex = kFirstCellX;
     std::int64_t right = basex;

@@ -12,6 +12,6 @@ namespace lokvar::fontconv {
 // unlike the window, cuts nothing off. Throws InputError for a text too
 // long to lay out.
 std::string SampleSvg(const SvgFontExport& font, std::string_view cp932Text, std::int32_t scx, std::int32_t scy,
-                      std::int32_t pen);
+                      std::int32_t penWidth);
 
 }  // namespace lokvar::fontconv

@@ -136,20 +136,20 @@ QRect SheetLayout::CharacterBox(const SheetCell& cell, int top) const {
             kCharacterSize, kCharacterSize};
 }
 
-SheetLayout LayOutSheet(std::int32_t scx, std::int32_t scy, std::int32_t pen) {
+SheetLayout LayOutSheet(std::int32_t scx, std::int32_t scy, std::int32_t penWidth) {
     SheetLayout layout;
     layout.scx = scx;
     layout.scy = scy;
     // A wide pen reaches half its width past the grid.
-    layout.pad = (pen + 1) / 2 + kMargin;
+    layout.pad = (penWidth + 1) / 2 + kMargin;
     layout.cellWidth =
         std::max(2 * layout.pad + LastColumn(2) * scx + 1, layout.pad + kLabelWidth + 2 * kMargin + kCharacterSize);
     layout.cellHeight = kMargin + kLabelRow + 2 * layout.pad + kLastRow * scy + 1;
     return layout;
 }
 
-Sheet::Sheet(std::vector<FontRecord> records, std::int32_t scx, std::int32_t scy, std::int32_t pen)
-    : records_(std::move(records)), pen_(pen), layout_(LayOutSheet(scx, scy, pen)) {
+Sheet::Sheet(std::vector<FontRecord> records, std::int32_t scx, std::int32_t scy, std::int32_t penWidth)
+    : records_(std::move(records)), penWidth_(penWidth), layout_(LayOutSheet(scx, scy, penWidth)) {
     std::set<std::string> seen;
     reachable_.reserve(records_.size());
     for (const FontRecord& record : records_) {
@@ -173,7 +173,7 @@ PenStyle Sheet::StyleOf(SheetLayer layer) const {
         case SheetLayer::Glyphs:
             break;
     }
-    return {kStrokeColor, pen_};
+    return {kStrokeColor, penWidth_};
 }
 
 void Sheet::Trace(PenTarget& target, SheetLayer layer, const SheetPage& page, int top) const {

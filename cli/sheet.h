@@ -60,7 +60,7 @@ struct SheetLayout {
 };
 
 // Scales and pen from 1 to 100.
-SheetLayout LayOutSheet(std::int32_t scx, std::int32_t scy, std::int32_t pen);
+SheetLayout LayOutSheet(std::int32_t scx, std::int32_t scy, std::int32_t penWidth);
 
 // What a sheet draws with the pen, each with a pen of its own, in painting
 // order.
@@ -82,7 +82,7 @@ QString LabelCharacter(Code code);
 
 class Sheet {
 public:
-    Sheet(std::vector<FontRecord> records, std::int32_t scx, std::int32_t scy, std::int32_t pen);
+    Sheet(std::vector<FontRecord> records, std::int32_t scx, std::int32_t scy, std::int32_t penWidth);
 
     const SheetLayout& layout() const { return layout_; }
     const std::vector<FontRecord>& records() const { return records_; }
@@ -105,7 +105,7 @@ private:
 
     std::vector<FontRecord> records_;
     std::vector<bool> reachable_;
-    std::int32_t pen_;
+    std::int32_t penWidth_;
     SheetLayout layout_;
     std::vector<SheetPage> pages_;
 };

@@ -47,6 +47,6 @@ void TraceGlyphs(PenTarget& target, std::int32_t height, std::span<const Code> c
 // `glyphs` ends the lookups at that character; the picture then shows the
 // glyphs before it, and the error is passed on.
 void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs, std::int32_t scx,
-                std::int32_t scy, std::int32_t pensize);
+                std::int32_t scy, std::int32_t penWidth);
 
 }  // namespace lokvar

@@ -39,7 +39,7 @@ void DrawGlyph(GlyphPen& pen, std::string_view glyphdata, int widthclass) {
 }
 
 void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs, std::int32_t scx,
-                std::int32_t scy, std::int32_t pensize) {
+                std::int32_t scy, std::int32_t penWidth) {
     // The first pass makes the picture before the font is opened, so that a
     // lack of memory is what it reports.
     if (!canvas.hasPicture()) canvas.Clear(kBackground);
@@ -62,7 +62,7 @@ void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs
     }
     canvas.Clear(kBackground);
     canvas.SetPenColor(kStrokeColor);
-    canvas.SetPenWidth(pensize);
+    canvas.SetPenWidth(penWidth);
     GlyphPen pen{canvas, canvas.height(), kFirstCellX, scx, scy};
     std::size_t start = 0;
     for (std::size_t i = 0; i < ends.size(); ++i) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "code.h"
+#include "polyline.h"
 #include "strokes.h"
 
 #include <cstdint>
@@ -20,12 +21,10 @@
 
 namespace lokvar::fontconv {
 
-struct Vec2 {
-    double x = 0;
-    double y = 0;
-};
-
-using Polyline = std::vector<Vec2>;
+// A drawing's points and strokes, in the core's geometry.
+using lokvar::Point;
+using lokvar::Polyline;
+using Vec2 = Point;
 
 // ---------------------------------------------------------------------------
 // SVG path data

@@ -26,16 +26,11 @@ constexpr double kSlack = 1e-9;
 constexpr double kProportionalGapColumns = 3;
 constexpr double kProportionalSpaceColumns = 8;
 
-struct Point {
-    double x;
-    double y;
-};
-
 // A glyph as the window draws it, in pixels at the block's scales, Y up
 // from grid row 0, X from the cell's left edge.
 struct Shape {
     int widthClass = 2;
-    std::vector<std::vector<Point>> polylines;
+    std::vector<Polyline> polylines;
     bool inked = false;
     double left = 0, right = 0, bottom = 0, top = 0;  // the strokes' extent
 };
@@ -50,7 +45,7 @@ public:
         const Point from = At(pen_);
         const Point p = At(to);
         if (drawing_ && ended_ == pen_) {
-            std::vector<Point>& points = shape.polylines.back();
+            Polyline& points = shape.polylines.back();
             if (to == pen_) return;
             if (points.size() == 2 && points[0].x == points[1].x && points[0].y == points[1].y) points.pop_back();
             points.push_back(p);
@@ -266,14 +261,14 @@ std::string BlockName(const Page& page, std::size_t block) {
 // `k`, into box coordinates in pixels (origin at the box's lower left).
 void DrawPiece(const Paragraph& p, const Piece& piece, const BlockStyle& style, const Metrics& m, Shapes& shapes,
                double boxWidth, double boxHeight, std::size_t k, double along,
-               const std::function<void(std::size_t, const std::vector<Point>&)>& out) {
+               const std::function<void(std::size_t, const Polyline&)>& out) {
     const bool vertical = style.direction == Direction::Vertical;
     if (!vertical) {
         const double baseline = boxHeight - m.cellHeight - static_cast<double>(k) * m.pitch;
         const Shape& shape = shapes.Of(p.codes[piece.first], style.scx, style.scy);
         const double shift = style.proportional && shape.widthClass == 1 ? ProportionalSpan(shape, style.scx).first : 0;
         for (const auto& polyline : shape.polylines) {
-            std::vector<Point> points;
+            Polyline points;
             for (const Point q : polyline) points.push_back({along + q.x - shift, baseline + q.y});
             out(piece.first, points);
         }
@@ -299,7 +294,7 @@ void DrawPiece(const Paragraph& p, const Piece& piece, const BlockStyle& style, 
         for (std::size_t c = 0; c < piece.count; ++c) {
             const Shape& shape = shapes.Of(p.codes[piece.first + c], style.scx, style.scy);
             for (const auto& polyline : shape.polylines) {
-                std::vector<Point> points;
+                Polyline points;
                 for (const Point q : polyline) {
                     points.push_back({centre + (offsets[c] + q.x - width / 2) * squeeze, top - m.cellHeight + q.y});
                 }
@@ -315,7 +310,7 @@ void DrawPiece(const Paragraph& p, const Piece& piece, const BlockStyle& style, 
         if (style.proportional && shape.widthClass == 1 && shape.inked) middle = (shape.left + shape.right) / 2;
         const double slotMiddle = top - piece.item.extent / 2;
         for (const auto& polyline : shape.polylines) {
-            std::vector<Point> points;
+            Polyline points;
             for (const Point q : polyline) {
                 const double u = q.x - middle;
                 const double v = q.y - m.cellHeight / 2;
@@ -337,7 +332,7 @@ void DrawPiece(const Paragraph& p, const Piece& piece, const BlockStyle& style, 
         moveY = -dx - dy;
     }
     for (const auto& polyline : shape.polylines) {
-        std::vector<Point> points;
+        Polyline points;
         for (const Point q : polyline) {
             points.push_back({centre - cellWidth / 2 + q.x + moveX, top - m.cellHeight + q.y + moveY});
         }
@@ -390,7 +385,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
     // origin is known when there is no page.
     std::vector<PlacedGlyph> placed;
     double minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
-    const auto include = [&](PointMm q) {
+    const auto include = [&](Point q) {
         minX = std::min(minX, q.x);
         minY = std::min(minY, q.y);
         maxX = std::max(maxX, q.x);
@@ -523,7 +518,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
             const double y = q.y * f;
             if (style.mirror) x = w - x;
             const double u = x - w / 2, v = y - h / 2;
-            return PointMm{block.position.x + w / 2 + u * c - v * s, block.position.y + h / 2 + u * s + v * c};
+            return Point{block.position.x + w / 2 + u * c - v * s, block.position.y + h / 2 + u * s + v * c};
         };
         const Point corners[4] = {{0, 0}, {boxWidth, 0}, {boxWidth, boxHeight}, {0, boxHeight}};
         for (int k = 0; k < 4; ++k) {
@@ -545,8 +540,8 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
                     placed.push_back({b, k, 0, p.text[ch], p.codes[ch], {}});
                 }
                 DrawPiece(p, piece, style, m, shapes, boxWidth, boxHeight, k, starts[i - line.span.begin],
-                          [&](std::size_t character, const std::vector<Point>& points) {
-                              std::vector<PointMm>& out =
+                          [&](std::size_t character, const Polyline& points) {
+                              Polyline& out =
                                   placed[base + character - piece.first].polylines.emplace_back();
                               for (const Point q : points) {
                                   out.push_back(toPage(q));
@@ -564,12 +559,12 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         placed[i].glyph = continues ? placed[i - 1].glyph + 1 : 0;
     }
 
-    PointMm shift{0, 0};
+    Point shift{0, 0};
     if (page.size) {
         result.size = *page.size;
         for (std::size_t i = 0; i < placed.size(); ++i) {
             for (const auto& polyline : placed[i].polylines) {
-                for (const PointMm q : polyline) {
+                for (const Point q : polyline) {
                     if (q.x < -1e-6 || q.y < -1e-6 || q.x > page.size->width + 1e-6 || q.y > page.size->height + 1e-6) {
                         throw LayoutError(LayoutError::Kind::Fit,
                                           BlockName(page, placed[i].block) + "the text reaches outside the " +
@@ -589,11 +584,11 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
     if (shift.x != 0 || shift.y != 0) {
         for (PlacedGlyph& g : placed) {
             for (auto& polyline : g.polylines) {
-                for (PointMm& q : polyline) q = {q.x + shift.x, q.y + shift.y};
+                for (Point& q : polyline) q = {q.x + shift.x, q.y + shift.y};
             }
         }
         for (BlockResult& info : result.blocks) {
-            for (PointMm& q : info.corners) q = {q.x + shift.x, q.y + shift.y};
+            for (Point& q : info.corners) q = {q.x + shift.x, q.y + shift.y};
         }
     }
     result.glyphs = std::move(placed);

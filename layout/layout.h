@@ -20,6 +20,7 @@
 
 #include "code.h"
 #include "fontfile.h"
+#include "polyline.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,12 +40,6 @@ inline constexpr double kMaxLengthMm = 100000;
 inline constexpr double kMinHeightMm = 0.1;
 // --tate-chu-yoko takes runs of up to this many digits.
 inline constexpr int kMaxTateChuYoko = 4;
-
-struct PointMm {
-    double x;
-    double y;
-    bool operator==(const PointMm&) const = default;
-};
 
 struct SizeMm {
     double width;
@@ -83,7 +78,7 @@ struct BlockStyle {
 struct Block {
     std::u32string text;        // paragraphs apart at LF, CR LF or CR
     std::optional<SizeMm> box;  // none: the text's own extent, lines as broken
-    PointMm position{0, 0};     // the box's lower left on the page
+    Point position{0, 0};     // the box's lower left on the page
     BlockStyle style;
 };
 
@@ -103,14 +98,14 @@ struct PlacedGlyph {
     // Pen-down moves without a lift, in page millimetres: X right, Y up,
     // the origin at the page's lower left. A stroke that starts where the
     // previous one ended continues it; two equal points make a dot.
-    std::vector<std::vector<PointMm>> polylines;
+    std::vector<Polyline> polylines;
 };
 
 struct BlockResult {
     double heightMm;    // the grid height as set, after any shrinking
     double pitchMm;
     double mmPerPixel;  // one pixel of the window
-    PointMm corners[4]; // the box on the page: lower left, lower right, upper right, upper left before turning
+    Point corners[4]; // the box on the page: lower left, lower right, upper right, upper left before turning
     std::string leftOver;  // with Overflow::Clip: what did not fit, else empty
 };
 

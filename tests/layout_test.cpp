@@ -238,7 +238,7 @@ struct Extent {
 Extent ExtentOf(const PlacedGlyph& g) {
     Extent e;
     for (const auto& polyline : g.polylines) {
-        for (const PointMm p : polyline) {
+        for (const Point p : polyline) {
             e.left = std::min(e.left, p.x);
             e.right = std::max(e.right, p.x);
             e.bottom = std::min(e.bottom, p.y);
@@ -342,7 +342,7 @@ TEST(VerticalWriting, ProlongedSoundMarkDashesAndBracketsTurnClockwise) {
     EXPECT_NEAR(o.Height(), ho.Width(), 1e-6);
     bool corner = false;
     for (const auto& polyline : open.polylines) {
-        for (const PointMm p : polyline) corner |= std::abs(p.x - o.right) < 1e-6 && std::abs(p.y - o.top) < 1e-6;
+        for (const Point p : polyline) corner |= std::abs(p.x - o.right) < 1e-6 && std::abs(p.y - o.top) < 1e-6;
     }
     EXPECT_TRUE(corner) << "﹁ has its corner at the top right";
     // Turned cells advance down the column as they do along a line, 16 mm,
@@ -364,13 +364,13 @@ TEST(VerticalWriting, HalfWidthLatinTurnsWithItsTopToTheRight) {
     EXPECT_LT(ExtentOf(b).top, vA.bottom + 1e-6);
     double apexX = -1e18;
     for (const auto& polyline : Glyph(c.horizontal, U'A').polylines) {
-        for (const PointMm p : polyline) {
+        for (const Point p : polyline) {
             if (std::abs(p.y - hA.top) < 1e-6) apexX = p.x - hA.left;
         }
     }
     bool apexRight = false;
     for (const auto& polyline : a.polylines) {
-        for (const PointMm p : polyline) {
+        for (const Point p : polyline) {
             apexRight |= std::abs(p.x - vA.right) < 1e-6 && std::abs((vA.top - p.y) - apexX) < 1e-6;
         }
     }
@@ -403,8 +403,8 @@ TEST(VerticalWriting, TwoDigitsStandSideBySideInOneCell) {
 
 // --- Sizes, fit and transforms of a block
 
-std::vector<PointMm> AllPoints(const PageLayout& laid) {
-    std::vector<PointMm> points;
+std::vector<Point> AllPoints(const PageLayout& laid) {
+    std::vector<Point> points;
     for (const PlacedGlyph& g : laid.glyphs) {
         for (const auto& polyline : g.polylines) points.insert(points.end(), polyline.begin(), polyline.end());
     }
@@ -445,7 +445,7 @@ TEST(Block, TextThatDoesNotFitIsAnErrorClippedOrShrunk) {
     laid = Lay(block, glyphs);
     EXPECT_EQ(laid.glyphs.size(), 20u);
     EXPECT_LT(laid.blocks[0].heightMm, kHeight);
-    for (const PointMm p : AllPoints(laid)) {
+    for (const Point p : AllPoints(laid)) {
         EXPECT_GE(p.x, 0);
         EXPECT_LE(p.x, block.box->width);
         EXPECT_GE(p.y, 0);
@@ -462,12 +462,12 @@ TEST(Block, TextThatDoesNotFitIsAnErrorClippedOrShrunk) {
 TEST(Block, MirrorAndRotationTurnTheWholeBlockAboutItsBox) {
     FontGlyphs glyphs;
     const Block plain{U"漢字かな\nABC", SizeMm{80, 40}, {0, 0}, BlockStyle{}};
-    const std::vector<PointMm> before = AllPoints(Lay(plain, glyphs));
+    const std::vector<Point> before = AllPoints(Lay(plain, glyphs));
     ASSERT_FALSE(before.empty());
 
     Block mirrored = plain;
     mirrored.style.mirror = true;
-    const std::vector<PointMm> after = AllPoints(Lay(mirrored, glyphs));
+    const std::vector<Point> after = AllPoints(Lay(mirrored, glyphs));
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_NEAR(after[i].x, 80 - before[i].x, 1e-9);
@@ -481,7 +481,7 @@ TEST(Block, MirrorAndRotationTurnTheWholeBlockAboutItsBox) {
     const PageLayout laid = Lay(turned, glyphs);
     EXPECT_NEAR(laid.size.width, 40, 1e-9);
     EXPECT_NEAR(laid.size.height, 80, 1e-9);
-    const std::vector<PointMm> rotated = AllPoints(laid);
+    const std::vector<Point> rotated = AllPoints(laid);
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_NEAR(rotated[i].x, 40 - before[i].y, 1e-9);
         EXPECT_NEAR(rotated[i].y, before[i].x, 1e-9);
@@ -498,7 +498,7 @@ TEST(Block, WhatHangsBelowAColumnKeepsEveryCoordinatePositive) {
     const double column = 3 * 10 + 2 * (15.0 / 155 * 10);
     const PageLayout laid = Lay(Block{U"あいう。え", SizeMm{30, column}, {0, 0}, style}, glyphs);
     EXPECT_EQ(Utf8(LinesOf(laid)), "あいう。|え");
-    for (const PointMm p : AllPoints(laid)) {
+    for (const Point p : AllPoints(laid)) {
         EXPECT_GE(p.x, 0);
         EXPECT_GE(p.y, 0);
     }

@@ -3,6 +3,7 @@
 // against the font's own grid, lines laid out a pitch apart, and the usage
 // errors of the millimetre options.
 #include "pictureutil.h"
+#include "polyline.h"
 #include "processutil.h"
 #include "render.h"
 #include "testutil.h"
@@ -35,11 +36,8 @@ std::string TestFont() {
            Bytes({0xD4, 0xB9, 0xD9, 0xDC}) + ";" + Bytes({0xDC}) + "\r\n";
 }
 
-struct Point {
-    double x;
-    double y;
-};
-using Polyline = std::vector<Point>;
+using lokvar::Point;
+using lokvar::Polyline;
 
 bool Near(const Polyline& a, const Polyline& b, double tolerance) {
     if (a.size() != b.size()) return false;
