@@ -44,14 +44,6 @@ struct StrokeFit {
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
-// The farthest any point of line[first..last] lies from the chord.
-double Bulge(const Polyline& line, std::size_t first, std::size_t last) {
-    double worst = 0;
-    for (std::size_t i = first + 1; i < last; ++i)
-        worst = std::max(worst, DistanceToSegment(line[i], line[first], line[last]));
-    return worst;
-}
-
 // Whether line[first..last] stands for a horizontal or vertical line: it
 // is nearly straight, runs one way along the axis within a few degrees of
 // it end to end, and keeps within a narrow band across it, so that putting

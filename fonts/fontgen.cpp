@@ -79,6 +79,56 @@ void Report(const KanjiSet& set) {
     for (const auto& [code, n] : set.merged) merged += n, glyphs += n > 0;
     std::cout << "stretches on one grid line although apart in the drawing: " << merged << " pairs in " << glyphs
               << " glyphs\n";
+
+    // The faults beside a Gothic face, each with the first glyphs that show it.
+    lokvar::fontconv::FitFaults total;
+    std::map<std::string, std::string> examples;
+    const auto note = [&](const char* what, std::size_t n, lokvar::Code code) {
+        if (n == 0) return;
+        std::string& list = examples[what];
+        if (list.size() < 12 * 4) list += Utf8(chars[code]);
+    };
+    for (const auto& [code, f] : set.faults) {
+        total.boxes += f.boxes;
+        total.leftLeaning += f.leftLeaning;
+        total.rightLeaning += f.rightLeaning;
+        total.poking += f.poking;
+        total.leaning += f.leaning;
+        total.joinedLines += f.joinedLines;
+        total.contacts += f.contacts;
+        total.fallingContacts += f.fallingContacts;
+        total.runIns += f.runIns;
+        total.stubs += f.stubs;
+        total.overlaps += f.overlaps;
+        note("leaning", f.leaning, code);
+        note("right", f.rightLeaning, code);
+        note("joined", f.joinedLines, code);
+        note("contacts", f.contacts, code);
+        note("runIns", f.runIns, code);
+        note("stubs", f.stubs, code);
+        note("overlaps", f.overlaps, code);
+    }
+    const auto percent = [](std::size_t part, std::size_t whole) {
+        return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+    };
+    std::printf("boxes (left side, top turning down the right side, bottom): %zu; left side leaning %zu, poking a row "
+                "or more below the bottom %zu, either %zu (%.0f %%): %s\n",
+                total.boxes, total.leftLeaning, total.poking, total.leaning, percent(total.leaning, total.boxes),
+                examples["leaning"].c_str());
+    std::printf("boxes with a leaning right side: %zu (%.0f %%): %s\n", total.rightLeaning,
+                percent(total.rightLeaning, total.boxes), examples["right"].c_str());
+    std::printf("lines of two strokes joined end to end on one grid line although apart in the drawing: %zu: %s\n",
+                total.joinedLines, examples["joined"].c_str());
+    std::printf("strokes touching or crossing although 1 unit or more apart in the drawing: %zu pairs, %zu of them "
+                "with a left-falling stroke (%.0f %%): %s\n",
+                total.contacts, total.fallingContacts, percent(total.fallingContacts, total.contacts),
+                examples["contacts"].c_str());
+    std::printf("strokes crossing although one stops short of the other in the drawing: %zu pairs: %s\n",
+                total.runIns, examples["runIns"].c_str());
+    std::printf("strokes one grid step along a row or column although drawn 1.5 units or longer: %zu: %s\n", total.stubs,
+                examples["stubs"].c_str());
+    std::printf("strokes sharing a length of a grid step or more: %zu pairs: %s\n", total.overlaps,
+                examples["overlaps"].c_str());
 }
 
 }  // namespace

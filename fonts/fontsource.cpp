@@ -349,6 +349,7 @@ KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::
             if (measure) {
                 set.deviation.emplace(kanji.code, fontconv::MeasureDeviation(placed, strokes));
                 set.merged.emplace(kanji.code, fontconv::CountMergedLines(placed, strokes, options.apart));
+                set.faults.emplace(kanji.code, fontconv::MeasureFaults(placed, strokes));
             }
             set.glyphs.emplace(kanji.code, std::move(strokes));
         } catch (const std::exception& e) {

@@ -50,6 +50,7 @@ struct KanjiSet {
     std::vector<KanjiCode> missing;  // codes KanjiVG has no drawing for
     std::map<Code, fontconv::Deviation> deviation;
     std::map<Code, std::size_t> merged;  // CountMergedLines of each glyph
+    std::map<Code, fontconv::FitFaults> faults;
 };
 // Throws SourceError when the package folder is missing or a drawing does
 // not read.

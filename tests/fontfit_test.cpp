@@ -244,4 +244,80 @@ TEST(CountMergedLines, CountsSharedGridLinesOfStrokesApartInTheDrawing) {
     EXPECT_EQ(CountMergedLines(Strokes{Dense({4.6, 3}, {4.6, 20}), Dense({5.4, 8}, {5.4, 25})}, column), 1u);
 }
 
+TEST(MeasureFaults, FindsBoxesAndTellsHowTheFitLeansOrPokes) {
+    // 口 as brushes draw it: the left side leaning in and passing the bottom.
+    const std::vector<Polyline> box = {Dense({5, 20}, {6.2, 9}), Line({{5.3, 19.8}, {15, 20}, {14.4, 10.3}}),
+                                       Dense({5.8, 10.2}, {14.6, 10.4})};
+    const struct {
+        const char* what;
+        std::vector<GridStroke> fitted;
+        std::size_t leftLeaning, rightLeaning, poking;
+    } cases[] = {
+        {"square", {{{5, 20}, {5, 10}}, {{5, 20}, {15, 20}, {15, 10}}, {{5, 10}, {15, 10}}}, 0, 0, 0},
+        {"as drawn", {{{5, 20}, {6, 9}}, {{5, 20}, {15, 20}, {14, 10}}, {{6, 10}, {15, 10}}}, 1, 1, 1},
+        {"upright but passing the bottom", {{{5, 20}, {5, 9}}, {{5, 20}, {15, 20}, {15, 10}}, {{5, 10}, {15, 10}}}, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FitFaults f = MeasureFaults(box, c.fitted);
+        EXPECT_EQ(f.boxes, 1u);
+        EXPECT_EQ(f.leftLeaning, c.leftLeaning);
+        EXPECT_EQ(f.rightLeaning, c.rightLeaning);
+        EXPECT_EQ(f.poking, c.poking);
+        EXPECT_EQ(f.leaning, c.leftLeaning || c.poking ? 1u : 0u);
+    }
+    // A long left side is no box's: 門's runs far below the bottom.
+    std::vector<Polyline> gate = box;
+    gate[0] = Dense({5, 20}, {5, 3});
+    EXPECT_EQ(MeasureFaults(gate, std::vector<GridStroke>{{{5, 20}, {5, 3}}, {{5, 20}, {15, 20}, {15, 10}},
+                                                          {{5, 10}, {15, 10}}}).boxes, 0u);
+}
+
+TEST(MeasureFaults, CountsWhatTheFitJoinsAndShrinks) {
+    const struct {
+        const char* what;
+        std::vector<Polyline> drawn;
+        std::vector<GridStroke> fitted;
+        FitFaults want;
+    } cases[] = {
+        {"horizontals 1.5 apart joined on one row",
+         {Dense({2, 10}, {8, 10}), Dense({8.2, 11.5}, {14, 11.5})},
+         {{{2, 10}, {8, 10}}, {{8, 10}, {14, 10}}},
+         {.joinedLines = 1, .contacts = 1}},
+        {"the same a step apart: no contact, still one line",
+         {Dense({2, 10}, {7.6, 10}), Dense({8.4, 11.5}, {14, 11.5})},
+         {{{2, 10}, {7, 10}}, {{8, 10}, {14, 10}}},
+         {.joinedLines = 1}},
+        {"rows apart as drawn", {Dense({2, 10}, {8, 10}), Dense({8.2, 11.5}, {14, 11.5})},
+         {{{2, 10}, {8, 10}}, {{8, 12}, {14, 12}}}, {}},
+        {"a left-falling stroke run into a vertical 2 units away",
+         {Dense({10, 5}, {10, 20}), Dense({18, 18}, {12, 10})},
+         {{{10, 5}, {10, 20}}, {{18, 18}, {10, 10}}},
+         {.contacts = 1, .fallingContacts = 1}},
+        {"a stroke stopping half a unit short, fitted through",
+         {Dense({10, 5}, {10, 20}), Dense({16, 18}, {10.5, 12})},
+         {{{10, 5}, {10, 20}}, {{16, 18}, {9, 11}}},
+         {.runIns = 1}},
+        {"the same fitted to stop on it", {Dense({10, 5}, {10, 20}), Dense({16, 18}, {10.5, 12})},
+         {{{10, 5}, {10, 20}}, {{16, 18}, {10, 12}}}, {}},
+        {"a stroke two units long fitted as one step", {Dense({5, 5}, {5.3, 7})}, {{{5, 5}, {5, 6}}},
+         {.stubs = 1}},
+        {"a dot fitted as a diagonal step", {Dense({5, 5}, {6.2, 6.3})}, {{{5, 5}, {6, 6}}}, {}},
+        {"two strokes drawn over one length", {Dense({2, 2}, {10, 10}), Dense({6.5, 5.5}, {14, 13})},
+         {{{2, 2}, {10, 10}}, {{6, 6}, {14, 14}}},
+         {.overlaps = 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FitFaults f = MeasureFaults(c.drawn, c.fitted);
+        EXPECT_EQ(f.joinedLines, c.want.joinedLines);
+        EXPECT_EQ(f.contacts, c.want.contacts);
+        EXPECT_EQ(f.fallingContacts, c.want.fallingContacts);
+        EXPECT_EQ(f.runIns, c.want.runIns);
+        EXPECT_EQ(f.stubs, c.want.stubs);
+        EXPECT_EQ(f.overlaps, c.want.overlaps);
+    }
+    EXPECT_THROW(MeasureFaults(Strokes{Dense({2, 10}, {12, 10})}, std::vector<GridStroke>{}), std::invalid_argument);
+}
+
 }  // namespace
