@@ -320,7 +320,7 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
             ++faults.stubs;
         for (std::size_t j = i + 1; j < fitted.size(); ++j) {
             const double drawn = PolylineDistance(sources[i], sources[j]);
-            if (drawn >= 1 && PolylineDistance(fittedLines[i], fittedLines[j]) == 0) {
+            if (drawn >= 1 && PolylineDistance(fittedLines[i], fittedLines[j]) < 0.5) {
                 ++faults.contacts;
                 faults.fallingContacts += FallsLeft(placed[i]) || FallsLeft(placed[j]);
             }
@@ -330,7 +330,7 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
                 for (std::size_t b = 0; b + 1 < fitted[j].size(); ++b)
                     shared += SharedLength(fittedLines[i][a], fittedLines[i][a + 1], fittedLines[j][b],
                                            fittedLines[j][b + 1]);
-            faults.overlaps += shared >= 1;
+            faults.overlaps += shared >= 1 && drawn >= 0.5;
         }
     }
     return faults;

@@ -190,10 +190,10 @@ struct FitFaults {
     // that they read as one line, although their drawings lie 0.5 or more
     // apart across it where they meet: 木's and 甘's horizontals in 柑.
     std::size_t joinedLines = 0;
-    // Pairs of strokes that touch or cross in the fit although their
-    // drawings lie at least 1 unit apart, and those of them where one
-    // stroke falls to the left (丿: down and to the left, 15 degrees or
-    // more off the vertical).
+    // Pairs of strokes that touch, cross or come closer than half a unit
+    // (where a pen joins them) in the fit although their drawings lie at
+    // least 1 unit apart, and those of them where one stroke falls to the
+    // left (丿: down and to the left, 15 degrees or more off the vertical).
     std::size_t contacts = 0;
     std::size_t fallingContacts = 0;
     // Pairs of strokes that cross in the fit although in the drawing one
@@ -203,7 +203,8 @@ struct FitFaults {
     // Strokes fitted as a single step along a row or column although drawn
     // 1.5 units long or longer: they read as a tick, not as the stroke.
     std::size_t stubs = 0;
-    // Pairs of strokes that share a length of one grid step or more.
+    // Pairs of strokes that share a length of one grid step or more
+    // although drawn half a unit apart or more.
     std::size_t overlaps = 0;
 };
 // Throws std::invalid_argument unless there is one fitted stroke per

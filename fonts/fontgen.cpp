@@ -119,15 +119,15 @@ void Report(const KanjiSet& set) {
                 percent(total.rightLeaning, total.boxes), examples["right"].c_str());
     std::printf("lines of two strokes joined end to end on one grid line although apart in the drawing: %zu: %s\n",
                 total.joinedLines, examples["joined"].c_str());
-    std::printf("strokes touching or crossing although 1 unit or more apart in the drawing: %zu pairs, %zu of them "
-                "with a left-falling stroke (%.0f %%): %s\n",
+    std::printf("strokes within half a unit of each other although 1 unit or more apart in the drawing: %zu pairs, "
+                "%zu of them with a left-falling stroke (%.0f %%): %s\n",
                 total.contacts, total.fallingContacts, percent(total.fallingContacts, total.contacts),
                 examples["contacts"].c_str());
     std::printf("strokes crossing although one stops short of the other in the drawing: %zu pairs: %s\n",
                 total.runIns, examples["runIns"].c_str());
-    std::printf("strokes one grid step along a row or column although drawn 1.5 units or longer: %zu: %s\n", total.stubs,
-                examples["stubs"].c_str());
-    std::printf("strokes sharing a length of a grid step or more: %zu pairs: %s\n", total.overlaps,
+    std::printf("strokes one grid step along a row or column although drawn 1.5 units or longer: %zu: %s\n",
+                total.stubs, examples["stubs"].c_str());
+    std::printf("strokes sharing a length of a grid step or more although drawn apart: %zu pairs: %s\n", total.overlaps,
                 examples["overlaps"].c_str());
 }
 
