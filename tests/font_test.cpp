@@ -418,9 +418,12 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
 }
 
 // How far the fitted kanji lie from KanjiVG's centrelines, in grid units
-// (fontconv::MeasureDeviation per glyph), and whether snapping put strokes
-// that lie apart onto one grid line.
-TEST(KanjiFit, StaysCloseToTheDrawings) {
+// (fontconv::MeasureDeviation per glyph), whether snapping put strokes
+// that lie apart onto one grid line, and what the fit does wrong beside a
+// Gothic face (fontconv::MeasureFaults): the brush's hand once left most
+// boxes leaning or poking, over a hundred pairs of strokes touching and a
+// dozen strokes shrunk to ticks.
+TEST(KanjiFit, StaysCloseToTheDrawingsInAnUprightHand) {
     if (!HaveKanjiVG()) return;
     const lokvar::fontgen::KanjiSet set = lokvar::fontgen::ConvertKanji(LOKVAR_KANJIVG, true);
     ASSERT_EQ(set.deviation.size(), 6349u + 23u);
@@ -435,6 +438,25 @@ TEST(KanjiFit, StaysCloseToTheDrawings) {
     std::size_t merged = 0;
     for (const auto& [code, n] : set.merged) merged += n;
     EXPECT_EQ(merged, 0u);
+
+    fontconv::FitFaults total;
+    for (const auto& [code, f] : set.faults) {
+        total.boxes += f.boxes;
+        total.leaning += f.leaning;
+        total.rightLeaning += f.rightLeaning;
+        total.joinedLines += f.joinedLines;
+        total.contacts += f.contacts;
+        total.runIns += f.runIns;
+        total.stubs += f.stubs;
+        total.overlaps += f.overlaps;
+    }
+    EXPECT_GT(total.boxes, 4000u);
+    EXPECT_LT(total.leaning, total.boxes / 20) << "boxes with a leaning or poking left side";
+    EXPECT_LT(total.rightLeaning, total.boxes / 20);
+    EXPECT_LE(total.joinedLines, 10u);
+    EXPECT_LE(total.contacts + total.runIns, 5u);
+    EXPECT_EQ(total.stubs, 0u);
+    EXPECT_EQ(total.overlaps, 0u);
 }
 
 }  // namespace

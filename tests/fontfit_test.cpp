@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,61 @@ TEST(FitStrokes, ParallelStrokesApartInTheDrawingStayOnSeparateLines) {
     const std::vector<GridStroke> inside = FitStrokes(edge);
     EXPECT_EQ(inside[0][0].y, 28);
     EXPECT_EQ(inside[1][0].y, 27);
+}
+
+// The upright hand of a Gothic face, fitted from a brush's drawing.
+TEST(FitStrokes, StrokesMeetAndPartAsAGothicFaceHasThem) {
+    const auto columns = [](const GridStroke& s) {
+        std::set<int> x;
+        for (const GridPoint p : s) x.insert(p.x);
+        return x.size();
+    };
+    const auto lowest = [](const GridStroke& s) {
+        int y = s[0].y;
+        for (const GridPoint p : s) y = std::min(y, p.y);
+        return y;
+    };
+
+    // 口 with sides leaning 11 degrees, the left one passing the bottom.
+    const std::vector<GridStroke> box = FitStrokes(Strokes{
+        Dense({6, 20}, {8.2, 9}), Line({{6.3, 20.2}, {21, 20.6}, {19, 10.2}}), Dense({8.4, 10.1}, {20, 10.3})});
+    const GridStroke& left = box[0];
+    const GridStroke& top = box[1];
+    const GridStroke& bottom = box[2];
+    EXPECT_EQ(columns(left), 1u) << "the left side stands upright";
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[1].x, top[2].x) << "so does the right side";
+    EXPECT_EQ(lowest(left), bottom[0].y) << "the left side stops at the bottom";
+    EXPECT_EQ(top[0], left[0]) << "closed top left corner";
+    EXPECT_EQ(bottom.front(), left.back()) << "closed bottom left corner";
+    EXPECT_EQ(bottom.back(), top.back()) << "closed bottom right corner";
+
+    // 木's and 甘's horizontals in 柑 meet end to end, a row and a half
+    // apart where they meet: they do not join into one line.
+    const std::vector<GridStroke> rows =
+        FitStrokes(Strokes{Dense({3, 20}, {11.8, 20.9}), Dense({11.9, 19.4}, {26.4, 20.2})});
+    EXPECT_NE(rows[0].back().y, rows[1].front().y);
+
+    // 女's 丿 crosses the horizontal near both their ends: no corner.
+    const std::vector<GridStroke> woman = FitStrokes(
+        Strokes{Line({{10.8, 20.2}, {10.6, 17.2}, {9.8, 14.5}, {4.5, 6.5}}), Dense({2.7, 16.9}, {12, 18.5})});
+    EXPECT_GE(woman[0].front().y - woman[1].front().y, 2) << "the 丿 starts above the horizontal";
+    EXPECT_GT(woman[1].back().x, woman[0].front().x) << "the horizontal runs on past it";
+
+    // 隹's left side has a foot below its bottom horizontal, which is no
+    // box's: it runs on past the right side.
+    const std::vector<GridStroke> bird = FitStrokes(Strokes{Dense({12.5, 15}, {12.5, 3.1}), Dense({18.8, 15}, {18.8, 5.9}),
+                                                            Dense({12.8, 5.4}, {26.5, 6.2})});
+    EXPECT_LT(lowest(bird[0]), bird[2].front().y);
+
+    // 亻's 丿 swept through the side of the 口 beside it (喉) stops there.
+    const std::vector<GridStroke> swept = FitStrokes(Strokes{Dense({10, 4}, {10, 20}), Dense({16, 20}, {8.6, 11})});
+    EXPECT_EQ(swept[1].back().x, 10);
+    for (const GridPoint p : swept[1]) EXPECT_GE(p.x, 10);
+
+    // A dot two units long (隹's in 奪) is not shrunk to a tick.
+    const GridStroke dot = FitStrokes(Strokes{Dense({15.3, 21.4}, {14.5, 19.5})})[0];
+    EXPECT_GT(Length(dot), 1.2);
 }
 
 // ---------------------------------------------------------------------------
