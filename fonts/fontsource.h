@@ -25,7 +25,9 @@ using GlyphStrokes = std::map<Code, std::vector<GridStroke>>;
 
 // The complete font file (bytes, CR LF line ends) for the source text
 // (UTF-8), with the extra glyphs added; a code drawn both in the source and
-// among the extra glyphs is a mistake. Throws SourceError.
+// among the extra glyphs is a mistake. The extra glyphs are the converted
+// kanji, whose strokes the source may take up with `kanji`. Throws
+// SourceError.
 std::string GenerateFont(std::string_view source, const GlyphStrokes& extra = {});
 
 // A kanji the font takes from KanjiVG.

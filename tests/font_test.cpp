@@ -113,6 +113,43 @@ TEST(FontGenerator, SharedShapesAreTransformedAndShifted) {
     EXPECT_EQ(glyphs["3021"], (std::vector<Segment>{{3, 9, 15, 9}, {8, 2, 10, 2}}));
 }
 
+// Variant forms are built from the strokes of converted kanji.
+TEST(FontGenerator, TakesStrokesOfConvertedKanji) {
+    const lokvar::fontgen::GlyphStrokes kanji = {
+        {0x3021, {{{2, 3}, {10, 3}}, {{5, 5}, {5, 10}}, {{7, 7}, {9, 9}}}},  // 亜
+    };
+    const std::string source =
+        "transform half x 1/2 2>2\n"
+        "glyph variant 3022\n"
+        "  kanji 3021 strokes 1,3 half 0,1\n"
+        "  1,2 3,4\n"
+        "  kanji 亜 strokes 2-3 -1,0\n";
+    const std::string font = GenerateFont(source, kanji);
+    const std::string record = font.substr(font.find("3022 ") + 5);
+    EXPECT_EQ(Lines(record.substr(0, record.find("\r\n"))),
+              (std::vector<Segment>{{2, 4, 6, 4}, {5, 8, 6, 10}, {1, 2, 3, 4}, {4, 5, 4, 10}, {6, 7, 8, 9}}));
+
+    const struct {
+        const char* what;
+        const char* line;
+    } mistakes[] = {
+        {"a kanji that was not converted", "  kanji 3022\n"},
+        {"a character that is no kanji of the set", "  kanji 唖\n"},
+        {"a stroke beyond the last", "  kanji 3021 strokes 4\n"},
+        {"stroke 0", "  kanji 3021 strokes 0-2\n"},
+        {"a range that runs backwards", "  kanji 3021 strokes 3-1\n"},
+        {"a range that is no number", "  kanji 3021 strokes a\n"},
+        {"strokes without a list", "  kanji 3021 strokes\n"},
+        {"a stroke squeezed to a point", "  kanji 3021 strokes 1 flat\n"},
+        {"an unknown transform", "  kanji 3021 wide\n"},
+    };
+    for (const auto& m : mistakes) {
+        const std::string bad = std::string("transform flat x 0 2>2\nglyph v 3022\n") + m.line;
+        EXPECT_THROW(GenerateFont(bad, kanji), SourceError) << m.what;
+    }
+    EXPECT_THROW(GenerateFont("glyph v 3022\n  kanji 3021\n"), SourceError) << "no converted kanji at all";
+}
+
 TEST(FontGenerator, RejectsMistakesInTheSource) {
     const struct {
         const char* what;
