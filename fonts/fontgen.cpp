@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,31 +28,57 @@ int Usage() {
 
 std::string Utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
 
-void Report(const KanjiSet& set) {
-    std::map<int, std::pair<int, int>> rows;  // row: drawn, reachable
-    for (const auto& [code, strokes] : set.glyphs) {
-        ++rows[(code >> 8) - 0x20].first;
-        ++rows[(code >> 8) - 0x20].second;
+// The codes of a generated font's records.
+std::set<lokvar::Code> FontCodes(const std::string& font) {
+    std::set<lokvar::Code> codes;
+    for (std::size_t at = 0; at + 4 <= font.size();) {
+        if (font[at] != '*') codes.insert(static_cast<lokvar::Code>(std::stoi(font.substr(at, 4), nullptr, 16)));
+        const std::size_t end = font.find('\n', at);
+        if (end == std::string::npos) break;
+        at = end + 1;
     }
-    for (const auto& kanji : set.missing) ++rows[(kanji.code >> 8) - 0x20].second;
-    std::cout << "row drawn/reachable\n";
-    for (const auto& [row, n] : rows) std::cout << row << " " << n.first << "/" << n.second << "\n";
+    return codes;
+}
+
+void Report(const KanjiSet& set, const std::string& font) {
+    const std::set<lokvar::Code> drawn = FontCodes(font);
+    const std::vector<lokvar::fontgen::KanjiCode> kanjiCodes = lokvar::fontgen::KanjiCodes();
+    struct Row {
+        int kanjivg = 0;
+        int source = 0;
+        int reachable = 0;
+    };
+    std::map<int, Row> rows;
+    for (const auto& kanji : kanjiCodes) {
+        Row& row = rows[(kanji.code >> 8) - 0x20];
+        ++row.reachable;
+        if (set.glyphs.contains(kanji.code)) ++row.kanjivg;
+        else if (drawn.contains(kanji.code)) ++row.source;
+    }
+    std::cout << "row drawn/reachable (from KanjiVG + from the glyph source)\n";
+    for (const auto& [n, row] : rows)
+        std::cout << n << " " << row.kanjivg + row.source << "/" << row.reachable << " (" << row.kanjivg << " + "
+                  << row.source << ")\n";
     // Rows 89-92 mix kanji with symbols; KanjiVG is expected to lack many.
     std::size_t extension = 0;
     std::cout << "missing from KanjiVG in rows 16-84:";
     for (const auto& kanji : set.missing) {
         if (kanji.code >= 0x7921) {
-            ++extension;
+            extension += !drawn.contains(kanji.code);
             continue;
         }
         std::cout << " " << lokvar::FormatCode(kanji.code) << " " << Utf8(kanji.typed);
     }
-    std::cout << "\nmissing from KanjiVG in rows 89-92: " << extension << "\n";
-    const std::vector<lokvar::fontgen::KanjiCode> kanjiCodes = lokvar::fontgen::KanjiCodes();
-    int canonical = 0;
-    for (const auto& kanji : kanjiCodes)
-        if (kanji.typed != kanji.drawing && set.glyphs.contains(kanji.code)) ++canonical;
-    std::cout << "drawn through a canonical equivalent: " << canonical << "\n";
+    std::cout << "\nundrawn in rows 89-92: " << extension << "\n";
+    std::cout << "compatibility ideographs drawn in the glyph source:";
+    for (const auto& kanji : set.variants)
+        if (drawn.contains(kanji.code)) std::cout << " " << Utf8(kanji.typed);
+    std::cout << "\ncompatibility ideographs undrawn:";
+    for (const auto& kanji : set.variants)
+        if (!drawn.contains(kanji.code)) std::cout << " " << lokvar::FormatCode(kanji.code) << " " << Utf8(kanji.typed);
+    std::cout << "\n";
+    std::map<lokvar::Code, char32_t> chars;
+    for (const auto& kanji : kanjiCodes) chars[kanji.code] = kanji.typed;
 
     std::vector<std::pair<double, lokvar::Code>> means;
     double sum = 0;
@@ -62,8 +90,6 @@ void Report(const KanjiSet& set) {
     }
     if (means.empty()) return;
     std::sort(means.begin(), means.end());
-    std::map<lokvar::Code, char32_t> chars;
-    for (const auto& kanji : kanjiCodes) chars[kanji.code] = kanji.typed;
     const auto pct = [&](double q) { return means[static_cast<std::size_t>(q * (means.size() - 1))].first; };
     std::printf("deviation per glyph (grid units): mean %.3f, median %.3f, p99 %.3f, largest glyph mean %.3f\n",
                 sum / static_cast<double>(means.size()), pct(0.5), pct(0.99), means.back().first);
@@ -167,13 +193,13 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 1;
     }
-    if (report) Report(kanji);
     try {
         font = lokvar::fontgen::GenerateFont(source, kanji.glyphs);
     } catch (const lokvar::fontgen::SourceError& e) {
         std::cerr << sourcePath << ":" << e.what() << "\n";
         return 1;
     }
+    if (report) Report(kanji, font);
     // Write beside the target and rename, so that a failed run never leaves
     // a half-written font where the program looks for it.
     const std::string temp = outputPath + ".new";

@@ -398,6 +398,12 @@ KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::
         throw SourceError(package + ": no KanjiVG package here (dist/main/ is missing)");
     KanjiSet set;
     for (const KanjiCode& kanji : KanjiCodes()) {
+        // A compatibility ideograph exists only to carry its own form, which
+        // its canonical equivalent's drawing lacks.
+        if (kanji.typed != kanji.drawing) {
+            set.variants.push_back(kanji);
+            continue;
+        }
         const std::string path = KanjiFile(package, kanji.drawing);
         std::ifstream in(path, std::ios::binary);
         if (!in) {

@@ -396,13 +396,14 @@ TEST_F(BundledFont, DrawsEveryKanjiOfRows16To84) {
     for (const Code c : reached) EXPECT_TRUE(glyphs.contains(c)) << lokvar::FormatCode(c) << " missing";
 }
 
-TEST_F(BundledFont, CompatibilityKanjiAreDrawnAsTheirCanonicalEquivalents) {
+// Rows 89-92 by typing: the compatibility ideographs exist to carry forms
+// of their own, which KanjiVG draws only as the ordinary kanji; they and
+// the name characters KanjiVG lacks are built in the glyph source.
+TEST_F(BundledFont, CompatibilityKanjiCarryTheirOwnForms) {
     const std::map<Code, std::string> glyphs = ByCode();
-    int equivalents = 0;
     int drawn = 0;
     for (const auto& [code, data] : glyphs) drawn += code >= 0x7921 && code <= 0x7C7E;
-    // Rows 89-92 by typing: each character, and the ordinary kanji it is
-    // canonically equivalent to, when code page 932 has one.
+    int compatibility = 0;
     for (int lead : {0xED, 0xEE}) {
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
@@ -411,20 +412,25 @@ TEST_F(BundledFont, CompatibilityKanjiAreDrawnAsTheirCanonicalEquivalents) {
             if (codes.size() != 1 || codes[0] == 0 || typed.size() != 1) continue;
             const QString ordinary = typed.normalized(QString::NormalizationForm_C);
             if (ordinary == typed) continue;
-            bool lossless = false;
-            const std::string ordinaryBytes = lokvar::EncodeCp932(ordinary, &lossless);
-            if (!lossless) continue;
-            const Code ordinaryCode =
-                lokvar::MakeCodeList(ordinaryBytes, lokvar::LeadByteSet::Cp932()).at(0);
-            ++equivalents;
+            ++compatibility;
             SCOPED_TRACE(typed.toStdString() + " " + lokvar::FormatCode(codes[0]));
             ASSERT_TRUE(glyphs.contains(codes[0]));
-            EXPECT_EQ(glyphs.at(codes[0]), glyphs.at(ordinaryCode));
+            bool lossless = false;
+            const std::string ordinaryBytes = lokvar::EncodeCp932(ordinary, &lossless);
+            if (!lossless) continue;  // 凞 and 蘒 have no ordinary kanji that code page 932 holds
+            const Code ordinaryCode = lokvar::MakeCodeList(ordinaryBytes, lokvar::LeadByteSet::Cp932()).at(0);
+            EXPECT_NE(glyphs.at(codes[0]), glyphs.at(ordinaryCode)) << "drawn as the ordinary " << ordinary.toStdString();
         }
     }
-    EXPECT_EQ(equivalents, 20);
-    // Those 20 and the 3 that KanjiVG has as they are.
-    EXPECT_EQ(drawn, 23);
+    EXPECT_EQ(compatibility, 22);
+    for (const char* name : {"髙", "﨑", "德", "靑", "淸", "增", "郞", "緖", "寬", "鄕", "桒"}) {
+        const std::vector<Code> codes =
+            lokvar::MakeCodeList(lokvar::EncodeCp932(QString::fromUtf8(name)), lokvar::LeadByteSet::Cp932());
+        ASSERT_EQ(codes.size(), 1u);
+        EXPECT_TRUE(glyphs.contains(codes[0])) << name;
+    }
+    // Those, and the 3 that KanjiVG has as they are (丨 匀 黑).
+    EXPECT_EQ(drawn, 22 + 11 + 3);
 }
 
 // The committed kanji against the drawings: stroke for stroke in the order
@@ -434,6 +440,7 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
     const std::map<Code, std::vector<lokvar::GridStroke>> decoded = Decoded(ByCode());
     int checked = 0;
     for (const lokvar::fontgen::KanjiCode& kanji : lokvar::fontgen::KanjiCodes()) {
+        if (kanji.typed != kanji.drawing) continue;  // a variant form, drawn in the glyph source
         const std::string svg = ReadFile(lokvar::fontgen::KanjiFile(LOKVAR_KANJIVG, kanji.drawing).c_str(), false);
         if (svg.empty()) continue;
         const std::vector<fontconv::Polyline> drawing =
@@ -451,7 +458,7 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 6349 + 23);
+    EXPECT_EQ(checked, 6349 + 3);
 }
 
 // How far the fitted kanji lie from KanjiVG's centrelines, in grid units
@@ -463,7 +470,7 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
 TEST(KanjiFit, StaysCloseToTheDrawingsInAnUprightHand) {
     if (!HaveKanjiVG()) return;
     const lokvar::fontgen::KanjiSet set = lokvar::fontgen::ConvertKanji(LOKVAR_KANJIVG, true);
-    ASSERT_EQ(set.deviation.size(), 6349u + 23u);
+    ASSERT_EQ(set.deviation.size(), 6349u + 3u);
     std::vector<double> means;
     for (const auto& [code, d] : set.deviation) means.push_back(d.mean);
     std::sort(means.begin(), means.end());
