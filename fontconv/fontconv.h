@@ -134,11 +134,12 @@ struct FitOptions {
     // more than `straighten` degrees off it end to end and within a band
     // `band` grid units wide across it, become exactly horizontal or
     // vertical, and so do those that snapping leaves one step off an axis
-    // they are drawn within `straighten` of. Steeper strokes keep their
-    // slant: a rising stroke (厶) or a flat 丿 (壬) is drawn little
-    // steeper. The sides of a box, straight stroke parts that run from a
-    // horizontal at the top down to another at the foot, stand upright
-    // when they lean no more than `frame` degrees, as a brush's 口 does.
+    // they are drawn within `straighten` of. Strokes drawn at a greater
+    // angle keep it, as the rising stroke of 厶 and the flat 丿 of 壬 must,
+    // though they are only a little steeper. The sides of a box, straight
+    // stroke parts that run from a horizontal at the top down to another at
+    // the foot, stand upright when they lean no more than `frame` degrees,
+    // as a brush's 口 does.
     double straighten = 10;
     double band = 2;
     double bulge = 0.6;
@@ -153,8 +154,9 @@ struct FitOptions {
     // `corner`, or one of them past the other by no more than `overhang`.
     double corner = 2.2;
     double overhang = 1.2;
-    // A horizontal or vertical end within `touch` of a line across it in
-    // the drawing ends exactly on that line.
+    // A horizontal or vertical end that the drawing runs past a line across
+    // it by no more than `touch`, or stops short of it by no more than
+    // `touch` and `simplify`, ends exactly on that line.
     double touch = 0.75;
     // A stroke whose last stretch falls to the left (丿) stops at a stroke
     // the drawing takes it through no more than `sweep` before its end.
