@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 
 namespace lokvar::fontconv {
 namespace {
@@ -120,10 +122,7 @@ struct Stretch {
     int to;
 };
 
-}  // namespace
-
-std::size_t CountMergedLines(std::span<const Polyline> placed, std::span<const GridStroke> fitted, double apart) {
-    if (placed.size() != fitted.size()) throw std::invalid_argument("one fitted stroke per source stroke");
+std::vector<Stretch> Stretches(std::span<const GridStroke> fitted) {
     std::vector<Stretch> stretches;
     for (std::size_t s = 0; s < fitted.size(); ++s) {
         for (std::size_t k = 0; k + 1 < fitted[s].size(); ++k) {
@@ -133,6 +132,14 @@ std::size_t CountMergedLines(std::span<const Polyline> placed, std::span<const G
             if (a.x == b.x) stretches.push_back({s, false, a.x, std::min(a.y, b.y), std::max(a.y, b.y)});
         }
     }
+    return stretches;
+}
+
+}  // namespace
+
+std::size_t CountMergedLines(std::span<const Polyline> placed, std::span<const GridStroke> fitted, double apart) {
+    if (placed.size() != fitted.size()) throw std::invalid_argument("one fitted stroke per source stroke");
+    const std::vector<Stretch> stretches = Stretches(fitted);
     std::size_t merged = 0;
     for (std::size_t i = 0; i < stretches.size(); ++i) {
         for (std::size_t j = i + 1; j < stretches.size(); ++j) {
@@ -151,6 +158,182 @@ std::size_t CountMergedLines(std::span<const Polyline> placed, std::span<const G
         }
     }
     return merged;
+}
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+// From `a` down to `b` (y up), within `degrees` of the vertical.
+bool Downward(Vec2 a, Vec2 b, double degrees) {
+    const Vec2 d = Sub(b, a);
+    return d.y < 0 && std::abs(d.x) <= std::tan(degrees * kDegree) * -d.y;
+}
+
+// From `a` right to `b`, within `degrees` of the horizontal.
+bool Rightward(Vec2 a, Vec2 b, double degrees) {
+    const Vec2 d = Sub(b, a);
+    return d.x > 0 && std::abs(d.y) <= std::tan(degrees * kDegree) * d.x;
+}
+
+double Length(const Polyline& line) {
+    double len = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) len += Len(Sub(line[i], line[i - 1]));
+    return len;
+}
+
+Polyline ToPolyline(const GridStroke& stroke) {
+    Polyline line;
+    for (const GridPoint p : stroke) line.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    return line;
+}
+
+// 丿: down and to the left, at least 15 degrees off the vertical and 10 off
+// the horizontal.
+bool FallsLeft(const Polyline& line) {
+    const Vec2 d = Sub(line.back(), line.front());
+    return d.x < 0 && d.y < 0 && -d.x >= std::tan(15 * kDegree) * -d.y && -d.y >= std::tan(10 * kDegree) * -d.x &&
+           Len(d) >= 1.5;
+}
+
+struct Box {
+    std::size_t left;
+    std::size_t top;
+    std::size_t corner;  // the top stroke's point where it turns down
+    std::size_t bottom;
+};
+
+// The corner of a stroke that runs right and then down: its point farthest
+// from the chord, and the lowest point after it.
+bool TopAndRightSide(const Polyline& line, std::size_t& corner, std::size_t& end) {
+    if (line.size() < 3) return false;
+    double far = -1;
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        const double d = DistanceToSegment(line[i], line.front(), line.back());
+        if (d > far) far = d, corner = i;
+    }
+    end = corner;
+    for (std::size_t i = corner; i < line.size(); ++i)
+        if (line[i].y < line[end].y) end = i;
+    const Vec2 c = line[corner];
+    return Rightward(line.front(), c, 25) && c.x - line.front().x >= 2 && Downward(c, line[end], 25) &&
+           c.y - line[end].y >= 2;
+}
+
+std::vector<Box> FindBoxes(std::span<const Polyline> placed) {
+    std::vector<Box> boxes;
+    for (std::size_t l = 0; l < placed.size(); ++l) {
+        const Polyline& left = placed[l];
+        if (!Downward(left.front(), left.back(), 25) || left.front().y - left.back().y < 2 ||
+            Bulge(left, 0, left.size() - 1) > 1)
+            continue;
+        for (std::size_t t = l + 1; t < placed.size(); ++t) {
+            const Polyline& top = placed[t];
+            std::size_t corner = 0;
+            std::size_t end = 0;
+            if (Len(Sub(top.front(), left.front())) > 1.5 || !TopAndRightSide(top, corner, end)) continue;
+            const Polyline right(top.begin() + static_cast<std::ptrdiff_t>(corner),
+                                 top.begin() + static_cast<std::ptrdiff_t>(end) + 1);
+            std::optional<std::size_t> bottom;
+            for (std::size_t b = t + 1; b < placed.size(); ++b) {
+                const Polyline& line = placed[b];
+                if (!Rightward(line.front(), line.back(), 25) || line.back().x - line.front().x < 2 ||
+                    Bulge(line, 0, line.size() - 1) > 1 || DistanceToPolyline(line.front(), left) > 1.5 ||
+                    DistanceToPolyline(line.back(), right) > 1.5)
+                    continue;
+                const double below = line.front().y - left.back().y;  // how far the left side passes it
+                if (below > 3 || below < -1.5) continue;
+                if (!bottom || line.front().y < placed[*bottom].front().y) bottom = b;
+            }
+            if (bottom) {
+                boxes.push_back({l, t, corner, *bottom});
+                break;
+            }
+        }
+    }
+    return boxes;
+}
+
+
+}  // namespace
+
+FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridStroke> fitted) {
+    if (placed.size() != fitted.size()) throw std::invalid_argument("one fitted stroke per source stroke");
+    for (std::size_t s = 0; s < placed.size(); ++s)
+        if (placed[s].empty() || fitted[s].empty()) throw std::invalid_argument("a stroke without points");
+    FitFaults faults;
+    std::vector<Polyline> fittedLines;
+    for (const GridStroke& stroke : fitted) fittedLines.push_back(ToPolyline(stroke));
+
+    for (const Box& box : FindBoxes(placed)) {
+        ++faults.boxes;
+        const GridStroke& left = fitted[box.left];
+        const GridStroke& top = fitted[box.top];
+        const bool leftLeans = std::any_of(left.begin(), left.end(), [&](GridPoint p) { return p.x != left[0].x; });
+        // The fitted corner is the point nearest to the drawn one; the right
+        // side is the part after it (a hook at its foot is no lean).
+        const Vec2 drawnCorner = placed[box.top][box.corner];
+        std::size_t corner = 0;
+        for (std::size_t i = 1; i < top.size(); ++i)
+            if (Len(Sub(fittedLines[box.top][i], drawnCorner)) < Len(Sub(fittedLines[box.top][corner], drawnCorner)))
+                corner = i;
+        const bool rightLeans = corner + 1 == top.size() || top[corner + 1].x != top[corner].x;
+        int lowest = left.front().y;
+        for (const GridPoint p : left) lowest = std::min(lowest, p.y);
+        const bool pokes = lowest < fitted[box.bottom].front().y;
+        faults.leftLeaning += leftLeans;
+        faults.rightLeaning += rightLeans;
+        faults.poking += pokes;
+        faults.leaning += leftLeans || pokes;
+    }
+
+    // Stretches on one grid line that meet end to end, or leave a single
+    // step between them, read as one line.
+    const std::vector<Stretch> stretches = Stretches(fitted);
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        for (std::size_t j = i + 1; j < stretches.size(); ++j) {
+            const Stretch& a = stretches[i].from <= stretches[j].from ? stretches[i] : stretches[j];
+            const Stretch& b = stretches[i].from <= stretches[j].from ? stretches[j] : stretches[i];
+            if (a.row != b.row || a.at != b.at || a.stroke == b.stroke) continue;
+            const int gap = b.from - a.to;
+            if (gap < 0 || gap > 1) continue;
+            const auto on = [&](int along) {
+                return a.row ? Vec2{static_cast<double>(along), static_cast<double>(a.at)}
+                             : Vec2{static_cast<double>(a.at), static_cast<double>(along)};
+            };
+            const Vec2 pa = Nearest(on(a.to), placed[a.stroke]);
+            const Vec2 pb = Nearest(on(b.from), placed[b.stroke]);
+            faults.joinedLines += std::abs(a.row ? pa.y - pb.y : pa.x - pb.x) >= 0.5;
+        }
+    }
+
+    std::vector<Polyline> sources;
+    for (const Polyline& line : placed) {
+        Polyline simple;
+        for (const std::size_t i : Simplify(line, 0.01)) simple.push_back(line[i]);
+        sources.push_back(std::move(simple));
+    }
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+        const GridStroke& f = fitted[i];
+        if (f.size() == 2 && std::abs(f[1].x - f[0].x) + std::abs(f[1].y - f[0].y) == 1 &&
+            Length(placed[i]) >= 1.5)
+            ++faults.stubs;
+        for (std::size_t j = i + 1; j < fitted.size(); ++j) {
+            const double drawn = PolylineDistance(sources[i], sources[j]);
+            if (drawn >= 1 && PolylineDistance(fittedLines[i], fittedLines[j]) < 0.5) {
+                ++faults.contacts;
+                faults.fallingContacts += FallsLeft(placed[i]) || FallsLeft(placed[j]);
+            }
+            faults.runIns += drawn > 0 && drawn < 1 && CrossProperly(fittedLines[i], fittedLines[j]);
+            double shared = 0;
+            for (std::size_t a = 0; a + 1 < fitted[i].size(); ++a)
+                for (std::size_t b = 0; b + 1 < fitted[j].size(); ++b)
+                    shared += SharedLength(fittedLines[i][a], fittedLines[i][a + 1], fittedLines[j][b],
+                                           fittedLines[j][b + 1]);
+            faults.overlaps += shared >= 1 && drawn >= 0.5;
+        }
+    }
+    return faults;
 }
 
 }  // namespace lokvar::fontconv

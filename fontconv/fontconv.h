@@ -129,19 +129,53 @@ struct FitOptions {
     // A bend at either end turning back by more than 60 degrees and shorter
     // than this is cut off.
     double curl = 0.9;
-    // Nearly straight stretches of a stroke (within `bulge` of their
-    // chord) that run along an axis, no more than `straighten` degrees off
-    // it end to end and within a band `band` grid units wide across it,
-    // become exactly horizontal or vertical.
+    // The upright hand of a Gothic face. Nearly straight stretches of a
+    // stroke (within `bulge` of their chord) that run along an axis, no
+    // more than `straighten` degrees off it end to end and within a band
+    // `band` grid units wide across it, become exactly horizontal or
+    // vertical, and so do those that snapping leaves one step off an axis
+    // they are drawn within `straighten` of. Strokes drawn at a greater
+    // angle keep it, as the rising stroke of 厶 and the flat 丿 of 壬 must,
+    // though they are only a little steeper. The sides of a box, straight
+    // stroke parts that run from a horizontal at the top down to another at
+    // the foot, stand upright when they lean no more than `frame` degrees,
+    // as a brush's 口 does.
     double straighten = 10;
     double band = 2;
     double bulge = 0.6;
+    double frame = 25;
+    // A stroke drawn `stub` long or longer does not shrink to a single
+    // step along a row or column.
+    double stub = 1.5;
+    // A horizontal and a vertical that end within `corner` of each other
+    // and nearly meet in the drawing close the corner, both ending where
+    // their lines cross as the corners of a Gothic box do, where the brush
+    // ran the vertical down past the bottom of a box by no more than
+    // `corner`, or one of them past the other by no more than `overhang`.
+    double corner = 2.2;
+    double overhang = 1.2;
+    // A horizontal or vertical end that the drawing runs past a line across
+    // it by no more than `touch`, or stops short of it by no more than
+    // `touch` and `simplify`, ends exactly on that line.
+    double touch = 0.75;
+    // A stroke whose last stretch falls to the left (丿) stops at a stroke
+    // the drawing takes it through no more than `sweep` before its end.
+    double sweep = 2.5;
+    // Strokes at least `contact` apart in the drawing keep `clear` apart,
+    // far enough for a pen to draw them apart; those closer that do not
+    // meet in the drawing do not cross or overlap: an end that would run
+    // through another stroke stops at it.
+    double contact = 1;
+    double clear = 0.5;
     // Horizontal or vertical stretches of strokes whose sources lie at
-    // least `apart` apart are not left on one grid line where a
-    // neighbouring line is free, nor those at least `spread` apart on
-    // neighbouring lines where they can stand two apart.
+    // least `apart` apart are not left on one grid line, nor end to end on
+    // it, where a neighbouring line is free, nor those at least `spread`
+    // apart on neighbouring lines where they can stand two apart.
     double apart = 0.5;
     double spread = 1.5;
+    // How far, in grid units, parting strokes may move a point of a stroke
+    // from where the drawing has it.
+    double reach = 1.5;
 };
 
 // The drawing's strokes in grid coordinates (y upward, not yet snapped):
@@ -152,8 +186,9 @@ std::vector<Polyline> PlaceOnGrid(std::span<const Polyline> drawing, const FitOp
 // One grid polyline per placed stroke, in the same order, inside the box,
 // of two points at least and without a point repeated in a row: a stroke
 // too short to survive snapping becomes a line one grid step long, in the
-// direction it was drawn. Throws std::invalid_argument for a stroke
-// without points.
+// direction it was drawn (a diagonal step at least for one drawn `stub`
+// long). The strokes are then fitted to each other as the options tell.
+// Throws std::invalid_argument for a stroke without points.
 std::vector<GridStroke> FitStrokes(std::span<const Polyline> placed, const FitOptions& options = {});
 
 // How far fitted strokes lie from the placed strokes they were made from,
@@ -172,6 +207,44 @@ Deviation MeasureDeviation(std::span<const Polyline> placed, std::span<const Gri
 // the shared length, compared across the line.
 std::size_t CountMergedLines(std::span<const Polyline> placed, std::span<const GridStroke> fitted,
                              double apart = 0.5);
+
+// What a fit does wrong beside a Gothic face, found by comparing it with
+// the placed drawing it was made from.
+struct FitFaults {
+    // Boxes of the drawing (口, the frame of 日 ...): a stroke down the left
+    // side, a later one along the top that turns down the right side, and a
+    // later one along the bottom from the left side to the right one, which
+    // the left side reaches or passes by at most 3 units.
+    std::size_t boxes = 0;
+    std::size_t leftLeaning = 0;   // the fitted left side's points are not on one column
+    std::size_t rightLeaning = 0;  // nor those of the turned part of the top stroke
+    std::size_t poking = 0;        // the fitted left side reaches a row or more below the bottom
+    std::size_t leaning = 0;       // boxes with a leaning or poking left side
+    // Pairs of horizontal (or vertical) stretches of two strokes that lie
+    // on one grid line end to end, touching or a single step apart, so
+    // that they read as one line, although their drawings lie 0.5 or more
+    // apart across it where they meet: 木's and 甘's horizontals in 柑.
+    std::size_t joinedLines = 0;
+    // Pairs of strokes that touch, cross or come closer than half a unit
+    // (where a pen joins them) in the fit although their drawings lie at
+    // least 1 unit apart, and those of them where one stroke falls to the
+    // left (丿: down and to the left, 15 degrees or more off the vertical).
+    std::size_t contacts = 0;
+    std::size_t fallingContacts = 0;
+    // Pairs of strokes that cross in the fit although in the drawing one
+    // stops short of the other, less than 1 unit away: 亻's 丿 running
+    // through the 口 beside it.
+    std::size_t runIns = 0;
+    // Strokes fitted as a single step along a row or column although drawn
+    // 1.5 units long or longer: they read as a tick, not as the stroke.
+    std::size_t stubs = 0;
+    // Pairs of strokes that share a length of one grid step or more
+    // although drawn half a unit apart or more.
+    std::size_t overlaps = 0;
+};
+// Throws std::invalid_argument unless there is one fitted stroke per
+// placed one, none of them empty.
+FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridStroke> fitted);
 
 
 // ---------------------------------------------------------------------------

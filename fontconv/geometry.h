@@ -33,6 +33,64 @@ inline double DistanceToPolyline(Vec2 p, const Polyline& line) {
     return std::sqrt(best);
 }
 
+// The farthest any point of line[first..last] lies from the chord.
+inline double Bulge(const Polyline& line, std::size_t first, std::size_t last) {
+    double worst = 0;
+    for (std::size_t i = first + 1; i < last; ++i)
+        worst = std::max(worst, DistanceToSegment(line[i], line[first], line[last]));
+    return worst;
+}
+
+inline double Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Whether each segment has the ends of the other on both sides of it.
+inline bool CrossProperly(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
+    const double d1 = Cross(a0, a1, b0);
+    const double d2 = Cross(a0, a1, b1);
+    const double d3 = Cross(b0, b1, a0);
+    const double d4 = Cross(b0, b1, a1);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// Whether the polylines cross somewhere, not merely touch.
+inline bool CrossProperly(const Polyline& a, const Polyline& b) {
+    for (std::size_t i = 0; i + 1 < a.size(); ++i)
+        for (std::size_t j = 0; j + 1 < b.size(); ++j)
+            if (CrossProperly(a[i], a[i + 1], b[j], b[j + 1])) return true;
+    return false;
+}
+
+// 0 where the segments touch or cross.
+inline double SegmentDistance(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
+    if (CrossProperly(a0, a1, b0, b1)) return 0;
+    return std::sqrt(std::min({SquaredDistanceToSegment(a0, b0, b1), SquaredDistanceToSegment(a1, b0, b1),
+                               SquaredDistanceToSegment(b0, a0, a1), SquaredDistanceToSegment(b1, a0, a1)}));
+}
+
+// The least distance between two polylines, a single point being one too.
+inline double PolylineDistance(const Polyline& a, const Polyline& b) {
+    double best = 1e300;
+    for (std::size_t i = 0; i + 1 < std::max<std::size_t>(a.size(), 2); ++i) {
+        const Vec2 a0 = a[i];
+        const Vec2 a1 = a[std::min(i + 1, a.size() - 1)];
+        for (std::size_t j = 0; j + 1 < std::max<std::size_t>(b.size(), 2); ++j)
+            best = std::min(best, SegmentDistance(a0, a1, b[j], b[std::min(j + 1, b.size() - 1)]));
+    }
+    return best;
+}
+
+// The length two segments share when they lie on one line.
+inline double SharedLength(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
+    if (std::abs(Cross(a0, a1, b0)) > 1e-9 || std::abs(Cross(a0, a1, b1)) > 1e-9) return 0;
+    const Vec2 d = Sub(a1, a0);
+    const double len = Len(d);
+    if (len == 0) return 0;
+    const auto along = [&](Vec2 p) { return ((p.x - a0.x) * d.x + (p.y - a0.y) * d.y) / len; };
+    const double from = std::max(0.0, std::min(along(b0), along(b1)));
+    const double to = std::min(len, std::max(along(b0), along(b1)));
+    return std::max(0.0, to - from);
+}
+
 // Douglas-Peucker: the indices of the points of `line` to keep so that
 // every dropped point lies within `tolerance` of the polyline through the
 // kept ones. Both ends are kept.

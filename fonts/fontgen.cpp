@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,31 +30,57 @@ int Usage() {
 
 std::string Utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
 
-void Report(const KanjiSet& set) {
-    std::map<int, std::pair<int, int>> rows;  // row: drawn, reachable
-    for (const auto& [code, strokes] : set.glyphs) {
-        ++rows[(code >> 8) - 0x20].first;
-        ++rows[(code >> 8) - 0x20].second;
+// The codes of a generated font's records.
+std::set<lokvar::Code> FontCodes(const std::string& font) {
+    std::set<lokvar::Code> codes;
+    for (std::size_t at = 0; at + 4 <= font.size();) {
+        if (font[at] != '*') codes.insert(static_cast<lokvar::Code>(std::stoi(font.substr(at, 4), nullptr, 16)));
+        const std::size_t end = font.find('\n', at);
+        if (end == std::string::npos) break;
+        at = end + 1;
     }
-    for (const auto& kanji : set.missing) ++rows[(kanji.code >> 8) - 0x20].second;
-    std::cout << "row drawn/reachable\n";
-    for (const auto& [row, n] : rows) std::cout << row << " " << n.first << "/" << n.second << "\n";
+    return codes;
+}
+
+void Report(const KanjiSet& set, const std::string& font) {
+    const std::set<lokvar::Code> drawn = FontCodes(font);
+    const std::vector<lokvar::fontgen::KanjiCode> kanjiCodes = lokvar::fontgen::KanjiCodes();
+    struct Row {
+        int kanjivg = 0;
+        int source = 0;
+        int reachable = 0;
+    };
+    std::map<int, Row> rows;
+    for (const auto& kanji : kanjiCodes) {
+        Row& row = rows[(kanji.code >> 8) - 0x20];
+        ++row.reachable;
+        if (set.glyphs.contains(kanji.code)) ++row.kanjivg;
+        else if (drawn.contains(kanji.code)) ++row.source;
+    }
+    std::cout << "row drawn/reachable (from KanjiVG + from the glyph source)\n";
+    for (const auto& [n, row] : rows)
+        std::cout << n << " " << row.kanjivg + row.source << "/" << row.reachable << " (" << row.kanjivg << " + "
+                  << row.source << ")\n";
     // Rows 89-92 mix kanji with symbols; KanjiVG is expected to lack many.
     std::size_t extension = 0;
     std::cout << "missing from KanjiVG in rows 16-84:";
     for (const auto& kanji : set.missing) {
         if (kanji.code >= 0x7921) {
-            ++extension;
+            extension += !drawn.contains(kanji.code);
             continue;
         }
         std::cout << " " << lokvar::FormatCode(kanji.code) << " " << Utf8(kanji.typed);
     }
-    std::cout << "\nmissing from KanjiVG in rows 89-92: " << extension << "\n";
-    const std::vector<lokvar::fontgen::KanjiCode> kanjiCodes = lokvar::fontgen::KanjiCodes();
-    int canonical = 0;
-    for (const auto& kanji : kanjiCodes)
-        if (kanji.typed != kanji.drawing && set.glyphs.contains(kanji.code)) ++canonical;
-    std::cout << "drawn through a canonical equivalent: " << canonical << "\n";
+    std::cout << "\nundrawn in rows 89-92: " << extension << "\n";
+    std::cout << "compatibility ideographs drawn in the glyph source:";
+    for (const auto& kanji : set.variants)
+        if (drawn.contains(kanji.code)) std::cout << " " << Utf8(kanji.typed);
+    std::cout << "\ncompatibility ideographs undrawn:";
+    for (const auto& kanji : set.variants)
+        if (!drawn.contains(kanji.code)) std::cout << " " << lokvar::FormatCode(kanji.code) << " " << Utf8(kanji.typed);
+    std::cout << "\n";
+    std::map<lokvar::Code, char32_t> chars;
+    for (const auto& kanji : kanjiCodes) chars[kanji.code] = kanji.typed;
 
     std::vector<std::pair<double, lokvar::Code>> means;
     double sum = 0;
@@ -63,8 +92,6 @@ void Report(const KanjiSet& set) {
     }
     if (means.empty()) return;
     std::sort(means.begin(), means.end());
-    std::map<lokvar::Code, char32_t> chars;
-    for (const auto& kanji : kanjiCodes) chars[kanji.code] = kanji.typed;
     const auto pct = [&](double q) { return means[static_cast<std::size_t>(q * (means.size() - 1))].first; };
     std::printf("deviation per glyph (grid units): mean %.3f, median %.3f, p99 %.3f, largest glyph mean %.3f\n",
                 sum / static_cast<double>(means.size()), pct(0.5), pct(0.99), means.back().first);
@@ -80,6 +107,56 @@ void Report(const KanjiSet& set) {
     for (const auto& [code, n] : set.merged) merged += n, glyphs += n > 0;
     std::cout << "stretches on one grid line although apart in the drawing: " << merged << " pairs in " << glyphs
               << " glyphs\n";
+
+    // The faults beside a Gothic face, each with the first glyphs that show it.
+    lokvar::fontconv::FitFaults total;
+    std::map<std::string, std::string> examples;
+    const auto note = [&](const char* what, std::size_t n, lokvar::Code code) {
+        if (n == 0) return;
+        std::string& list = examples[what];
+        if (list.size() < 12 * 4) list += Utf8(chars[code]);
+    };
+    for (const auto& [code, f] : set.faults) {
+        total.boxes += f.boxes;
+        total.leftLeaning += f.leftLeaning;
+        total.rightLeaning += f.rightLeaning;
+        total.poking += f.poking;
+        total.leaning += f.leaning;
+        total.joinedLines += f.joinedLines;
+        total.contacts += f.contacts;
+        total.fallingContacts += f.fallingContacts;
+        total.runIns += f.runIns;
+        total.stubs += f.stubs;
+        total.overlaps += f.overlaps;
+        note("leaning", f.leaning, code);
+        note("right", f.rightLeaning, code);
+        note("joined", f.joinedLines, code);
+        note("contacts", f.contacts, code);
+        note("runIns", f.runIns, code);
+        note("stubs", f.stubs, code);
+        note("overlaps", f.overlaps, code);
+    }
+    const auto percent = [](std::size_t part, std::size_t whole) {
+        return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+    };
+    std::printf("boxes (left side, top turning down the right side, bottom): %zu; left side leaning %zu, poking a row "
+                "or more below the bottom %zu, either %zu (%.0f %%): %s\n",
+                total.boxes, total.leftLeaning, total.poking, total.leaning, percent(total.leaning, total.boxes),
+                examples["leaning"].c_str());
+    std::printf("boxes with a leaning right side: %zu (%.0f %%): %s\n", total.rightLeaning,
+                percent(total.rightLeaning, total.boxes), examples["right"].c_str());
+    std::printf("lines of two strokes joined end to end on one grid line although apart in the drawing: %zu: %s\n",
+                total.joinedLines, examples["joined"].c_str());
+    std::printf("strokes within half a unit of each other although 1 unit or more apart in the drawing: %zu pairs, "
+                "%zu of them with a left-falling stroke (%.0f %%): %s\n",
+                total.contacts, total.fallingContacts, percent(total.fallingContacts, total.contacts),
+                examples["contacts"].c_str());
+    std::printf("strokes crossing although one stops short of the other in the drawing: %zu pairs: %s\n",
+                total.runIns, examples["runIns"].c_str());
+    std::printf("strokes one grid step along a row or column although drawn 1.5 units or longer: %zu: %s\n",
+                total.stubs, examples["stubs"].c_str());
+    std::printf("strokes sharing a length of a grid step or more although drawn apart: %zu pairs: %s\n", total.overlaps,
+                examples["overlaps"].c_str());
 }
 
 }  // namespace
@@ -123,13 +200,13 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 1;
     }
-    if (report) Report(kanji);
     try {
         font = lokvar::fontgen::GenerateFont(source, kanji.glyphs);
     } catch (const lokvar::fontgen::SourceError& e) {
         std::cerr << sourcePath << ":" << e.what() << "\n";
         return 1;
     }
+    if (report) Report(kanji, font);
     try {
         lokvar::WriteWholeFile(outputPath, font);
     } catch (const lokvar::FileError& e) {

@@ -74,8 +74,10 @@ bool ParsePair(std::string_view s, char sep, int& a, int& b) {
     return at != std::string_view::npos && ParseInt(s.substr(0, at), a) && ParseInt(s.substr(at + 1), b);
 }
 
-// Codes are spelt as in the font file, so that what the source names is
-// what the lookup finds.
+// Four upper-case hexadecimal digits, spelt as in the font file, so that
+// what the source names is what the lookup finds.
+bool IsCode(std::string_view s) { return lokvar::ParseCode(s).has_value(); }
+
 Code ParseCode(int line, std::string_view s) {
     const std::optional<Code> code = lokvar::ParseCode(s);
     if (!code) Fail(line, "a code is four upper-case hexadecimal digits: " + std::string(s));
@@ -106,6 +108,8 @@ Code CodeOfLabel(int line, const std::string& label) {
 
 class Parser {
 public:
+    explicit Parser(const GlyphStrokes& kanji) : kanji_(kanji) {}
+
     std::string header;
     std::map<Code, Glyph> byCode;
 
@@ -119,6 +123,8 @@ public:
             if (!current_) Fail(line_, "stroke outside a glyph");
             if (words.front() == "use") {
                 Use(words);
+            } else if (words.front() == "kanji") {
+                Kanji(words);
             } else {
                 Stroke(words);
             }
@@ -193,15 +199,13 @@ private:
         return it == transforms_.end() ? nullptr : &it->second;
     }
 
-    // use NAME [TRANSFORM] [DX,DY]
-    void Use(const std::vector<std::string>& words) {
-        if (words.size() < 2 || words.size() > 4) Fail(line_, "use NAME [TRANSFORM] [DX,DY]");
-        const auto source = byName_.find(words[1]);
-        if (source == byName_.end()) Fail(line_, "no glyph named " + words[1] + " before this line");
+    // [TRANSFORM] [DX,DY] from words[first] on: a shift moves where the
+    // transform puts its fixed points.
+    Transform Placement(const std::vector<std::string>& words, std::size_t first) const {
         Transform t;
         int shiftX = 0;
         int shiftY = 0;
-        for (std::size_t i = 2; i < words.size(); ++i) {
+        for (std::size_t i = first; i < words.size(); ++i) {
             int dx = 0;
             int dy = 0;
             if (const Transform* named = FindTransform(words[i])) {
@@ -215,15 +219,71 @@ private:
         }
         t.x.to += shiftX;
         t.y.to += shiftY;
-        Append(*current_, *source->second, t);
+        return t;
+    }
+
+    // use NAME [TRANSFORM] [DX,DY]
+    void Use(const std::vector<std::string>& words) {
+        if (words.size() < 2 || words.size() > 4) Fail(line_, "use NAME [TRANSFORM] [DX,DY]");
+        const auto source = byName_.find(words[1]);
+        if (source == byName_.end()) Fail(line_, "no glyph named " + words[1] + " before this line");
+        Append(*current_, source->second->strokes, Placement(words, 2));
+    }
+
+    // kanji KANJI [strokes N-M,K...] [TRANSFORM] [DX,DY]: strokes of a kanji
+    // converted from KanjiVG, given by its code or as the character, so
+    // that a variant form is built from the very strokes of the kanji it
+    // varies.
+    void Kanji(const std::vector<std::string>& words) {
+        if (words.size() < 2 || words.size() > 6) Fail(line_, "kanji KANJI [strokes N-M,...] [TRANSFORM] [DX,DY]");
+        const Code code = IsCode(words[1]) ? ParseCode(line_, words[1]) : CodeOfLabel(line_, words[1]);
+        const auto found = kanji_.find(code);
+        if (found == kanji_.end()) Fail(line_, "no converted kanji " + FormatCode(code) + " (" + words[1] + ")");
+        const std::vector<Polyline>& all = found->second;
+        std::vector<Polyline> strokes = all;
+        std::size_t next = 2;
+        if (words.size() > 2 && words[2] == "strokes") {
+            if (words.size() < 4) Fail(line_, "strokes N-M,K... (counted from 1)");
+            strokes.clear();
+            for (const std::size_t s : StrokeNumbers(words[3], all.size())) strokes.push_back(all[s - 1]);
+            next = 4;
+        }
+        Append(*current_, strokes, Placement(words, next));
+    }
+
+    // "1-3,5" of a kanji of `count` strokes.
+    std::vector<std::size_t> StrokeNumbers(const std::string& list, std::size_t count) const {
+        std::vector<std::size_t> numbers;
+        std::istringstream in(list);
+        for (std::string part; std::getline(in, part, ',');) {
+            int first = 0;
+            int last = 0;
+            if (!ParsePair(part, '-', first, last)) {
+                if (!ParseInt(part, first)) Fail(line_, "a stroke range is N or N-M: " + part);
+                last = first;
+            }
+            if (first < 1 || last < first || static_cast<std::size_t>(last) > count)
+                Fail(line_, "strokes " + part + " of a kanji of " + std::to_string(count) + " strokes");
+            for (int n = first; n <= last; ++n) numbers.push_back(static_cast<std::size_t>(n));
+        }
+        if (numbers.empty()) Fail(line_, "no strokes listed");
+        return numbers;
     }
 
     // Copies the strokes, so that a glyph may go on to use itself later
-    // without growing while it is read.
-    static void Append(Glyph& into, const Glyph& from, const Transform& t) {
-        std::vector<Polyline> copied = from.strokes;
-        for (Polyline& line : copied)
-            for (Point& p : line) p = {t.x(p.x), t.y(p.y)};
+    // without growing while it is read. A transform that squeezes a stroke
+    // may put two of its points on one grid point; one of them goes, and a
+    // stroke squeezed to a single point is a mistake.
+    void Append(Glyph& into, std::vector<Polyline> copied, const Transform& t) const {
+        for (Polyline& line : copied) {
+            Polyline moved;
+            for (const Point p : line) {
+                const Point q{t.x(p.x), t.y(p.y)};
+                if (moved.empty() || !(moved.back() == q)) moved.push_back(q);
+            }
+            if (moved.size() < 2) Fail(line_, "a stroke shrinks to a point");
+            line = std::move(moved);
+        }
         into.strokes.insert(into.strokes.end(), copied.begin(), copied.end());
     }
 
@@ -256,11 +316,12 @@ private:
             Glyph glyph;
             glyph.name = source->second.name + "@" + FormatCode(static_cast<Code>(code));
             glyph.code = static_cast<Code>(code);
-            Append(glyph, source->second, *t);
+            Append(glyph, source->second.strokes, *t);
             Add(std::move(glyph));
         }
     }
 
+    const GlyphStrokes& kanji_;
     int line_ = 0;
     Glyph* current_ = nullptr;
     std::map<std::string, const Glyph*> byName_;
@@ -285,7 +346,7 @@ std::string Encode(const Glyph& glyph) {
 }  // namespace
 
 std::string GenerateFont(std::string_view source, const GlyphStrokes& extra) {
-    Parser parser;
+    Parser parser(extra);
     int number = 0;
     for (std::size_t pos = 0; pos <= source.size();) {
         auto end = source.find('\n', pos);
@@ -337,6 +398,12 @@ KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::
         throw SourceError(package + ": no KanjiVG package here (dist/main/ is missing)");
     KanjiSet set;
     for (const KanjiCode& kanji : KanjiCodes()) {
+        // A compatibility ideograph exists only to carry its own form, which
+        // its canonical equivalent's drawing lacks.
+        if (kanji.typed != kanji.drawing) {
+            set.variants.push_back(kanji);
+            continue;
+        }
         const std::string path = KanjiFile(package, kanji.drawing);
         std::string svg;
         try {
@@ -353,6 +420,7 @@ KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::
             if (measure) {
                 set.deviation.emplace(kanji.code, fontconv::MeasureDeviation(placed, strokes));
                 set.merged.emplace(kanji.code, fontconv::CountMergedLines(placed, strokes, options.apart));
+                set.faults.emplace(kanji.code, fontconv::MeasureFaults(placed, strokes));
             }
             set.glyphs.emplace(kanji.code, std::move(strokes));
         } catch (const std::exception& e) {

@@ -26,14 +26,16 @@ using GlyphStrokes = std::map<Code, std::vector<GridStroke>>;
 
 // The complete font file (bytes, CR LF line ends) for the source text
 // (UTF-8), with the extra glyphs added; a code drawn both in the source and
-// among the extra glyphs is a mistake. Throws SourceError.
+// among the extra glyphs is a mistake. The extra glyphs are the converted
+// kanji, whose strokes the source may take up with `kanji`. Throws
+// SourceError.
 std::string GenerateFont(std::string_view source, const GlyphStrokes& extra = {});
 
-// A kanji the font takes from KanjiVG.
+// A kanji code of the font.
 struct KanjiCode {
     Code code;         // JIS X 0208
     char32_t typed;    // the character typing reaches it with
-    char32_t drawing;  // the one KanjiVG files it under: its canonical equivalent
+    char32_t drawing;  // its canonical equivalent, another character for a compatibility ideograph
 };
 
 // Every code of JIS rows 16-84 and 89-92 that typed text can reach, in code
@@ -45,12 +47,16 @@ std::string KanjiFile(const std::string& package, char32_t drawing);
 
 // The kanji of KanjiCodes() from the unpacked KanjiVG package at `package`
 // (the folder holding dist/main/), fitted onto the grid; with `measure`,
-// also how well each fits its drawing.
+// also how well each fits its drawing. Compatibility ideographs are left
+// out: KanjiVG draws only their canonical equivalents, whose ordinary form
+// they exist to differ from, so the glyph source draws them.
 struct KanjiSet {
     GlyphStrokes glyphs;
-    std::vector<KanjiCode> missing;  // codes KanjiVG has no drawing for
+    std::vector<KanjiCode> missing;   // codes KanjiVG has no drawing for
+    std::vector<KanjiCode> variants;  // compatibility ideographs
     std::map<Code, fontconv::Deviation> deviation;
     std::map<Code, std::size_t> merged;  // CountMergedLines of each glyph
+    std::map<Code, fontconv::FitFaults> faults;
 };
 // Throws SourceError when the package folder is missing, or a drawing's
 // file is there but cannot be read or does not read as a drawing.

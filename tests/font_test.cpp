@@ -114,6 +114,43 @@ TEST(FontGenerator, SharedShapesAreTransformedAndShifted) {
     EXPECT_EQ(glyphs["3021"], (std::vector<Segment>{{3, 9, 15, 9}, {8, 2, 10, 2}}));
 }
 
+// Variant forms are built from the strokes of converted kanji.
+TEST(FontGenerator, TakesStrokesOfConvertedKanji) {
+    const lokvar::fontgen::GlyphStrokes kanji = {
+        {0x3021, {{{2, 3}, {10, 3}}, {{5, 5}, {5, 10}}, {{7, 7}, {9, 9}}}},  // 亜
+    };
+    const std::string source =
+        "transform half x 1/2 2>2\n"
+        "glyph variant 3022\n"
+        "  kanji 3021 strokes 1,3 half 0,1\n"
+        "  1,2 3,4\n"
+        "  kanji 亜 strokes 2-3 -1,0\n";
+    const std::string font = GenerateFont(source, kanji);
+    const std::string record = font.substr(font.find("3022 ") + 5);
+    EXPECT_EQ(Lines(record.substr(0, record.find("\r\n"))),
+              (std::vector<Segment>{{2, 4, 6, 4}, {5, 8, 6, 10}, {1, 2, 3, 4}, {4, 5, 4, 10}, {6, 7, 8, 9}}));
+
+    const struct {
+        const char* what;
+        const char* line;
+    } mistakes[] = {
+        {"a kanji that was not converted", "  kanji 3022\n"},
+        {"a character that is no kanji of the set", "  kanji 唖\n"},
+        {"a stroke beyond the last", "  kanji 3021 strokes 4\n"},
+        {"stroke 0", "  kanji 3021 strokes 0-2\n"},
+        {"a range that runs backwards", "  kanji 3021 strokes 3-1\n"},
+        {"a range that is no number", "  kanji 3021 strokes a\n"},
+        {"strokes without a list", "  kanji 3021 strokes\n"},
+        {"a stroke squeezed to a point", "  kanji 3021 strokes 1 flat\n"},
+        {"an unknown transform", "  kanji 3021 wide\n"},
+    };
+    for (const auto& m : mistakes) {
+        const std::string bad = std::string("transform flat x 0 2>2\nglyph v 3022\n") + m.line;
+        EXPECT_THROW(GenerateFont(bad, kanji), SourceError) << m.what;
+    }
+    EXPECT_THROW(GenerateFont("glyph v 3022\n  kanji 3021\n"), SourceError) << "no converted kanji at all";
+}
+
 TEST(FontGenerator, RejectsMistakesInTheSource) {
     const struct {
         const char* what;
@@ -430,13 +467,14 @@ TEST_F(BundledFont, DrawsEveryKanjiOfRows16To84) {
     for (const Code c : reached) EXPECT_TRUE(glyphs.contains(c)) << lokvar::FormatCode(c) << " missing";
 }
 
-TEST_F(BundledFont, CompatibilityKanjiAreDrawnAsTheirCanonicalEquivalents) {
+// Rows 89-92 by typing: the compatibility ideographs exist to carry forms
+// of their own, which KanjiVG draws only as the ordinary kanji; they and
+// the name characters KanjiVG lacks are built in the glyph source.
+TEST_F(BundledFont, CompatibilityKanjiCarryTheirOwnForms) {
     const std::map<Code, std::string> glyphs = ByCode();
-    int equivalents = 0;
     int drawn = 0;
     for (const auto& [code, data] : glyphs) drawn += code >= 0x7921 && code <= 0x7C7E;
-    // Rows 89-92 by typing: each character, and the ordinary kanji it is
-    // canonically equivalent to, when code page 932 has one.
+    int compatibility = 0;
     for (int lead : {0xED, 0xEE}) {
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
@@ -445,20 +483,25 @@ TEST_F(BundledFont, CompatibilityKanjiAreDrawnAsTheirCanonicalEquivalents) {
             if (codes.size() != 1 || codes[0] == 0 || typed.size() != 1) continue;
             const QString ordinary = typed.normalized(QString::NormalizationForm_C);
             if (ordinary == typed) continue;
-            bool lossless = false;
-            const std::string ordinaryBytes = lokvar::EncodeCp932(ordinary, &lossless);
-            if (!lossless) continue;
-            const Code ordinaryCode =
-                lokvar::MakeCodeList(ordinaryBytes, lokvar::LeadByteSet::Cp932()).at(0);
-            ++equivalents;
+            ++compatibility;
             SCOPED_TRACE(typed.toStdString() + " " + lokvar::FormatCode(codes[0]));
             ASSERT_TRUE(glyphs.contains(codes[0]));
-            EXPECT_EQ(glyphs.at(codes[0]), glyphs.at(ordinaryCode));
+            bool lossless = false;
+            const std::string ordinaryBytes = lokvar::EncodeCp932(ordinary, &lossless);
+            if (!lossless) continue;  // 凞 and 蘒 have no ordinary kanji that code page 932 holds
+            const Code ordinaryCode = lokvar::MakeCodeList(ordinaryBytes, lokvar::LeadByteSet::Cp932()).at(0);
+            EXPECT_NE(glyphs.at(codes[0]), glyphs.at(ordinaryCode)) << "drawn as the ordinary " << ordinary.toStdString();
         }
     }
-    EXPECT_EQ(equivalents, 20);
-    // Those 20 and the 3 that KanjiVG has as they are.
-    EXPECT_EQ(drawn, 23);
+    EXPECT_EQ(compatibility, 22);
+    for (const char* name : {"髙", "﨑", "德", "靑", "淸", "增", "郞", "緖", "寬", "鄕", "桒"}) {
+        const std::vector<Code> codes =
+            lokvar::MakeCodeList(lokvar::EncodeCp932(QString::fromUtf8(name)), lokvar::LeadByteSet::Cp932());
+        ASSERT_EQ(codes.size(), 1u);
+        EXPECT_TRUE(glyphs.contains(codes[0])) << name;
+    }
+    // Those, and the 3 that KanjiVG has as they are (丨 匀 黑).
+    EXPECT_EQ(drawn, 22 + 11 + 3);
 }
 
 // The committed kanji against the drawings: stroke for stroke in the order
@@ -468,6 +511,7 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
     const std::map<Code, std::vector<lokvar::GridStroke>> decoded = Decoded(ByCode());
     int checked = 0;
     for (const lokvar::fontgen::KanjiCode& kanji : lokvar::fontgen::KanjiCodes()) {
+        if (kanji.typed != kanji.drawing) continue;  // a variant form, drawn in the glyph source
         const std::string svg = ReadFile(lokvar::fontgen::KanjiFile(LOKVAR_KANJIVG, kanji.drawing).c_str(), false);
         if (svg.empty()) continue;
         const std::vector<fontconv::Polyline> drawing =
@@ -485,16 +529,19 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 6349 + 23);
+    EXPECT_EQ(checked, 6349 + 3);
 }
 
 // How far the fitted kanji lie from KanjiVG's centrelines, in grid units
-// (fontconv::MeasureDeviation per glyph), and whether snapping put strokes
-// that lie apart onto one grid line.
-TEST(KanjiFit, StaysCloseToTheDrawings) {
+// (fontconv::MeasureDeviation per glyph), whether snapping put strokes
+// that lie apart onto one grid line, and what the fit does wrong beside a
+// Gothic face (fontconv::MeasureFaults): the brush's hand once left most
+// boxes leaning or poking, over a hundred pairs of strokes touching and a
+// dozen strokes shrunk to ticks.
+TEST(KanjiFit, StaysCloseToTheDrawingsInAnUprightHand) {
     if (!HaveKanjiVG()) return;
     const lokvar::fontgen::KanjiSet set = lokvar::fontgen::ConvertKanji(LOKVAR_KANJIVG, true);
-    ASSERT_EQ(set.deviation.size(), 6349u + 23u);
+    ASSERT_EQ(set.deviation.size(), 6349u + 3u);
     std::vector<double> means;
     for (const auto& [code, d] : set.deviation) means.push_back(d.mean);
     std::sort(means.begin(), means.end());
@@ -506,6 +553,25 @@ TEST(KanjiFit, StaysCloseToTheDrawings) {
     std::size_t merged = 0;
     for (const auto& [code, n] : set.merged) merged += n;
     EXPECT_EQ(merged, 0u);
+
+    fontconv::FitFaults total;
+    for (const auto& [code, f] : set.faults) {
+        total.boxes += f.boxes;
+        total.leaning += f.leaning;
+        total.rightLeaning += f.rightLeaning;
+        total.joinedLines += f.joinedLines;
+        total.contacts += f.contacts;
+        total.runIns += f.runIns;
+        total.stubs += f.stubs;
+        total.overlaps += f.overlaps;
+    }
+    EXPECT_GT(total.boxes, 4000u);
+    EXPECT_LT(total.leaning, total.boxes / 20) << "boxes with a leaning or poking left side";
+    EXPECT_LT(total.rightLeaning, total.boxes / 20);
+    EXPECT_LE(total.joinedLines, 10u);
+    EXPECT_LE(total.contacts + total.runIns, 5u);
+    EXPECT_EQ(total.stubs, 0u);
+    EXPECT_EQ(total.overlaps, 0u);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,61 @@ TEST(FitStrokes, ParallelStrokesApartInTheDrawingStayOnSeparateLines) {
     EXPECT_EQ(inside[1][0].y, 27);
 }
 
+// The upright hand of a Gothic face, fitted from a brush's drawing.
+TEST(FitStrokes, StrokesMeetAndPartAsAGothicFaceHasThem) {
+    const auto columns = [](const GridStroke& s) {
+        std::set<int> x;
+        for (const GridPoint p : s) x.insert(p.x);
+        return x.size();
+    };
+    const auto lowest = [](const GridStroke& s) {
+        int y = s[0].y;
+        for (const GridPoint p : s) y = std::min(y, p.y);
+        return y;
+    };
+
+    // 口 with sides leaning 11 degrees, the left one passing the bottom.
+    const std::vector<GridStroke> box = FitStrokes(Strokes{
+        Dense({6, 20}, {8.2, 9}), Line({{6.3, 20.2}, {21, 20.6}, {19, 10.2}}), Dense({8.4, 10.1}, {20, 10.3})});
+    const GridStroke& left = box[0];
+    const GridStroke& top = box[1];
+    const GridStroke& bottom = box[2];
+    EXPECT_EQ(columns(left), 1u) << "the left side stands upright";
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[1].x, top[2].x) << "so does the right side";
+    EXPECT_EQ(lowest(left), bottom[0].y) << "the left side stops at the bottom";
+    EXPECT_EQ(top[0], left[0]) << "closed top left corner";
+    EXPECT_EQ(bottom.front(), left.back()) << "closed bottom left corner";
+    EXPECT_EQ(bottom.back(), top.back()) << "closed bottom right corner";
+
+    // 木's and 甘's horizontals in 柑 meet end to end, a row and a half
+    // apart where they meet: they do not join into one line.
+    const std::vector<GridStroke> rows =
+        FitStrokes(Strokes{Dense({3, 20}, {11.8, 20.9}), Dense({11.9, 19.4}, {26.4, 20.2})});
+    EXPECT_NE(rows[0].back().y, rows[1].front().y);
+
+    // 女's 丿 crosses the horizontal near both their ends: no corner.
+    const std::vector<GridStroke> woman = FitStrokes(
+        Strokes{Line({{10.8, 20.2}, {10.6, 17.2}, {9.8, 14.5}, {4.5, 6.5}}), Dense({2.7, 16.9}, {12, 18.5})});
+    EXPECT_GE(woman[0].front().y - woman[1].front().y, 2) << "the 丿 starts above the horizontal";
+    EXPECT_GT(woman[1].back().x, woman[0].front().x) << "the horizontal runs on past it";
+
+    // 隹's left side has a foot below its bottom horizontal, which is no
+    // box's: it runs on past the right side.
+    const std::vector<GridStroke> bird = FitStrokes(Strokes{Dense({12.5, 15}, {12.5, 3.1}), Dense({18.8, 15}, {18.8, 5.9}),
+                                                            Dense({12.8, 5.4}, {26.5, 6.2})});
+    EXPECT_LT(lowest(bird[0]), bird[2].front().y);
+
+    // 亻's 丿 swept through the side of the 口 beside it (喉) stops there.
+    const std::vector<GridStroke> swept = FitStrokes(Strokes{Dense({10, 4}, {10, 20}), Dense({16, 20}, {8.6, 11})});
+    EXPECT_EQ(swept[1].back().x, 10);
+    for (const GridPoint p : swept[1]) EXPECT_GE(p.x, 10);
+
+    // A dot two units long (隹's in 奪) is not shrunk to a tick.
+    const GridStroke dot = FitStrokes(Strokes{Dense({15.3, 21.4}, {14.5, 19.5})})[0];
+    EXPECT_GT(Length(dot), 1.2);
+}
+
 // ---------------------------------------------------------------------------
 // Measures
 
@@ -242,6 +299,82 @@ TEST(CountMergedLines, CountsSharedGridLinesOfStrokesApartInTheDrawing) {
     EXPECT_EQ(CountMergedLines(Strokes{Dense({2, 9.6}, {8, 9.6}), Dense({8, 10.4}, {20, 10.4})}, endToEnd), 0u);
     const std::vector<GridStroke> column = {{{5, 3}, {5, 20}}, {{5, 8}, {5, 25}}};
     EXPECT_EQ(CountMergedLines(Strokes{Dense({4.6, 3}, {4.6, 20}), Dense({5.4, 8}, {5.4, 25})}, column), 1u);
+}
+
+TEST(MeasureFaults, FindsBoxesAndTellsHowTheFitLeansOrPokes) {
+    // 口 as brushes draw it: the left side leaning in and passing the bottom.
+    const std::vector<Polyline> box = {Dense({5, 20}, {6.2, 9}), Line({{5.3, 19.8}, {15, 20}, {14.4, 10.3}}),
+                                       Dense({5.8, 10.2}, {14.6, 10.4})};
+    const struct {
+        const char* what;
+        std::vector<GridStroke> fitted;
+        std::size_t leftLeaning, rightLeaning, poking;
+    } cases[] = {
+        {"square", {{{5, 20}, {5, 10}}, {{5, 20}, {15, 20}, {15, 10}}, {{5, 10}, {15, 10}}}, 0, 0, 0},
+        {"as drawn", {{{5, 20}, {6, 9}}, {{5, 20}, {15, 20}, {14, 10}}, {{6, 10}, {15, 10}}}, 1, 1, 1},
+        {"upright but passing the bottom", {{{5, 20}, {5, 9}}, {{5, 20}, {15, 20}, {15, 10}}, {{5, 10}, {15, 10}}}, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FitFaults f = MeasureFaults(box, c.fitted);
+        EXPECT_EQ(f.boxes, 1u);
+        EXPECT_EQ(f.leftLeaning, c.leftLeaning);
+        EXPECT_EQ(f.rightLeaning, c.rightLeaning);
+        EXPECT_EQ(f.poking, c.poking);
+        EXPECT_EQ(f.leaning, c.leftLeaning || c.poking ? 1u : 0u);
+    }
+    // A long left side is no box's: 門's runs far below the bottom.
+    std::vector<Polyline> gate = box;
+    gate[0] = Dense({5, 20}, {5, 3});
+    EXPECT_EQ(MeasureFaults(gate, std::vector<GridStroke>{{{5, 20}, {5, 3}}, {{5, 20}, {15, 20}, {15, 10}},
+                                                          {{5, 10}, {15, 10}}}).boxes, 0u);
+}
+
+TEST(MeasureFaults, CountsWhatTheFitJoinsAndShrinks) {
+    const struct {
+        const char* what;
+        std::vector<Polyline> drawn;
+        std::vector<GridStroke> fitted;
+        FitFaults want;
+    } cases[] = {
+        {"horizontals 1.5 apart joined on one row",
+         {Dense({2, 10}, {8, 10}), Dense({8.2, 11.5}, {14, 11.5})},
+         {{{2, 10}, {8, 10}}, {{8, 10}, {14, 10}}},
+         {.joinedLines = 1, .contacts = 1}},
+        {"the same a step apart: no contact, still one line",
+         {Dense({2, 10}, {7.6, 10}), Dense({8.4, 11.5}, {14, 11.5})},
+         {{{2, 10}, {7, 10}}, {{8, 10}, {14, 10}}},
+         {.joinedLines = 1}},
+        {"rows apart as drawn", {Dense({2, 10}, {8, 10}), Dense({8.2, 11.5}, {14, 11.5})},
+         {{{2, 10}, {8, 10}}, {{8, 12}, {14, 12}}}, {}},
+        {"a left-falling stroke run into a vertical 2 units away",
+         {Dense({10, 5}, {10, 20}), Dense({18, 18}, {12, 10})},
+         {{{10, 5}, {10, 20}}, {{18, 18}, {10, 10}}},
+         {.contacts = 1, .fallingContacts = 1}},
+        {"a stroke stopping half a unit short, fitted through",
+         {Dense({10, 5}, {10, 20}), Dense({16, 18}, {10.5, 12})},
+         {{{10, 5}, {10, 20}}, {{16, 18}, {9, 11}}},
+         {.runIns = 1}},
+        {"the same fitted to stop on it", {Dense({10, 5}, {10, 20}), Dense({16, 18}, {10.5, 12})},
+         {{{10, 5}, {10, 20}}, {{16, 18}, {10, 12}}}, {}},
+        {"a stroke two units long fitted as one step", {Dense({5, 5}, {5.3, 7})}, {{{5, 5}, {5, 6}}},
+         {.stubs = 1}},
+        {"a dot fitted as a diagonal step", {Dense({5, 5}, {6.2, 6.3})}, {{{5, 5}, {6, 6}}}, {}},
+        {"two strokes drawn over one length", {Dense({2, 2}, {10, 10}), Dense({6.5, 5.5}, {14, 13})},
+         {{{2, 2}, {10, 10}}, {{6, 6}, {14, 14}}},
+         {.overlaps = 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FitFaults f = MeasureFaults(c.drawn, c.fitted);
+        EXPECT_EQ(f.joinedLines, c.want.joinedLines);
+        EXPECT_EQ(f.contacts, c.want.contacts);
+        EXPECT_EQ(f.fallingContacts, c.want.fallingContacts);
+        EXPECT_EQ(f.runIns, c.want.runIns);
+        EXPECT_EQ(f.stubs, c.want.stubs);
+        EXPECT_EQ(f.overlaps, c.want.overlaps);
+    }
+    EXPECT_THROW(MeasureFaults(Strokes{Dense({2, 10}, {12, 10})}, std::vector<GridStroke>{}), std::invalid_argument);
 }
 
 }  // namespace

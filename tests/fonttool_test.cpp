@@ -10,6 +10,7 @@
 #include "render.h"
 
 #include <QImage>
+#include <QString>
 
 #include <gtest/gtest.h>
 
@@ -340,7 +341,8 @@ TEST(ImportSvgFont, HandMadeFontWithCurvesAndRelativeCommands) {
 }
 
 // The full-font converter behind the folder import: the KanjiVG package
-// (tools/test fetches it) gives the bundled font's very kanji.
+// (tools/test fetches it) gives the bundled font's very kanji, all but the
+// variant forms of rows 89-92 that the glyph source draws.
 TEST(ImportKanjiVg, PackageFolderGivesTheBundledFontsKanji) {
     const std::string folder = std::string(LOKVAR_KANJIVG) + "/dist/main";
     ASSERT_TRUE(std::filesystem::is_directory(folder))
@@ -365,12 +367,19 @@ TEST(ImportKanjiVg, PackageFolderGivesTheBundledFontsKanji) {
     for (const auto& [code, strokes] : bundled.strokes) {
         const int row = (code >> 8) - 0x20;
         if (!((row >= 16 && row <= 84) || (row >= 89 && row <= 92))) continue;
+        if (row >= 89) {
+            // The glyph source draws the compatibility ideographs, and the
+            // name characters KanjiVG lacks.
+            const char32_t c = lokvar::CharacterOfCode(code).value();
+            const QString typed = QString::fromUcs4(&c, 1);
+            if (!imported.strokes.contains(code) || typed.normalized(QString::NormalizationForm_C) != typed) continue;
+        }
         SCOPED_TRACE(lokvar::FormatCode(code));
         ASSERT_TRUE(imported.strokes.contains(code));
         EXPECT_EQ(Describe(PolylinesOf(imported.strokes.at(code))), Describe(PolylinesOf(strokes)));
         ++kanji;
     }
-    EXPECT_EQ(kanji, 6349 + 23);
+    EXPECT_EQ(kanji, 6349 + 3);
     // Kana and symbols come along, in their own cells: KanjiVG's "!" is
     // half-width.
     EXPECT_TRUE(imported.strokes.contains(0x2422));  // あ
