@@ -22,13 +22,10 @@
 namespace lokvar::fontgen {
 namespace {
 
-using Point = GridPoint;
-using Polyline = GridStroke;
-
 struct Glyph {
     std::string name;
     Code code = 0;
-    std::vector<Polyline> strokes;
+    std::vector<GridStroke> strokes;
 };
 
 // Scales one axis about a fixed point and puts that point somewhere else.
@@ -239,8 +236,8 @@ private:
         const Code code = IsCode(words[1]) ? ParseCode(line_, words[1]) : CodeOfLabel(line_, words[1]);
         const auto found = kanji_.find(code);
         if (found == kanji_.end()) Fail(line_, "no converted kanji " + FormatCode(code) + " (" + words[1] + ")");
-        const std::vector<Polyline>& all = found->second;
-        std::vector<Polyline> strokes = all;
+        const std::vector<GridStroke>& all = found->second;
+        std::vector<GridStroke> strokes = all;
         std::size_t next = 2;
         if (words.size() > 2 && words[2] == "strokes") {
             if (words.size() < 4) Fail(line_, "strokes N-M,K... (counted from 1)");
@@ -274,11 +271,11 @@ private:
     // without growing while it is read. A transform that squeezes a stroke
     // may put two of its points on one grid point; one of them goes, and a
     // stroke squeezed to a single point is a mistake.
-    void Append(Glyph& into, std::vector<Polyline> copied, const Transform& t) const {
-        for (Polyline& line : copied) {
-            Polyline moved;
-            for (const Point p : line) {
-                const Point q{t.x(p.x), t.y(p.y)};
+    void Append(Glyph& into, std::vector<GridStroke> copied, const Transform& t) const {
+        for (GridStroke& line : copied) {
+            GridStroke moved;
+            for (const GridPoint p : line) {
+                const GridPoint q{t.x(p.x), t.y(p.y)};
                 if (moved.empty() || !(moved.back() == q)) moved.push_back(q);
             }
             if (moved.size() < 2) Fail(line_, "a stroke shrinks to a point");
@@ -288,9 +285,9 @@ private:
     }
 
     void Stroke(const std::vector<std::string>& words) {
-        Polyline line;
+        GridStroke line;
         for (const std::string& w : words) {
-            Point p{};
+            GridPoint p{};
             if (!ParsePair(w, ',', p.x, p.y)) Fail(line_, "a point is X,Y: " + w);
             if (!line.empty() && line.back() == p) Fail(line_, "the same point twice in a row: " + w);
             line.push_back(p);
@@ -331,8 +328,8 @@ private:
 // The source keeps every point on a row of the picture; the grid itself
 // would also take row 0, which lies just below it.
 std::string Encode(const Glyph& glyph) {
-    for (const Polyline& line : glyph.strokes)
-        for (const Point p : line)
+    for (const GridStroke& line : glyph.strokes)
+        for (const GridPoint p : line)
             if (p.y < 1)
                 throw SourceError("glyph " + glyph.name + " leaves its cell at " + std::to_string(p.x) + "," +
                                   std::to_string(p.y));
