@@ -16,10 +16,17 @@
 
 #include <QHashFunctions>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <new>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -109,6 +116,57 @@ QString Utf16(const std::u32string& text) {
     return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// "♪ (U+266A), ① (U+2460)", the first few, then how many more.
+std::string Listed(const std::vector<char32_t>& characters) {
+    constexpr std::size_t kNamed = 8;
+    std::string out;
+    for (std::size_t i = 0; i < characters.size() && i < kNamed; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, " (U+%04X)", static_cast<unsigned>(characters[i]));
+        out += (i > 0 ? ", " : "") + Utf16(std::u32string(1, characters[i])).toStdString() + name;
+    }
+    if (characters.size() > kNamed) out += " and " + std::to_string(characters.size() - kNamed) + " more";
+    return out;
+}
+
+// What the run would draw nothing for says so, rather than leave a gap
+// without a word: characters whose code the lookup never gets (the code
+// table has none), and characters whose code the font has no record of.
+// A text of which nothing can be drawn is an error: the font is most
+// likely no stroke font at all. Code page 932's misses were named already.
+void CheckGlyphs(const std::u32string& text, const FontPassReader& glyphs, const std::string& fontPath) {
+    std::vector<char32_t> noCode;
+    std::vector<char32_t> noGlyph;
+    bool anyDrawn = false;
+    bool anyToDraw = false;
+    std::set<char32_t> seen;
+    for (const char32_t c : text) {
+        if (c == U'\r' || c == U'\n') continue;
+        bool lossless = true;
+        EncodeCp932(Utf16(std::u32string(1, c)), &lossless);
+        const std::optional<Code> code = TypedCode(c);
+        const bool blank = c == U' ' || c == U'\u3000';
+        if (!lossless || blank) continue;
+        anyToDraw = true;
+        if (code && glyphs.Found(*code)) {
+            anyDrawn = true;
+        } else if (seen.insert(c).second) {
+            (code ? noGlyph : noCode).push_back(c);
+        }
+    }
+    if (anyToDraw && !anyDrawn) {
+        throw RunError("the font " + Shown(fontPath) +
+                       " has no glyph for any character of the text: is it a stroke font?");
+    }
+    if (!noCode.empty()) {
+        std::cerr << kProgram << ": warning: no code to look up in a font, so nothing drawn, for " << Listed(noCode)
+                  << "\n";
+    }
+    if (!noGlyph.empty()) {
+        std::cerr << kProgram << ": warning: no glyph in the font for " << Listed(noGlyph) << "\n";
+    }
+}
+
 // The page to set: the page file's, or one block of the text.
 layout::Page PageOf(const Options& options) {
     if (options.layoutFile) {
@@ -181,6 +239,9 @@ void RenderPlot(const Options& options) {
         if (e.kind() == layout::LayoutError::Kind::Settings && !options.layoutFile) throw UsageError(e.what());
         throw RunError(e.what());
     }
+    std::u32string text;
+    for (const layout::Block& block : page.blocks) text += block.text;
+    CheckGlyphs(text, glyphs, options.fontPath);
     for (const layout::BlockResult& block : laid.blocks) {
         if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << block.leftOver << ", left out\n";
     }
@@ -232,6 +293,7 @@ void RenderText(const Options& options) {
     FontPassReader glyphs(options.fontPath, codes, kStreamFontRead);
     Canvas canvas;
     RenderPass(canvas, codes, glyphs, options.scx, options.scy, options.penWidth);
+    CheckGlyphs(DecodeCp932(text).toStdU32String(), glyphs, options.fontPath);
 
     QRect area = canvas.picture().rect();
     if (options.fit) {
@@ -343,8 +405,14 @@ int main(int argc, char** argv) {
         std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
         return 2;
     } catch (const FontError& e) {
-        // The core's words name the cause; the rest is ours.
-        return Fail("cannot read the font " + Shown(command.options.fontPath) + ": \"" + e.what() + "\"");
+        // The core's words name the cause, but for a folder they say what
+        // the window says, that access is refused: here the cause is told.
+        const std::string& font = command.options.fontPath;
+        struct stat st {};
+        if (stat(font.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            return Fail("cannot read the font " + Shown(font) + ": " + SystemReason(EISDIR));
+        }
+        return Fail("cannot read the font " + Shown(font) + ": \"" + e.what() + "\"");
     } catch (const RunError& e) {
         return Fail(e.what());
     } catch (const FileError& e) {

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace lokvar {
 namespace {
@@ -505,6 +506,10 @@ public:
     Impl(std::string path, std::span<const Code> codes, const FontReadOptions& options, std::size_t readSize,
          bool fixedReads);
     std::string_view Find(Code code);
+    bool Found(Code code) const {
+        const Slot* slot = SlotFor(code);
+        return slot && slot->found;
+    }
 
 private:
     struct Slot {
@@ -513,7 +518,8 @@ private:
         std::size_t offset = 0;  // of its stroke data in found_
         std::size_t size = 0;
     };
-    Slot* SlotFor(Code code);
+    const Slot* SlotFor(Code code) const;
+    Slot* SlotFor(Code code) { return const_cast<Slot*>(std::as_const(*this).SlotFor(code)); }
     std::string_view DataOf(const Slot& slot) const { return std::string_view(found_).substr(slot.offset, slot.size); }
     void ScanFor(Slot& wanted);
 
@@ -565,7 +571,7 @@ FontPassReader::Impl::Impl(std::string path, std::span<const Code> codes, const 
     missing_ = slots_.size();
 }
 
-FontPassReader::Impl::Slot* FontPassReader::Impl::SlotFor(Code code) {
+const FontPassReader::Impl::Slot* FontPassReader::Impl::SlotFor(Code code) const {
     const std::uint64_t word = wanted_[code / 64];
     if (!(word >> (code % 64) & 1)) return nullptr;
     const auto below = static_cast<std::uint32_t>(std::popcount(word & ((std::uint64_t{1} << (code % 64)) - 1)));
@@ -623,6 +629,8 @@ FontPassReader::FontPassReader(std::string path, std::span<const Code> codes, co
 FontPassReader::~FontPassReader() = default;
 
 std::string_view FontPassReader::Find(Code code) { return impl_->Find(code); }
+
+bool FontPassReader::Found(Code code) const { return impl_->Found(code); }
 
 namespace internal {
 

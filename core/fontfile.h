@@ -73,6 +73,9 @@ public:
     FontPassReader& operator=(const FontPassReader&) = delete;
 
     std::string_view Find(Code code) override;
+    // Whether Find(code) found a record for `code`, rather than none: a
+    // record may hold no strokes (a space), which Find cannot tell apart.
+    bool Found(Code code) const;
 
     class Impl;
 

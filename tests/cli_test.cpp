@@ -137,8 +137,10 @@ TEST(RenderCli, FitCropsToTheStrokesAndAMargin) {
     EXPECT_EQ(kanji.size(), expected.size());
     EXPECT_EQ(DifferingPixels(kanji, CorePicture(font, "漢", 5, 5, 3).copy(expected)), 0);
 
-    // Nothing drawn: nothing to crop to, the whole image stays.
-    ASSERT_EQ(Render({"--font", font, "--text", "Z", "--fit", "-o", png}).status, 0);
+    // Nothing drawn (a glyph without strokes): nothing to crop to, the
+    // whole image stays.
+    const std::string blank = dir.write("blank.txt", "005A \r\n");
+    ASSERT_EQ(Render({"--font", blank, "--text", "Z", "--fit", "-o", png}).status, 0);
     EXPECT_EQ(LoadPicture(png).size(), QSize(6000, 400));
 }
 
@@ -590,7 +592,8 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         {{"--font", missing, "--text", "A", "-o", dir.path("out.svg")}, "\"ファイルが見つかりません\""},
         {{"--font", missing, "--sheet", "-o", out}, "cannot read the font '" + missing + "'"},
         {{"--font", dir.path("none/font.txt"), "--text", "A", "-o", out}, "\"不正なファイル名です\""},
-        {{"--font", dir.path("folder.png"), "--text", "A", "-o", out}, "\"ファイルへのアクセスが拒否されました\""},
+        {{"--font", dir.path("folder.png"), "--text", "A", "-o", out},
+         "cannot read the font '" + dir.path("folder.png") + "': Is a directory"},
         {{"--font", "", "--text", "A", "-o", out}, "cannot read the font '': \"フォントファイル名が指定されていません\""},
         {{"--font", font, "--text", "A", "-o", dir.path("none/out.png")}, "cannot write '" + dir.path("none/out.png") + "': "},
         {{"--font", font, "--text", "A", "-o", dir.path("folder.png")},
@@ -602,6 +605,11 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
          "cannot read '" + dir.path("folder.png") + "': Is a directory"},
         {{"--font", noRecords, "--sheet", "-o", out}, "the font '" + noRecords + "' holds no glyph records"},
         {{"--font", empty, "--sheet", "-o", out}, "the font '" + empty + "' holds no glyph records"},
+        // No stroke font at all, or one without a record for the text:
+        // nothing to draw, in the window's line and in millimetres alike.
+        {{"--font", noRecords, "--text", "AB", "-o", out}, "has no glyph for any character of the text"},
+        {{"--font", LOKVAR_HERSHEY_FUTURAL, "--text", "Hershey", "-o", out}, "is it a stroke font?"},
+        {{"--font", font, "--text", "xyz", "--height-mm", "5", "-o", out}, "has no glyph for any character"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -613,6 +621,21 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         const std::string rest = OutsideQuotes(r.err);
         EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](char ch) { return ch > 0; })) << r.err;
         ExpectOutputUntouched(dir, out, inputs);
+    }
+}
+
+// Characters that draw nothing are named, whichever way they miss: no
+// code for the lookup (♪ ①, which the code table leaves out), or no record
+// in the font; a blank, which draws nothing anyway, is not.
+TEST(RenderCli, CharactersWithoutAGlyphAreNamed) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--height-mm", "5"}}) {
+        const Result r = Render(Args({"--font", font, "--text", "A♪B① C字ｱA♪", "-o", dir.path("out.svg")}, more));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err,
+                  "lokvar-render: warning: no code to look up in a font, so nothing drawn, for ♪ (U+266A), ① (U+2460)\n"
+                  "lokvar-render: warning: no glyph in the font for 字 (U+5B57), ｱ (U+FF71)\n");
     }
 }
 
