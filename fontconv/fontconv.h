@@ -69,19 +69,25 @@ struct Subpath {
 // are lines), numbers such as "-1.5.5e-3" that run into each other, arc
 // flags without separators. S and T mirror the previous curve's control
 // point. Empty data is an empty path. Throws PathError, also for a number or
-// coordinate beyond the range of double.
-std::vector<Subpath> ParsePath(std::string_view data);
+// coordinate beyond the range of double, and std::length_error once the
+// subpaths and segments together outnumber `maxPoints` (each of them makes
+// a point when flattened, so the path would make more than that).
+std::vector<Subpath> ParsePath(std::string_view data, std::size_t maxPoints = SIZE_MAX);
 
 // One polyline per subpath, without repeated points: lines as they are,
 // curves cut so that no point of the curve lies farther than `tolerance`
 // from the polyline (at most 1024 pieces per curve). Arcs follow SVG:
 // negative radii count as positive, a zero radius makes a line, radii too
 // small to reach the end point are scaled up until they do. Throws
-// std::invalid_argument unless the tolerance is positive.
-std::vector<Polyline> FlattenPath(std::span<const Subpath> path, double tolerance);
+// std::invalid_argument unless the tolerance is positive, and
+// std::length_error, before making them, when the polylines would take more
+// than `maxPoints` points: each subpath's start, each segment's end and each
+// point a curve is cut at, counted before repeated points are dropped.
+std::vector<Polyline> FlattenPath(std::span<const Subpath> path, double tolerance,
+                                  std::size_t maxPoints = SIZE_MAX);
 
 // ParsePath, then FlattenPath.
-std::vector<Polyline> FlattenPath(std::string_view data, double tolerance);
+std::vector<Polyline> FlattenPath(std::string_view data, double tolerance, std::size_t maxPoints = SIZE_MAX);
 
 // ---------------------------------------------------------------------------
 // KanjiVG drawings
