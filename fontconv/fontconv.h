@@ -101,9 +101,20 @@ public:
 // The strokes of a KanjiVG file (SVG on a 109 x 109 box, y downward): one
 // polyline per <path> element, in document order, which is the order of
 // writing; curves flattened within `tolerance`. Throws KanjiError for XML
-// that does not read, a path whose data does not read, is empty or has more
-// than one subpath.
+// that does not read, nests deeper than kMaxXmlDepth or declares entities;
+// a path whose data does not read, is empty or has more than one subpath;
+// and a drawing of more than kMaxDrawingStrokes strokes, kMaxDrawingCorners
+// corners or kMaxGlyphPoints points.
 std::vector<Polyline> ReadKanjiVG(std::string_view svg, double tolerance);
+
+// What a KanjiVG-style drawing may hold. The fitter's time grows steeply
+// with the strokes and with the corners they turn (the points that stay
+// when each stroke is simplified to within a unit of the 109-unit box):
+// at these limits a drawing fits in a fraction of a second, where one of
+// 800 parallel strokes took minutes. KanjiVG's own drawings have at most
+// 30 strokes, 80 corners and 564 points.
+inline constexpr std::size_t kMaxDrawingStrokes = 64;
+inline constexpr std::size_t kMaxDrawingCorners = 256;
 
 // How finely KanjiVG curves are flattened, in drawing units: far below a grid
 // step (about 3.6 units). The bundled font's kanji are made with it.
@@ -211,6 +222,21 @@ private:
 // is refused before it is read.
 inline constexpr std::uint64_t kMaxInputBytes = 64u << 20;
 
+// Limits on what a file within kMaxInputBytes can make the readers build,
+// so that a hostile file is refused quickly instead of taking minutes or
+// gigabytes. Real fonts stay far below them. Each is named in the message
+// of the InputError (or KanjiError) that refuses a file beyond it.
+//
+// Elements inside one another in an SVG document: fonts need five or six.
+inline constexpr int kMaxXmlDepth = 256;
+// Points of one glyph or drawing once flattened (as FlattenPath counts
+// them): a real glyph has hundreds at most.
+inline constexpr std::size_t kMaxGlyphPoints = 20000;
+// Points of all glyphs of a font together.
+inline constexpr std::size_t kMaxFontPoints = 4000000;
+// Glyphs of one font: no font format holds more.
+inline constexpr std::size_t kMaxGlyphs = 65535;
+
 // The whole file. Throws InputError for a file that cannot be read, a
 // folder, or one over kMaxInputBytes.
 std::string ReadInputFile(const std::string& path);
@@ -298,7 +324,10 @@ struct SourceFont {
     std::vector<SourceGlyph> glyphs;
 };
 
-// An SVG 1.1 font: the first <font> of the document. Throws InputError.
+// An SVG 1.1 font: the first <font> of the document. Throws InputError,
+// also for a document beyond kMaxXmlDepth, kMaxGlyphs, kMaxGlyphPoints or
+// kMaxFontPoints, and for one whose DTD declares entities: fonts need none,
+// and a few small ones used many times expand into gigabytes.
 SourceFont ReadSvgFont(std::string_view xml);
 
 // A Hershey .jhf file, its glyphs standing for the characters 32 to 126 in

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -499,6 +500,76 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile(out), "earlier");
         ExpectOutputUntouched(dir, svgOut, names);
+    }
+}
+
+// Files made to take minutes or gigabytes, each just beyond a limit, are
+// refused at once, naming the limit. Unbounded, the like of these crashed
+// (elements nested 100,000 deep), took gigabytes (tiny units-per-em turning
+// each curve into 1024 points; entities used 10,000 times) or minutes (a
+// drawing of 800 parallel strokes, 27 KB, took 3.5 minutes to fit).
+TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
+    TempFolder dir;
+    const std::string out = dir.write("out.txt", "earlier");
+    const auto repeat = [](const std::string& part, int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += part;
+        return all;
+    };
+    const auto svgFont = [](const std::string& face, const std::string& glyphs, const std::string& metadata = "",
+                            const std::string& before = "") {
+        return before + "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<metadata>Test font" + metadata +
+               "</metadata>\n<defs><font>\n<font-face units-per-em=\"" + face +
+               "\" ascent=\"800\" descent=\"-200\"/>\n" + glyphs + "</font></defs></svg>\n";
+    };
+    const auto drawing = [&](const std::string& folder, const std::string& inside) {
+        std::filesystem::create_directory(dir.path(folder));
+        dir.write(folder + "/04e00.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 109 109\">\n" +
+                                              inside + "</svg>\n");
+        return dir.path(folder);
+    };
+    // A glyph of 19 curves each cut into 1024 pieces: 19457 points.
+    const std::string curves = "M0 0" + repeat("q9 9 9 0", 19);
+    std::string zigzags;
+    for (int s = 0; s < 10; ++s) {
+        zigzags += "<path d=\"M10," + std::to_string(10 + 9 * s);
+        for (int i = 0; i < 30; ++i) zigzags += "L" + std::to_string(12 + 3 * i) + "," + (i % 2 ? "14" : "10");
+        zigzags += "\"/>\n";
+    }
+    const struct {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {dir.write("deep.svg", svgFont("1000", "", repeat("<a>", 257) + repeat("</a>", 257), "<!-- deep -->\n")),
+         "deep.svg:3: elements are nested more than 256 deep, the limit"},
+        {dir.write("entities.svg", svgFont("1000", "<glyph unicode=\"A\" d=\"M0 0L1 1\"/>\n", repeat("&e;", 100),
+                                           "<!DOCTYPE svg [\n<!ENTITY e \"" + std::string(400, 'x') + "\">\n]>\n")),
+         "entities.svg:3: the DTD declares entities, which are not accepted"},
+        {dir.write("glyph.svg", svgFont("0.000001", "<glyph unicode=\"A\" glyph-name=\"A\" d=\"" + curves +
+                                                        "q9 9 9 0\"/>\n")),
+         "glyph.svg:5: glyph 'A' makes more than 20000 points when curves are flattened to within 9.76562e-10 "
+         "(units-per-em / 1024), the limit for a glyph"},
+        {dir.write("font.svg", svgFont("0.000001", repeat("<glyph unicode=\"A\" d=\"" + curves + "\"/>\n", 206))),
+         "font.svg:210: the glyphs up to a glyph make more than 4000000 points"},
+        {dir.write("glyphs.svg", svgFont("1000", repeat("<glyph unicode=\"A\"/>", 65536))),
+         "glyphs.svg:5: more than 65535 glyphs, the limit for a font"},
+        {drawing("strokes", repeat("<path d=\"M10,50H90\"/>\n", 65)),
+         "strokes/04e00.svg: more than 64 strokes, the limit for a drawing"},
+        {drawing("corners", zigzags), "corners/04e00.svg: stroke 9: the drawing's strokes have more than 256 corners"},
+        {drawing("points", "<path d=\"M10,50" + repeat("h0.001", 20000) + "\"/>\n"),
+         "points/04e00.svg: stroke 1: the drawing's strokes make more than 20000 points, the limit for a drawing"},
+        {drawing("nested", repeat("<g>", 257) + repeat("</g>", 257)),
+         "nested/04e00.svg: elements are nested more than 256 deep, the limit (fonts need a few) (line 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto start = std::chrono::steady_clock::now();
+        const Result r = Tool({"import", c.input, "-o", out});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("lokvar-font: " + dir.path(c.message)), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(out), "earlier");
+        EXPECT_LT(seconds, 10);
     }
 }
 
