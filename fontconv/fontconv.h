@@ -352,15 +352,22 @@ struct ImportedFont {
 };
 
 // Gives each glyph the code its character is typed as and fits it into its
-// cell. All glyphs share one vertical scale, which puts the em box onto the
-// 32 grid rows, the bottom of the descent on row 0; should ink then reach
-// row 0 (below the window's picture) or beyond row 31, the font moves as
-// little as it takes, and is scaled to rows 1 to 31 if it is taller. The
-// horizontal scale is the same, unless a width class's glyphs need a
-// narrower one to stay within their columns, with each glyph's advance
-// centred in its cell. Glyphs whose character code page 932 cannot hold,
-// glyphs for more than one character or none, and later glyphs for a code
-// already taken are left out with a warning.
+// cell by its ink. All glyphs share one vertical scale, which puts the em
+// box onto the 32 grid rows, the bottom of the descent on row 0; should ink
+// then reach row 0 (below the window's picture) or beyond row 31, the font
+// moves as little as it takes, and is scaled to rows 1 to 31 if it is
+// taller. Each glyph keeps its proportions, the same scale across, unless
+// its ink is wider than its cell: then that glyph alone is narrowed to the
+// cell's width. Each glyph's advance is centred in its cell, and the glyph
+// moved across as little as it takes to keep its ink inside.
+//
+// Strokes reaching farther outside the rest of the font than the font is
+// tall (beyond the em box and the middle glyph's ink, or beyond the glyph's
+// advance across) are taken for strays: they are left out, named in a
+// warning, and count for nothing in the scale. Glyphs whose character code
+// page 932 cannot hold, glyphs for more than one character or none, and
+// later glyphs for a code already taken are left out with a warning. Long
+// lists in warnings name the first few and count the rest.
 ImportedFont FitSourceFont(const SourceFont& font);
 
 }  // namespace lokvar::fontconv

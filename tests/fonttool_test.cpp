@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -182,13 +183,33 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
     EXPECT_NE(r.err.find("warning: 1 glyph left out, standing for no character: line 96"), std::string::npos) << r.err;
 
     // The body, 16 units above and below the middle line, fills rows 1 to
-    // 31: a unit is 15/16 of a row, and y = 0 is row 16. The widest glyph,
-    // m, reaches 11 units from its middle, which fills the 7 columns on
-    // each side of the half-width cell's middle column 7.
+    // 31: a unit is 15/16 of a row, and y = 0 is row 16. Across, a unit is
+    // 15/16 of a column too, each glyph's middle on the half-width cell's
+    // middle column 7, as long as its ink fits the cell's 15 columns.
     const auto read = ReadStrokeFont(font);
     EXPECT_EQ(read.strokes.size(), 95u);
     // H: "G]KFK[ RYFY[ RKPYP", its stems at x = -7 and 7 from y = -12 to 9.
-    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0048))), "[ 3,27 3,8 ] [ 11,27 11,8 ] [ 3,18 11,18 ]");
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0048))), "[ 0,27 0,8 ] [ 14,27 14,8 ] [ 0,18 14,18 ]");
+
+    // Each glyph keeps the proportions it is drawn with, where the cell lets
+    // it: the ink of O, from x = -8 to 8 and y = -12 to 9, is 16/21 = 0.76 as
+    // wide as tall; a glyph too wide for its cell, such as m or W, is
+    // narrowed alone, to the cell's width.
+    const auto ink = [&](Code code) {
+        std::array<int, 4> box{99, -1, 99, -1};  // left, right, bottom, top
+        for (const GridStroke& line : PolylinesOf(read.strokes.at(code))) {
+            for (const GridPoint p : line) {
+                box = {std::min(box[0], p.x), std::max(box[1], p.x), std::min(box[2], p.y), std::max(box[3], p.y)};
+            }
+        }
+        return box;
+    };
+    const std::array<int, 4> o = ink(0x004F);
+    EXPECT_NEAR((o[1] - o[0]) / double(o[3] - o[2]), 16.0 / 21, 0.05);
+    for (const Code code : {Code{0x006D}, Code{0x0057}}) {
+        EXPECT_EQ(ink(code)[0], 0) << code;
+        EXPECT_EQ(ink(code)[1], 14) << code;
+    }
 
     // Drawn: points of the letters of "Hershey", read off their glyph lines
     // (letters counted from R), and points inside their bowls and counters
@@ -200,12 +221,12 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
         GridPoint grid;
         bool ink;
     } points[] = {
-        {0, "KF", {3, 27}, true},  {0, "Y[", {11, 8}, true},  {0, "KP", {3, 18}, true}, {0, "RI", {7, 24}, false},
-        {1, "LS", {3, 15}, true},  {1, "TM", {8, 21}, true},  {1, "Q[", {6, 8}, true},  {1, "RP", {7, 18}, false},
+        {0, "KF", {0, 27}, true},  {0, "Y[", {14, 8}, true}, {0, "KP", {0, 18}, true}, {0, "RI", {7, 24}, false},
+        {1, "LS", {1, 15}, true},  {1, "TM", {9, 21}, true},  {1, "Q[", {6, 8}, true}, {1, "RP", {7, 18}, false},
         {2, "OM", {5, 21}, true},  {2, "O[", {5, 8}, true},   {2, "RN", {7, 20}, true}, {2, "TV", {9, 12}, false},
-        {3, "WN", {10, 20}, true}, {3, "UT", {9, 14}, true},  {3, "NZ", {4, 9}, true},  {3, "SX", {7, 10}, false},
-        {4, "PN", {5, 20}, true},  {4, "WN", {10, 20}, true}, {4, "UM", {9, 21}, true}, {4, "RV", {7, 12}, false},
-        {6, "LM", {3, 21}, true},  {6, "R[", {7, 8}, true},   {6, "Na", {4, 2}, true},  {6, "RQ", {7, 17}, false},
+        {3, "WN", {11, 20}, true}, {3, "UT", {9, 14}, true},  {3, "NZ", {3, 9}, true},  {3, "SX", {7, 10}, false},
+        {4, "PN", {5, 20}, true},  {4, "WN", {11, 20}, true}, {4, "UM", {9, 21}, true}, {4, "RV", {7, 12}, false},
+        {6, "LM", {1, 21}, true},  {6, "R[", {7, 8}, true},   {6, "Na", {3, 2}, true},  {6, "RQ", {7, 17}, false},
     };
     for (const auto& p : points) {
         SCOPED_TRACE(std::string(1, "Hershey"[p.letter]) + " " + p.at);
@@ -214,7 +235,7 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
         const double middle = p.letter == 2 ? -0.5 : p.letter == 3 || p.letter == 4 ? 0.5 : 0;
         const int x = p.at[0] - 'R';
         const int y = p.at[1] - 'R';
-        EXPECT_EQ(std::lround(7 + (x - middle) * 7 / 11), p.grid.x);
+        EXPECT_EQ(std::lround(7 + (x - middle) * 15 / 16), p.grid.x);
         EXPECT_EQ(std::lround(16 - y * 15.0 / 16), p.grid.y);
         // Half-width cells: 15 x 5 + 5 pixels apart, from column 10.
         const int px = 10 + 80 * p.letter + 5 * p.grid.x;
