@@ -259,6 +259,69 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
 }
 
+// japanese.jhf lays out kanji, kana and marks in an order of its own, 193
+// glyphs: read as the Latin layout, "ABC" would draw あいう. It is refused
+// unless a map tells which line draws which character, and then each
+// character is drawn by its line.
+TEST(ImportHershey, JapaneseTakesAMapOfLinesToCharacters) {
+    TempFolder dir;
+    const std::string jhf = std::string(LOKVAR_HERSHEY_DIR) + "/japanese.jhf";
+    const std::string font = dir.write("japanese.txt", "earlier");
+    Result r = Tool({"import", jhf, "-o", font});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("japanese.jhf: 193 glyph lines, where the Latin layout (the characters 32 to 126 in file "
+                         "order) has 95 or 96: the glyphs are laid out otherwise, so give a map of lines to characters "
+                         "(lokvar-font import --map FILE)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(font), "earlier");
+
+    const struct {
+        int line;
+        char32_t character;
+    } mapped[] = {{4, U'日'}, {34, U'あ'}, {35, U'い'}, {36, U'う'}, {114, U'ア'}};
+    const std::string map =
+        dir.write("kana.map", "# japanese.jhf: kana and a kanji\n34 あ\n35 い\n  36\tう\n\n4 日\n114 U+30A2\n");
+    r = Tool({"import", jhf, "--map", map, "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: 188 glyphs left out, standing for no character: line 1, line 2, line 3, line 5, "
+                         "line 6, line 7, line 8, line 9 and 180 more\n"),
+              std::string::npos)
+        << r.err;
+    const auto read = ReadStrokeFont(font);
+    EXPECT_EQ(read.strokes.size(), 5u);
+    // Each character has the strokes of its line, one for each run of the
+    // pen between lifts (" R"), and these lines' neighbours have other
+    // counts; all of them in full-width cells.
+    const std::string source = ReadFile(jhf);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < source.size();) {
+        const auto end = source.find('\n', at);
+        lines.push_back(source.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const auto& m : mapped) {
+        SCOPED_TRACE(m.line);
+        std::size_t runs = 0;
+        const std::string data = lines[m.line - 1].substr(10);
+        for (std::size_t at = 0; at <= data.size();) {
+            const auto lift = std::min(data.find(" R", at), data.size());
+            runs += lift - at >= 4;  // two points at least
+            at = lift + 2;
+        }
+        const std::optional<Code> code = TypedCode(m.character);
+        ASSERT_TRUE(code && *code > 0xFF);
+        ASSERT_TRUE(read.strokes.contains(*code));
+        const Strokes strokes = PolylinesOf(read.strokes.at(*code));
+        EXPECT_EQ(strokes.size(), runs);
+        int right = 0;
+        for (const GridStroke& line : strokes) {
+            for (const GridPoint p : line) right = std::max(right, p.x);
+        }
+        EXPECT_GT(right, 20);
+    }
+}
+
 // A hand-made font: relative commands, a quadratic curve continued by T,
 // arcs, a dot, a space, and glyphs that cannot be taken.
 constexpr char kHandMadeFont[] = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -468,15 +531,23 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         {"long.jhf", "12345  1JZ\n12345  2JZNFNMRV\n"},
         {"count.jhf", "12345  1JZ\n12345 x9MWRFRT RRYQZRY\n"},
         {"bytes.jhf", "12345  1JZ\n12345  3JZN\tNM\n"},
-        {"good.jhf", "12345  1JZ\n12345  6JZNFNM RVFVM\n"},
+        {"few.jhf", "12345  1JZ\n12345  6JZNFNM RVFVM\n"},
+        {"two.map", "1 A\n2 A\n"},
+        {"wide.map", "1 AB\n"},
+        {"line.map", "one A\n"},
+        {"far.map", "# lines past the end\n\n500 A\n"},
         {"notes.txt", "Not a font at all.\n"},
         {"font.txt", "0041 !\xA5_\r\n"},
     };
-    std::set<std::string> names{"folder", "out.txt"};
+    std::set<std::string> names{"folder", "out.txt", "good.jhf"};
     for (const auto& input : inputs) {
         dir.write(input.name, input.content);
         names.insert(input.name);
     }
+    // The Latin layout's 95 glyphs, all blank.
+    std::string blank;
+    for (int i = 0; i < 95; ++i) blank += "12345  1JZ\n";
+    dir.write("good.jhf", blank);
     // A file far larger than any font, made without writing 100 MB.
     {
         std::ofstream(dir.path("huge.svg")) << "<svg>";
@@ -503,6 +574,15 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         {{"import", d + "long.jhf", "-o", out}, d + "long.jhf:2: the line runs on past its 2 coordinate pairs"},
         {{"import", d + "count.jhf", "-o", out}, d + "count.jhf:2: columns 6 to 8 hold no pair count: ' x9'"},
         {{"import", d + "bytes.jhf", "-o", out}, d + "bytes.jhf:2: a coordinate is not a printable character"},
+        {{"import", d + "few.jhf", "-o", out}, d + "few.jhf: 2 glyph lines, where the Latin layout"},
+        {{"import", d + "good.jhf", "--map", d + "two.map", "-o", out},
+         d + "two.map:2: U+0041 A is given to a line already, on map line 1"},
+        {{"import", d + "good.jhf", "--map", d + "wide.map", "-o", out},
+         d + "wide.map:1: 'AB' is not one character; a map line is \"LINE CHARACTER\""},
+        {{"import", d + "good.jhf", "--map", d + "line.map", "-o", out}, d + "line.map:1: 'one' is no line number"},
+        {{"import", d + "good.jhf", "--map", d + "far.map", "-o", out},
+         d + "good.jhf: line 500 holds no glyph, yet the map gives it a character (map line 3)"},
+        {{"import", d + "good.jhf", "--map", d + "missing.map", "-o", out}, d + "missing.map: No such file"},
         {{"import", d + "notes.txt", "-o", out}, d + "notes.txt: neither an SVG font nor a Hershey .jhf file"},
         {{"import", d + "huge.svg", "-o", out}, d + "huge.svg: larger than 64 MB"},
         {{"import", d + "missing.jhf", "-o", out}, d + "missing.jhf: No such file or directory"},
@@ -551,6 +631,8 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
     };
     // A glyph of 19 curves each cut into 1024 pieces: 19457 points.
     const std::string curves = "M0 0" + repeat("q9 9 9 0", 19);
+    // A glyph line of 999 points.
+    const std::string hersheyLine = "12345999JZ" + repeat("AB", 998) + "\n";
     std::string zigzags;
     for (int s = 0; s < 10; ++s) {
         zigzags += "<path d=\"M10," + std::to_string(10 + 9 * s);
@@ -574,6 +656,9 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
          "font.svg:210: the glyphs up to a glyph make more than 4000000 points"},
         {dir.write("glyphs.svg", svgFont("1000", repeat("<glyph unicode=\"A\"/>", 65536))),
          "glyphs.svg:5: more than 65535 glyphs, the limit for a font"},
+        {dir.write("points.jhf", repeat(hersheyLine, 4009)), "points.jhf:4009: the glyphs up to here have more than "
+                                                             "4000000 points, the limit for a font"},
+        {dir.write("glyphs.jhf", repeat("12345  1JZ\n", 65536)), "glyphs.jhf:65536: more than 65535 glyphs"},
         {drawing("strokes", repeat("<path d=\"M10,50H90\"/>\n", 65)),
          "strokes/04e00.svg: more than 64 strokes, the limit for a drawing"},
         {drawing("corners", zigzags), "corners/04e00.svg: stroke 9: the drawing's strokes have more than 256 corners"},
@@ -597,6 +682,7 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
 TEST(LokvarFont, UsageErrorsExitWith2) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", "0041 !\xA5_\r\n");
+    const std::string svg = dir.write("font.svg", "<svg><font><glyph unicode=\"A\" d=\"M0 0L1 1\"/></font></svg>");
     const std::string out = dir.write("out.svg", "earlier");
     const struct {
         std::vector<std::string> args;
@@ -610,6 +696,9 @@ TEST(LokvarFont, UsageErrorsExitWith2) {
         {{"export", font, "-o", out, "extra"}, "unexpected argument 'extra'"},
         {{"export", font, "-o", out, "--bold"}, "unknown option '--bold' for export"},
         {{"import", font, "--sample", "A", "-o", out}, "unknown option '--sample' for import"},
+        {{"export", font, "--map", font, "-o", out}, "unknown option '--map' for export"},
+        {{"import", svg, "--map", font, "-o", out}, "--map goes with a Hershey .jhf file"},
+        {{"import", dir.path(""), "--map", font, "-o", out}, "--map goes with a Hershey .jhf file"},
         {{"export", font, "-o", out, "--output", out}, "--output given twice"},
         {{"export", font, "-o"}, "--output needs a value"},
         {{"export", font, "--pen", "2", "-o", out}, "--scale-x, --scale-y and --pen go with --sample"},
@@ -625,7 +714,7 @@ TEST(LokvarFont, UsageErrorsExitWith2) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("Try 'lokvar-font --help'"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
-        ExpectOutputUntouched(dir, out, {"font.txt"});
+        ExpectOutputUntouched(dir, out, {"font.txt", "font.svg"});
     }
 }
 
@@ -634,7 +723,7 @@ TEST(LokvarFont, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     for (const char* part : {"export FONT -o OUT.svg", "--sample TEXT", "import IN -o FONT.txt", "--scale-x", "--pen",
-                             ".jhf", "KanjiVG", "Exit status: 0 done, 1 input or output error, 2 usage error"}) {
+                             ".jhf", "--map FILE", "KanjiVG", "Exit status: 0 done, 1 input or output error, 2 usage error"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(Tool({"import", "-h"}).out, help.out);
