@@ -244,7 +244,7 @@ bool EndsWith(std::string name, std::string_view suffix) {
     return name.ends_with(suffix);
 }
 
-const char kMapIsForHershey[] = "--map goes with a Hershey .jhf file";
+constexpr char kMapIsForHershey[] = "--map goes with a Hershey .jhf file";
 
 SourceFont ReadSource(const Command& command) {
     const std::string bytes = ReadInputFile(command.input);

@@ -1,7 +1,6 @@
 #include "fontconv.h"
 
 #include <QList>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -120,8 +119,8 @@ std::vector<GlyphLine> GlyphLines(std::string_view text) {
     return lines;
 }
 
-// The Latin layout: the characters 32 to 126, and a glyph past them in some
-// files (a box in the place of DEL).
+// The Latin layout: a glyph for each of the characters 32 to 126; some files
+// add one past them (a box in the place of DEL).
 constexpr std::size_t kLatinGlyphs = kLastCharacter - kFirstCharacter + 1;
 
 }  // namespace
@@ -134,11 +133,11 @@ HersheyMap ReadHersheyMap(std::string_view text) {
     while (pos < text.size()) {
         auto end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        const QString line = QString::fromUtf8(text.substr(pos, end - pos)).trimmed();
+        const QString line = QString::fromUtf8(text.substr(pos, end - pos)).simplified();
         pos = end + 1;
         ++number;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-        const QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
+        const QStringList fields = line.split(QLatin1Char(' '));
         const auto fail = [number](const std::string& what) -> InputError {
             return InputError(what + "; a map line is \"LINE CHARACTER\", such as \"34 \u3042\" or \"10 U+0020\"",
                               number);
@@ -196,7 +195,7 @@ SourceFont ReadHersheyFont(std::string_view text, const HersheyMap* map) {
     const auto add = [&](SourceGlyph glyph) {
         for (const Polyline& stroke : glyph.strokes) points += stroke.size();
         if (points > kMaxFontPoints) {
-            throw InputError("the glyphs up to here have more than " + std::to_string(kMaxFontPoints) +
+            throw InputError("the glyphs so far have more than " + std::to_string(kMaxFontPoints) +
                                  " points, the limit for a font",
                              glyph.line);
         }

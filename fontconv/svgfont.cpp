@@ -142,7 +142,7 @@ SourceFont ReadSvgFont(std::string_view xml) {
                 const std::string flattened = " when curves are flattened to within " + Number(tolerance) +
                                               " (units-per-em / 1024)";
                 if (budget < kMaxGlyphPoints) {
-                    throw InputError("the glyphs up to " + which + " make more than " + std::to_string(kMaxFontPoints) +
+                    throw InputError("the glyphs so far make more than " + std::to_string(kMaxFontPoints) +
                                          " points" + flattened + ", the limit for a font",
                                      line);
                 }

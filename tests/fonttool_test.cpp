@@ -653,10 +653,10 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
          "glyph.svg:5: glyph 'A' makes more than 20000 points when curves are flattened to within 9.76562e-10 "
          "(units-per-em / 1024), the limit for a glyph"},
         {dir.write("font.svg", svgFont("0.000001", repeat("<glyph unicode=\"A\" d=\"" + curves + "\"/>\n", 206))),
-         "font.svg:210: the glyphs up to a glyph make more than 4000000 points"},
+         "font.svg:210: the glyphs so far make more than 4000000 points"},
         {dir.write("glyphs.svg", svgFont("1000", repeat("<glyph unicode=\"A\"/>", 65536))),
          "glyphs.svg:5: more than 65535 glyphs, the limit for a font"},
-        {dir.write("points.jhf", repeat(hersheyLine, 4009)), "points.jhf:4009: the glyphs up to here have more than "
+        {dir.write("points.jhf", repeat(hersheyLine, 4009)), "points.jhf:4009: the glyphs so far have more than "
                                                              "4000000 points, the limit for a font"},
         {dir.write("glyphs.jhf", repeat("12345  1JZ\n", 65536)), "glyphs.jhf:65536: more than 65535 glyphs"},
         {drawing("strokes", repeat("<path d=\"M10,50H90\"/>\n", 65)),
