@@ -30,7 +30,7 @@ constexpr char kProgram[] = "lokvar-font";
 
 constexpr char kHelpText[] = R"(Usage: lokvar-font export FONT -o OUT.svg
        lokvar-font export FONT --sample TEXT [options] -o OUT.svg
-       lokvar-font import IN -o FONT.txt
+       lokvar-font import IN [--map FILE] -o FONT.txt
 
 Converts single-line fonts between Lokvar's stroke font files and the
 formats of other single-line tools (plotters, engravers, cutters).
@@ -55,15 +55,26 @@ import IN -o FONT.txt
     content:
       an SVG 1.1 font (any path commands; curves are flattened);
       a Hershey .jhf file, its glyphs standing for the characters 32 to 126
-        in file order, as the Latin fonts lay them out;
+        in file order, as the Latin fonts lay them out (a file of other than
+        95 or 96 glyphs needs --map);
       a folder of KanjiVG-style SVG files, one per character, named by its
         code point in hexadecimal (4e00.svg or 04e00.svg).
     Each character gets the code it is typed as; characters that code page
     932 cannot hold are named in a warning and left out. The glyphs are
-    scaled into their cells (half-width for single-byte codes); the records
-    are written in code order, after comment lines naming the source and
-    carrying its licence note.
+    fitted into their cells by their ink (half-width for single-byte codes),
+    keeping their proportions unless a glyph is too wide for its cell;
+    strokes far outside the rest of the font are left out with a warning.
+    The records are written in code order, after comment lines naming the
+    source and carrying its licence note. Files beyond what a font needs
+    (XML nested over 256 deep or declaring entities, over 20000 points in a
+    glyph or 4000000 in the font, over 65535 glyphs, KanjiVG drawings of
+    over 64 strokes or 256 corners) are refused, naming the limit.
 
+  --map FILE        for a .jhf file: the character each glyph line draws,
+                    one "LINE CHARACTER" a line, LINE counted from 1 in the
+                    .jhf file, CHARACTER itself or U+ and its hexadecimal
+                    code (U+0020 for a space); "#" starts a comment line.
+                    Lines the map leaves out are left out of the font.
   -o, --output OUT  the file to write, - for standard output
   -h, --help        show this help
       --version     show the version
@@ -81,6 +92,7 @@ Examples:
   lokvar-font export fonts/lokvar-gothic.txt -o lokvar-gothic.svg
   lokvar-font export fonts/lokvar-gothic.txt --sample 漢字かな -o sample.svg
   lokvar-font import /usr/share/hershey-fonts/futural.jhf -o futural.txt
+  lokvar-font import /usr/share/hershey-fonts/japanese.jhf --map kana.map -o kana.txt
   lokvar-font import my-font.svg -o my-font.txt
 )";
 
@@ -97,6 +109,7 @@ struct Command {
     std::string input;
     std::string output;
     std::string sample;  // UTF-8
+    std::string map;     // import: the .jhf file's map, or empty
     std::int32_t scx = 5;
     std::int32_t scy = 5;
     std::int32_t penWidth = 3;
@@ -136,7 +149,8 @@ Command ParseArguments(std::span<const char* const> args) {
             continue;
         }
         const bool sampleOption = name == "--sample" || name == "--scale-x" || name == "--scale-y" || name == "--pen";
-        const bool known = name == "--output" || (command.mode == Mode::Export && sampleOption);
+        const bool known = name == "--output" || (command.mode == Mode::Export && sampleOption) ||
+                           (command.mode == Mode::Import && name == "--map");
         if (!known) throw UsageError("unknown option " + Shown(std::string(name)) + " for " + std::string(verb));
         if (!seen.insert(std::string(name)).second) throw UsageError(std::string(name) + " given twice");
         const auto number = [&]() -> std::int32_t {
@@ -150,6 +164,9 @@ Command ParseArguments(std::span<const char* const> args) {
         if (name == "--output") {
             command.output = reader.Value();
             if (command.output.empty()) throw UsageError("the output file name is empty");
+        } else if (name == "--map") {
+            command.map = reader.Value();
+            if (command.map.empty()) throw UsageError("the map file name is empty");
         } else if (name == "--sample") {
             command.sample = reader.Value();
             sampleGiven = true;
@@ -215,17 +232,33 @@ bool EndsWith(std::string name, std::string_view suffix) {
     return name.ends_with(suffix);
 }
 
-SourceFont ReadSource(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path, kMaxInputBytes);
-    if (EndsWith(path, ".jhf")) return ReadHersheyFont(bytes);
-    if (EndsWith(path, ".svg")) return ReadSvgFont(bytes);
+constexpr char kMapIsForHershey[] = "--map goes with a Hershey .jhf file";
+
+SourceFont ReadSource(const Command& command) {
+    const std::string bytes = ReadWholeFile(command.input, kMaxInputBytes);
+    const auto svg = [&] {
+        if (!command.map.empty()) throw UsageError(kMapIsForHershey);
+        return ReadSvgFont(bytes);
+    };
+    const auto hershey = [&] {
+        if (command.map.empty()) return ReadHersheyFont(bytes);
+        HersheyMap map;
+        try {
+            map = ReadHersheyMap(ReadWholeFile(command.map, kMaxInputBytes));
+        } catch (const InputError& e) {
+            throw Failure{command.map, e};
+        }
+        return ReadHersheyFont(bytes, &map);
+    };
+    if (EndsWith(command.input, ".jhf")) return hershey();
+    if (EndsWith(command.input, ".svg")) return svg();
     const auto start = bytes.find_first_not_of(" \t\r\n", bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-    if (start != std::string::npos && bytes[start] == '<') return ReadSvgFont(bytes);
+    if (start != std::string::npos && bytes[start] == '<') return svg();
     // A glyph line opens with five columns of glyph number and three of
     // pair count.
     const std::string_view head = std::string_view(bytes).substr(0, 8);
     if (head.size() == 8 && head.find_first_not_of(" 0123456789") == std::string_view::npos && head.back() != ' ') {
-        return ReadHersheyFont(bytes);
+        return hershey();
     }
     throw InputError("neither an SVG font nor a Hershey .jhf file, nor a folder of KanjiVG files");
 }
@@ -234,11 +267,12 @@ std::string Import(const Command& command) {
     ImportedFont font;
     struct stat st {};
     const bool folder = stat(command.input.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (folder && !command.map.empty()) throw UsageError(kMapIsForHershey);
     try {
         if (folder) {
             font = ImportKanjiVgFolder(command.input);
         } else {
-            font = FitSourceFont(ReadSource(command.input));
+            font = FitSourceFont(ReadSource(command));
         }
     } catch (const InputError& e) {
         throw Failure{command.input, e};
@@ -269,9 +303,13 @@ int main(int argc, char** argv) {
         const Command command =
             ParseArguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
         // Before anything is read or written: the run would destroy its input.
-        if (command.mode != Mode::Help && command.mode != Mode::Version && SameFile(command.output, command.input)) {
-            throw UsageError("the output " + Shown(command.output) + " is the same file as the input " +
-                             Shown(command.input));
+        if (command.mode != Mode::Help && command.mode != Mode::Version) {
+            for (const std::string& input : {command.input, command.map}) {
+                if (!input.empty() && SameFile(command.output, input)) {
+                    throw UsageError("the output " + Shown(command.output) + " is the same file as the input " +
+                                     Shown(input));
+                }
+            }
         }
         switch (command.mode) {
             case Mode::Help:

@@ -1,4 +1,5 @@
 #include "fontconv.h"
+#include "listing.h"
 
 #include <QString>
 
@@ -20,16 +21,9 @@ struct Taken {
 
 std::string Glyphs(std::size_t n) { return std::to_string(n) + (n == 1 ? " glyph" : " glyphs"); }
 
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
-    return out;
-}
-
 std::string Where(const SourceGlyph& glyph) {
     return glyph.line > 0 ? " (line " + std::to_string(glyph.line) + ")" : "";
 }
-
 
 // The middle of the cell's columns, where each glyph's advance is centred.
 double CellCentre(int widthclass) { return LastColumn(widthclass) / 2.0; }
@@ -44,6 +38,48 @@ int ToGrid(double v, int first, int last) {
 // A stroke that rounding shrinks to one point stays visible as the shortest
 // line the grid has, so that dots (on i, j, full stops) are not lost.
 GridStroke AsDot(GridPoint p, int widthclass) { return {p, {p.x < LastColumn(widthclass) ? p.x + 1 : p.x - 1, p.y}}; }
+
+struct Extent {
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
+    bool empty() const { return low > high; }
+    void Add(double v) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+};
+
+double Median(std::vector<double> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Where the font's glyphs lie, from the middle glyph's ink and the em box,
+// so that a few strays cannot move it: the band from the lower of the em
+// box's bottom and the middle glyph bottom to the higher of the em box's
+// top and the middle glyph top.
+Extent Band(const SourceFont& font, const std::vector<Taken>& taken) {
+    std::vector<double> bottoms;
+    std::vector<double> tops;
+    for (const Taken& t : taken) {
+        Extent ink;
+        for (const Polyline& line : t.glyph->strokes) {
+            for (const Vec2 p : line) ink.Add(p.y);
+        }
+        if (ink.empty()) continue;
+        bottoms.push_back(ink.low);
+        tops.push_back(ink.high);
+    }
+    Extent band;
+    band.Add(-font.descent);
+    band.Add(font.ascent);
+    if (!bottoms.empty()) {
+        band.Add(Median(std::move(bottoms)));
+        band.Add(Median(std::move(tops)));
+    }
+    return band;
+}
 
 }  // namespace
 
@@ -79,65 +115,98 @@ ImportedFont FitSourceFont(const SourceFont& font) {
         taken.push_back({*code, &glyph});
     }
     const auto warn = [&out](const std::vector<std::string>& list, const std::string& why) {
-        if (!list.empty()) out.warnings.push_back(Glyphs(list.size()) + " left out, " + why + ": " + Joined(list));
+        if (!list.empty()) out.warnings.push_back(Glyphs(list.size()) + " left out, " + why + ": " + Listed(list));
     };
     warn(noCharacter, "standing for no character");
     warn(several, "each for more than one character");
     warn(unholdable, "for characters that code page 932 cannot hold");
     warn(repeats, "typed as the same code as an earlier glyph");
 
+    // Strokes far outside the band where the font's glyphs lie, or far
+    // beyond their glyph's advance, are strays (a stray subpath, a point
+    // miles off): taken into the scale they would squeeze every glyph into a
+    // line.
+    const Extent band = Band(font, taken);
+    const double far = band.high - band.low;
+    const auto stray = [&](const Polyline& line, double advance) {
+        for (const Vec2 p : line) {
+            if (p.y < band.low - far || p.y > band.high + far || p.x < std::min(0.0, advance) - far ||
+                p.x > std::max(0.0, advance) + far)
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::vector<const Polyline*>> kept(taken.size());
+    std::vector<std::string> strays;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const SourceGlyph& glyph = *taken[i].glyph;
+        bool named = false;
+        for (const Polyline& line : glyph.strokes) {
+            if (line.empty()) continue;
+            if (!stray(line, glyph.advance)) {
+                kept[i].push_back(&line);
+            } else if (!named) {
+                strays.push_back(DescribeCharacter(glyph.text.front()) + Where(glyph));
+                named = true;
+            }
+        }
+    }
+    if (!strays.empty()) {
+        out.warnings.push_back(Glyphs(strays.size()) +
+                               " with strokes far outside the rest of the font, which are left out: " + Listed(strays));
+    }
+
     // One vertical scale for the whole font: the em box onto the 32 rows,
     // the bottom of its descent on row 0. Row 0 lies below the window's
     // picture, so ink that would land there or above row 31 moves the
     // font as little as it takes, and ink taller than rows 1 to 31 is
     // scaled to fill them.
-    double low = HUGE_VAL;
-    double high = -HUGE_VAL;
-    for (const Taken& t : taken) {
-        for (const auto& line : t.glyph->strokes) {
-            for (const Vec2 p : line) {
-                low = std::min(low, p.y);
-                high = std::max(high, p.y);
-            }
+    Extent ink;
+    for (const std::vector<const Polyline*>& lines : kept) {
+        for (const Polyline* line : lines) {
+            for (const Vec2 p : *line) ink.Add(p.y);
         }
     }
     const double box = font.ascent + font.descent;
     double sy = box > 0 ? kRows / box : 1;
     double offset = font.descent * sy;  // row = y * sy + offset
-    if (low <= high) {
-        if ((high - low) * sy > kTopRow - kBottomRow) {
-            sy = (kTopRow - kBottomRow) / (high - low);
-            offset = kBottomRow - low * sy;
-        } else if (low * sy + offset < kBottomRow) {
-            offset = kBottomRow - low * sy;
-        } else if (high * sy + offset > kTopRow) {
-            offset = kTopRow - high * sy;
+    if (!ink.empty()) {
+        if ((ink.high - ink.low) * sy > kTopRow - kBottomRow) {
+            sy = (kTopRow - kBottomRow) / (ink.high - ink.low);
+            offset = kBottomRow - ink.low * sy;
+        } else if (ink.low * sy + offset < kBottomRow) {
+            offset = kBottomRow - ink.low * sy;
+        } else if (ink.high * sy + offset > kTopRow) {
+            offset = kTopRow - ink.high * sy;
         }
     }
 
-    // The same scale across, unless a width class's glyphs would then reach
-    // out of their columns.
-    double sx[3] = {0, sy, sy};
-    for (const int widthclass : {1, 2}) {
-        double reach = 0;
-        for (const Taken& t : taken) {
-            if (WidthClass(t.code) != widthclass) continue;
-            for (const auto& line : t.glyph->strokes) {
-                for (const Vec2 p : line) reach = std::max(reach, std::abs(p.x - t.glyph->advance / 2));
-            }
+    // Across, each glyph keeps its proportions unless its ink is wider than
+    // its cell; then it alone is narrowed to fit. Narrowing every glyph of a
+    // width as much as its widest one needs would leave "O" half as wide as
+    // it is drawn for the sake of "m", and a single-line glyph narrowed alone
+    // still matches its neighbours' strokes, which have no weight to differ.
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const SourceGlyph& glyph = *taken[i].glyph;
+        const int widthclass = WidthClass(taken[i].code);
+        const int last = LastColumn(widthclass);
+        std::vector<GridStroke>& strokes = out.glyphs[taken[i].code];
+        Extent across;
+        for (const Polyline* line : kept[i]) {
+            for (const Vec2 p : *line) across.Add(p.x);
         }
-        if (reach * sx[widthclass] > CellCentre(widthclass)) sx[widthclass] = CellCentre(widthclass) / reach;
-    }
-
-    for (const Taken& t : taken) {
-        const int widthclass = WidthClass(t.code);
-        std::vector<GridStroke>& strokes = out.glyphs[t.code];
-        for (const auto& line : t.glyph->strokes) {
-            if (line.empty()) continue;
+        if (across.empty()) continue;
+        const double width = across.high - across.low;
+        const double sx = width * sy > last ? last / width : sy;
+        // The advance's middle on the cell's, moved as little as it takes to
+        // keep the ink inside: measured from the ink's left edge, so that an
+        // advance far off the ink loses none of its detail.
+        const double left = std::max(0.0, std::min(CellCentre(widthclass) + (across.low - glyph.advance / 2) * sx,
+                                                   last - width * sx));
+        for (const Polyline* line : kept[i]) {
             GridStroke stroke;
-            for (const Vec2 p : line) {
-                const GridPoint g{ToGrid(CellCentre(widthclass) + (p.x - t.glyph->advance / 2) * sx[widthclass], 0,
-                                         LastColumn(widthclass)),
+            for (const Vec2 p : *line) {
+                const GridPoint g{ToGrid(left + (p.x - across.low) * sx, 0, last),
                                   ToGrid(p.y * sy + offset, kBottomRow, kTopRow)};
                 if (stroke.empty() || stroke.back() != g) stroke.push_back(g);
             }

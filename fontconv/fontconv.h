@@ -68,19 +68,25 @@ struct Subpath {
 // are lines), numbers such as "-1.5.5e-3" that run into each other, arc
 // flags without separators. S and T mirror the previous curve's control
 // point. Empty data is an empty path. Throws PathError, also for a number or
-// coordinate beyond the range of double.
-std::vector<Subpath> ParsePath(std::string_view data);
+// coordinate beyond the range of double, and std::length_error once the
+// subpaths and segments together outnumber `maxPoints` (each of them makes
+// a point when flattened, so the path would make more than that).
+std::vector<Subpath> ParsePath(std::string_view data, std::size_t maxPoints = SIZE_MAX);
 
 // One polyline per subpath, without repeated points: lines as they are,
 // curves cut so that no point of the curve lies farther than `tolerance`
 // from the polyline (at most 1024 pieces per curve). Arcs follow SVG:
 // negative radii count as positive, a zero radius makes a line, radii too
 // small to reach the end point are scaled up until they do. Throws
-// std::invalid_argument unless the tolerance is positive.
-std::vector<Polyline> FlattenPath(std::span<const Subpath> path, double tolerance);
+// std::invalid_argument unless the tolerance is positive, and
+// std::length_error, before making them, when the polylines would take more
+// than `maxPoints` points: each subpath's start, each segment's end and each
+// point a curve is cut at, counted before repeated points are dropped.
+std::vector<Polyline> FlattenPath(std::span<const Subpath> path, double tolerance,
+                                  std::size_t maxPoints = SIZE_MAX);
 
 // ParsePath, then FlattenPath.
-std::vector<Polyline> FlattenPath(std::string_view data, double tolerance);
+std::vector<Polyline> FlattenPath(std::string_view data, double tolerance, std::size_t maxPoints = SIZE_MAX);
 
 // ---------------------------------------------------------------------------
 // KanjiVG drawings
@@ -94,9 +100,20 @@ public:
 // The strokes of a KanjiVG file (SVG on a 109 x 109 box, y downward): one
 // polyline per <path> element, in document order, which is the order of
 // writing; curves flattened within `tolerance`. Throws KanjiError for XML
-// that does not read, a path whose data does not read, is empty or has more
-// than one subpath.
+// that does not read, nests deeper than kMaxXmlDepth or declares entities;
+// a path whose data does not read, is empty or has more than one subpath;
+// and a drawing of more than kMaxDrawingStrokes strokes, kMaxDrawingCorners
+// corners or kMaxGlyphPoints points.
 std::vector<Polyline> ReadKanjiVG(std::string_view svg, double tolerance);
+
+// What a KanjiVG-style drawing may hold. The fitter's time grows steeply
+// with the strokes and with the corners they turn (the points that stay
+// when each stroke is simplified to within a unit of the 109-unit box):
+// at these limits a drawing fits in a fraction of a second, where one of
+// 800 parallel strokes took minutes. KanjiVG's own drawings have at most
+// 30 strokes, 80 corners and 564 points.
+inline constexpr std::size_t kMaxDrawingStrokes = 64;
+inline constexpr std::size_t kMaxDrawingCorners = 256;
 
 // How finely KanjiVG curves are flattened, in drawing units: far below a grid
 // step (about 3.6 units). The bundled font's kanji are made with it.
@@ -277,6 +294,20 @@ private:
 // is refused before it is read (ReadWholeFile's limit).
 inline constexpr std::uint64_t kMaxInputBytes = 64u << 20;
 
+// Limits on what a file within kMaxInputBytes can make the readers build,
+// so that a hostile file is refused quickly instead of taking minutes or
+// gigabytes. Real fonts stay far below them. Each is named in the message
+// of the InputError (or KanjiError) that refuses a file beyond it.
+//
+// Elements inside one another in an SVG document: fonts need five or six.
+inline constexpr int kMaxXmlDepth = 256;
+// Points of one glyph or drawing once flattened (as FlattenPath counts
+// them): a real glyph has hundreds at most.
+inline constexpr std::size_t kMaxGlyphPoints = 20000;
+// Points of all glyphs of a font together.
+inline constexpr std::size_t kMaxFontPoints = 4000000;
+// Glyphs of one font: no font format holds more.
+inline constexpr std::size_t kMaxGlyphs = 65535;
 // ---------------------------------------------------------------------------
 // Our stroke fonts
 
@@ -360,12 +391,37 @@ struct SourceFont {
     std::vector<SourceGlyph> glyphs;
 };
 
-// An SVG 1.1 font: the first <font> of the document. Throws InputError.
+// An SVG 1.1 font: the first <font> of the document. Throws InputError,
+// also for a document beyond kMaxXmlDepth, kMaxGlyphs, kMaxGlyphPoints or
+// kMaxFontPoints, and for one whose DTD declares entities: fonts need none,
+// and a few small ones used many times expand into gigabytes.
 SourceFont ReadSvgFont(std::string_view xml);
 
-// A Hershey .jhf file, its glyphs standing for the characters 32 to 126 in
-// file order (as the Latin fonts lay them out). Throws InputError.
-SourceFont ReadHersheyFont(std::string_view text);
+// Which characters the glyphs of a .jhf file stand for, where the file
+// order does not tell: a glyph line's number in the file (the first line is
+// 1) with a character it draws. A line may draw several characters; a
+// character is drawn by one line.
+struct HersheyMapEntry {
+    int glyphLine = 0;
+    char32_t character = 0;
+    int mapLine = 0;  // where the map file gives it
+};
+using HersheyMap = std::vector<HersheyMapEntry>;
+
+// A map file: UTF-8 lines "LINE CHARACTER", the character written as
+// itself or as U+ and four to six hexadecimal digits (U+0020 for a space);
+// empty lines and lines starting with "#" are skipped. Throws InputError
+// naming the map's line.
+HersheyMap ReadHersheyMap(std::string_view text);
+
+// A Hershey .jhf file. Without a map its glyphs stand for the characters 32
+// to 126 in file order, as the Latin fonts lay them out, and a file of
+// other than 95 or 96 glyphs (the Latin layout, with or without a glyph
+// past "~") is refused: its glyphs are laid out otherwise. With a map each
+// glyph stands for the characters the map gives its line, and none for
+// lines the map leaves out. Throws InputError, also for a map naming a line
+// that holds no glyph and a file beyond kMaxGlyphs or kMaxFontPoints.
+SourceFont ReadHersheyFont(std::string_view text, const HersheyMap* map = nullptr);
 
 struct ImportedFont;
 
@@ -385,15 +441,22 @@ struct ImportedFont {
 };
 
 // Gives each glyph the code its character is typed as and fits it into its
-// cell. All glyphs share one vertical scale, which puts the em box onto the
-// 32 grid rows, the bottom of the descent on row 0; should ink then reach
-// row 0 (below the window's picture) or beyond row 31, the font moves as
-// little as it takes, and is scaled to rows 1 to 31 if it is taller. The
-// horizontal scale is the same, unless a width class's glyphs need a
-// narrower one to stay within their columns, with each glyph's advance
-// centred in its cell. Glyphs whose character code page 932 cannot hold,
-// glyphs for more than one character or none, and later glyphs for a code
-// already taken are left out with a warning.
+// cell by its ink. All glyphs share one vertical scale, which puts the em
+// box onto the 32 grid rows, the bottom of the descent on row 0; should ink
+// then reach row 0 (below the window's picture) or beyond row 31, the font
+// moves as little as it takes, and is scaled to rows 1 to 31 if it is
+// taller. Each glyph keeps its proportions, the same scale across, unless
+// its ink is wider than its cell: then that glyph alone is narrowed to the
+// cell's width. Each glyph's advance is centred in its cell, and the glyph
+// moved across as little as it takes to keep its ink inside.
+//
+// Strokes reaching farther outside the rest of the font than the font is
+// tall (beyond the em box and the middle glyph's ink, or beyond the glyph's
+// advance across) are taken for strays: they are left out, named in a
+// warning, and count for nothing in the scale. Glyphs whose character code
+// page 932 cannot hold, glyphs for more than one character or none, and
+// later glyphs for a code already taken are left out with a warning. Long
+// lists in warnings name the first few and count the rest.
 ImportedFont FitSourceFont(const SourceFont& font);
 
 }  // namespace lokvar::fontconv

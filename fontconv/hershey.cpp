@@ -1,6 +1,12 @@
 #include "fontconv.h"
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 #include <charconv>
+#include <map>
+#include <set>
 
 namespace lokvar::fontconv {
 namespace {
@@ -87,14 +93,14 @@ SourceGlyph ReadGlyph(std::string_view line, int number) {
     return glyph;
 }
 
-}  // namespace
+// The glyph lines of a file, in order, each with its line number.
+struct GlyphLine {
+    std::string_view text;
+    int number;
+};
 
-SourceFont ReadHersheyFont(std::string_view text) {
-    SourceFont font;
-    // The glyphs are drawn on a body 32 units tall, from 16 above the middle
-    // line to 16 below it.
-    font.ascent = 16;
-    font.descent = 16;
+std::vector<GlyphLine> GlyphLines(std::string_view text) {
+    std::vector<GlyphLine> lines;
     std::string_view::size_type pos = 0;
     int number = 0;
     while (pos < text.size()) {
@@ -105,14 +111,128 @@ SourceFont ReadHersheyFont(std::string_view text) {
         ++number;
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.find_first_not_of(' ') == std::string_view::npos) continue;
-        SourceGlyph glyph = ReadGlyph(line, number);
-        const auto c = static_cast<char32_t>(kFirstCharacter + font.glyphs.size());
-        // Past "~" the file order gives no character; such glyphs are kept
-        // without one so that they are reported rather than dropped unseen.
-        if (c <= kLastCharacter) glyph.text = std::u32string(1, c);
-        font.glyphs.push_back(std::move(glyph));
+        if (lines.size() == kMaxGlyphs) {
+            throw InputError("more than " + std::to_string(kMaxGlyphs) + " glyphs, the limit for a font", number);
+        }
+        lines.push_back({line, number});
     }
-    if (font.glyphs.empty()) throw InputError("no glyph lines");
+    return lines;
+}
+
+// The Latin layout: a glyph for each of the characters 32 to 126; some files
+// add one past them (a box in the place of DEL).
+constexpr std::size_t kLatinGlyphs = kLastCharacter - kFirstCharacter + 1;
+
+}  // namespace
+
+HersheyMap ReadHersheyMap(std::string_view text) {
+    HersheyMap map;
+    std::map<char32_t, int> given;  // character, map line
+    std::string_view::size_type pos = 0;
+    int number = 0;
+    while (pos < text.size()) {
+        auto end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        const QString line = QString::fromUtf8(text.substr(pos, end - pos)).simplified();
+        pos = end + 1;
+        ++number;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        const QStringList fields = line.split(QLatin1Char(' '));
+        const auto fail = [number](const std::string& what) -> InputError {
+            return InputError(what + "; a map line is \"LINE CHARACTER\", such as \"34 \u3042\" or \"10 U+0020\"",
+                              number);
+        };
+        if (fields.size() != 2) throw fail("not two fields");
+        bool ok = false;
+        const int glyphLine = fields[0].toInt(&ok);
+        if (!ok || glyphLine < 1) throw fail("'" + fields[0].toStdString() + "' is no line number");
+        const QList<uint> written = fields[1].toUcs4();
+        char32_t c = 0;
+        if (written.size() == 1) {
+            c = written.front();
+        } else if (fields[1].startsWith(QLatin1String("U+")) && fields[1].size() >= 6 && fields[1].size() <= 8) {
+            const uint code = fields[1].mid(2).toUInt(&ok, 16);
+            if (!ok || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+                throw fail("'" + fields[1].toStdString() + "' is no character");
+            }
+            c = code;
+        } else {
+            throw fail("'" + fields[1].toStdString() + "' is not one character");
+        }
+        const auto [at, added] = given.emplace(c, number);
+        if (!added) {
+            throw InputError(DescribeCharacter(c) + " is given to a line already, on map line " +
+                                 std::to_string(at->second),
+                             number);
+        }
+        map.push_back({glyphLine, c, number});
+    }
+    return map;
+}
+
+SourceFont ReadHersheyFont(std::string_view text, const HersheyMap* map) {
+    SourceFont font;
+    // The glyphs are drawn on a body 32 units tall, from 16 above the middle
+    // line to 16 below it.
+    font.ascent = 16;
+    font.descent = 16;
+    const std::vector<GlyphLine> lines = GlyphLines(text);
+    if (lines.empty()) throw InputError("no glyph lines");
+    std::map<int, std::vector<char32_t>> byLine;
+    if (map) {
+        std::set<int> glyphLines;
+        for (const GlyphLine& line : lines) glyphLines.insert(line.number);
+        for (const HersheyMapEntry& entry : *map) {
+            if (!glyphLines.contains(entry.glyphLine)) {
+                throw InputError("line " + std::to_string(entry.glyphLine) +
+                                 " holds no glyph, yet the map gives it a character (map line " +
+                                 std::to_string(entry.mapLine) + ")");
+            }
+            byLine[entry.glyphLine].push_back(entry.character);
+        }
+    }
+    std::size_t points = 0;
+    const auto add = [&](SourceGlyph glyph) {
+        for (const Polyline& stroke : glyph.strokes) points += stroke.size();
+        if (points > kMaxFontPoints) {
+            throw InputError("the glyphs so far have more than " + std::to_string(kMaxFontPoints) +
+                                 " points, the limit for a font",
+                             glyph.line);
+        }
+        if (font.glyphs.size() == kMaxGlyphs) {
+            throw InputError("more than " + std::to_string(kMaxGlyphs) + " glyphs, the limit for a font", glyph.line);
+        }
+        font.glyphs.push_back(std::move(glyph));
+    };
+    for (const GlyphLine& line : lines) {
+        SourceGlyph glyph = ReadGlyph(line.text, line.number);
+        if (!map) {
+            // Past "~" the file order gives no character; such glyphs are
+            // kept without one so that they are reported rather than dropped
+            // unseen.
+            const auto c = static_cast<char32_t>(kFirstCharacter + font.glyphs.size());
+            if (c <= kLastCharacter) glyph.text = std::u32string(1, c);
+            add(std::move(glyph));
+            continue;
+        }
+        // A line drawing several characters gives a glyph for each; one the
+        // map leaves out is kept without a character, to be reported.
+        const auto mapped = byLine.find(line.number);
+        if (mapped == byLine.end()) {
+            add(std::move(glyph));
+            continue;
+        }
+        for (const char32_t c : mapped->second) {
+            SourceGlyph copy = glyph;
+            copy.text = std::u32string(1, c);
+            add(std::move(copy));
+        }
+    }
+    if (!map && lines.size() != kLatinGlyphs && lines.size() != kLatinGlyphs + 1) {
+        throw InputError(std::to_string(lines.size()) + " glyph lines, where the Latin layout (the characters 32 to " +
+                         "126 in file order) has 95 or 96: the glyphs are laid out otherwise, so give a map of " +
+                         "lines to characters (lokvar-font import --map FILE)");
+    }
     std::string notice = kHersheyNotice;
     for (std::size_t start = 0; start <= notice.size();) {
         auto end = notice.find('\n', start);

@@ -2,6 +2,7 @@
 
 #include "files.h"
 #include "jistosjisu.h"
+#include "listing.h"
 
 #include <QString>
 
@@ -80,12 +81,6 @@ std::vector<std::string> NotesOf(const std::string& svg) {
     return notes;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string out;
-    for (const std::string& part : parts) out += (out.empty() ? "" : ", ") + part;
-    return out;
-}
-
 std::string Files(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
 
 }  // namespace
@@ -138,7 +133,7 @@ ImportedFont ImportKanjiVgFolder(const std::string& path) {
 
     ImportedFont font;
     const auto warn = [&font](const std::vector<std::string>& list, const std::string& why) {
-        if (!list.empty()) font.warnings.push_back(Files(list.size()) + " left out, " + why + ": " + Joined(list));
+        if (!list.empty()) font.warnings.push_back(Files(list.size()) + " left out, " + why + ": " + Listed(list));
     };
     warn(unnamed, "not named by a code point");
     warn(unholdable, "for characters that code page 932 cannot hold");

@@ -1,9 +1,12 @@
 #include "fontconv.h"
+#include "xmllimits.h"
 
 #include <QByteArray>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace lokvar::fontconv {
 namespace {
@@ -34,33 +37,55 @@ std::vector<std::string> Lines(const QString& text) {
 
 // The polylines a path draws. A subpath of a move alone draws nothing and is
 // dropped; one that goes nowhere draws a dot and stays as a single point.
-std::vector<Polyline> DrawnPolylines(std::string_view d, double unitsPerEm) {
-    // Far finer than the grid's 32 rows to the em.
-    const double tolerance = unitsPerEm / 1024;
+// Throws std::length_error for a path that would make more than maxPoints.
+std::vector<Polyline> DrawnPolylines(std::string_view d, double tolerance, std::size_t maxPoints) {
+    const std::vector<Subpath> path = ParsePath(d, maxPoints);
+    std::vector<Polyline> flat = FlattenPath(path, tolerance, maxPoints);
     std::vector<Polyline> lines;
-    for (const Subpath& subpath : ParsePath(d)) {
-        if (subpath.segments.empty()) continue;
-        std::vector<Polyline> flat = FlattenPath(std::span(&subpath, 1), tolerance);
-        lines.insert(lines.end(), flat.begin(), flat.end());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (!path[i].segments.empty()) lines.push_back(std::move(flat[i]));
     }
     return lines;
+}
+
+std::string Number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
 }
 
 }  // namespace
 
 SourceFont ReadSvgFont(std::string_view xml) {
     QXmlStreamReader reader(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size())));
+    XmlLimits limits;
     SourceFont font;
     std::vector<std::string> comments;  // before the first element, a licence note's other home
     bool inFont = false;
     bool fontSeen = false;
     bool rootSeen = false;
+    // The text of a <metadata> element, its children's included, is gathered
+    // token by token: the reader's readElementText recurses into children,
+    // and deep enough nesting overflows the stack before any limit is seen.
+    int metadataDepth = 0;  // of the <metadata> being read; 0 outside
+    QString metadata;
     double unitsPerEm = 1000;
     std::optional<double> ascent;
     std::optional<double> descent;
     std::optional<double> fontAdvance;
+    std::size_t points = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
+        if (const std::string refused = limits.Check(reader); !refused.empty()) throw InputError(refused, LineOf(reader));
+        if (metadataDepth > 0) {
+            if (token == QXmlStreamReader::Characters) {
+                metadata += reader.text();
+            } else if (token == QXmlStreamReader::EndElement && limits.depth() < metadataDepth) {
+                font.notes = Lines(metadata);
+                metadataDepth = 0;
+            }
+            continue;
+        }
         if (token == QXmlStreamReader::Comment && !rootSeen) {
             const std::vector<std::string> lines = Lines(reader.text().toString());
             comments.insert(comments.end(), lines.begin(), lines.end());
@@ -75,7 +100,8 @@ SourceFont ReadSvgFont(std::string_view xml) {
         rootSeen = true;
         const QStringView name = reader.name();
         if (name == QLatin1String("metadata") && font.notes.empty()) {
-            font.notes = Lines(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+            metadataDepth = limits.depth();
+            metadata.clear();
         } else if (name == QLatin1String("font") && !fontSeen) {
             inFont = fontSeen = true;
             fontAdvance = NumberAttribute(reader, "horiz-adv-x");
@@ -90,6 +116,9 @@ SourceFont ReadSvgFont(std::string_view xml) {
             descent = NumberAttribute(reader, "descent");
         } else if (name == QLatin1String("glyph")) {
             const int line = LineOf(reader);
+            if (font.glyphs.size() == kMaxGlyphs) {
+                throw InputError("more than " + std::to_string(kMaxGlyphs) + " glyphs, the limit for a font", line);
+            }
             const QXmlStreamAttributes attributes = reader.attributes();
             const QString glyphName = attributes.value(QLatin1String("glyph-name")).toString();
             const std::string which = glyphName.isEmpty() ? "a glyph" : "glyph '" + glyphName.toStdString() + "'";
@@ -102,11 +131,26 @@ SourceFont ReadSvgFont(std::string_view xml) {
             const std::optional<double> advance = NumberAttribute(reader, "horiz-adv-x");
             glyph.advance = advance ? *advance : fontAdvance ? *fontAdvance : unitsPerEm;
             const std::string d = attributes.value(QLatin1String("d")).toString().toStdString();
+            // Far finer than the grid's 32 rows to the em.
+            const double tolerance = unitsPerEm / 1024;
+            const std::size_t budget = std::min(kMaxGlyphPoints, kMaxFontPoints - points);
             try {
-                glyph.strokes = DrawnPolylines(d, unitsPerEm);
+                glyph.strokes = DrawnPolylines(d, tolerance, budget);
             } catch (const PathError& e) {
                 throw InputError("the path of " + which + " does not parse: " + e.what(), line);
+            } catch (const std::length_error&) {
+                const std::string flattened = " when curves are flattened to within " + Number(tolerance) +
+                                              " (units-per-em / 1024)";
+                if (budget < kMaxGlyphPoints) {
+                    throw InputError("the glyphs so far make more than " + std::to_string(kMaxFontPoints) +
+                                         " points" + flattened + ", the limit for a font",
+                                     line);
+                }
+                throw InputError(which + " makes more than " + std::to_string(kMaxGlyphPoints) + " points" +
+                                     flattened + ", the limit for a glyph",
+                                 line);
             }
+            for (const Polyline& stroke : glyph.strokes) points += stroke.size();
             font.glyphs.push_back(std::move(glyph));
         }
     }

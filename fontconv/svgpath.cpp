@@ -7,6 +7,8 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace lokvar::fontconv {
 
@@ -25,7 +27,7 @@ Vec2 operator*(double s, Vec2 a) { return {s * a.x, s * a.y}; }
 
 class PathReader {
 public:
-    explicit PathReader(std::string_view data) : d_(data) {}
+    PathReader(std::string_view data, std::size_t maxPoints) : d_(data), maxPoints_(maxPoints) {}
 
     std::vector<Subpath> Read() {
         SkipSpace();
@@ -134,9 +136,16 @@ private:
         if (!Finite(p)) Fail("coordinate out of range");
     }
 
+    // Every subpath and segment will make a point when flattened; data that
+    // would make too many is refused before it takes the memory.
+    void CountPoint() {
+        if (++points_ > maxPoints_) throw std::length_error("more than " + std::to_string(maxPoints_) + " points");
+    }
+
     Subpath& Open() {
         if (path_.back().closed) {
             // Drawing after a close starts a new subpath where the last began.
+            CountPoint();
             path_.push_back({start_, {}, false});
         }
         return path_.back();
@@ -146,7 +155,9 @@ private:
         Check(segment.c1);
         Check(segment.c2);
         Check(segment.end);
-        Open().segments.push_back(segment);
+        Subpath& sub = Open();
+        CountPoint();
+        sub.segments.push_back(segment);
         current_ = segment.end;
     }
 
@@ -156,6 +167,7 @@ private:
         if (upper == 'Z') {
             Subpath& sub = path_.back();
             if (!sub.closed) {
+                CountPoint();
                 sub.segments.push_back({SegmentKind::Line, current_, current_, sub.start});
                 sub.closed = true;
             }
@@ -184,6 +196,7 @@ private:
             case 'M': {
                 const Vec2 to = Pair(true, relative);
                 Check(to);
+                CountPoint();
                 path_.push_back({to, {}, false});
                 current_ = start_ = to;
                 lastControl_.reset();
@@ -264,6 +277,8 @@ private:
     }
 
     std::string_view d_;
+    std::size_t maxPoints_;
+    std::size_t points_ = 0;
     std::size_t at_ = 0;
     std::vector<Subpath> path_;
     Vec2 current_{};
@@ -289,9 +304,25 @@ void Push(Polyline& line, Vec2 p) {
     if (line.empty() || line.back().x != p.x || line.back().y != p.y) line.push_back(p);
 }
 
-void FlattenQuadratic(Polyline& line, Vec2 p0, Vec2 c, Vec2 p1, double tolerance) {
+// The points a path may still make; each segment takes its share before its
+// points are made.
+class Budget {
+public:
+    explicit Budget(std::size_t points) : left_(points), limit_(points) {}
+    void Take(std::size_t points) {
+        if (points > left_) throw std::length_error("more than " + std::to_string(limit_) + " points");
+        left_ -= points;
+    }
+
+private:
+    std::size_t left_;
+    std::size_t limit_;
+};
+
+void FlattenQuadratic(Polyline& line, Vec2 p0, Vec2 c, Vec2 p1, double tolerance, Budget& budget) {
     const double m = Length(p0 - 2.0 * c + p1);
     const int n = Pieces(std::sqrt(m / (4 * tolerance)));
+    budget.Take(static_cast<std::size_t>(n));
     for (int i = 1; i < n; ++i) {
         const double t = static_cast<double>(i) / n;
         const double u = 1 - t;
@@ -300,9 +331,10 @@ void FlattenQuadratic(Polyline& line, Vec2 p0, Vec2 c, Vec2 p1, double tolerance
     Push(line, p1);
 }
 
-void FlattenCubic(Polyline& line, Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p1, double tolerance) {
+void FlattenCubic(Polyline& line, Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p1, double tolerance, Budget& budget) {
     const double m = std::max(Length(p0 - 2.0 * c1 + c2), Length(c1 - 2.0 * c2 + p1));
     const int n = Pieces(std::sqrt(0.75 * m / tolerance));
+    budget.Take(static_cast<std::size_t>(n));
     for (int i = 1; i < n; ++i) {
         const double t = static_cast<double>(i) / n;
         const double u = 1 - t;
@@ -313,12 +345,18 @@ void FlattenCubic(Polyline& line, Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p1, double tol
 
 // The endpoint arc converted to its centre, radii (scaled up when too small
 // to reach the end point) and angles, as the SVG implementation notes give it.
-void FlattenArc(Polyline& line, Vec2 p0, const PathSegment& arc, double tolerance) {
+// An arc that makes no more than its end point counts that one point, as
+// every segment does.
+void FlattenArc(Polyline& line, Vec2 p0, const PathSegment& arc, double tolerance, Budget& budget) {
     const Vec2 p1 = arc.end;
-    if (p0.x == p1.x && p0.y == p1.y) return;
+    if (p0.x == p1.x && p0.y == p1.y) {
+        budget.Take(1);
+        return;
+    }
     double rx = std::abs(arc.rx);
     double ry = std::abs(arc.ry);
     if (rx == 0 || ry == 0) {
+        budget.Take(1);
         Push(line, p1);
         return;
     }
@@ -349,6 +387,7 @@ void FlattenArc(Polyline& line, Vec2 p0, const PathSegment& arc, double toleranc
     if (arc.sweep && delta < 0) delta += 2 * std::numbers::pi;
     if (!arc.sweep && delta > 0) delta -= 2 * std::numbers::pi;
     if (!Finite(centre) || !std::isfinite(delta)) {
+        budget.Take(1);
         Push(line, p1);
         return;
     }
@@ -356,6 +395,7 @@ void FlattenArc(Polyline& line, Vec2 p0, const PathSegment& arc, double toleranc
     const double r = std::max(rx, ry);
     const double step = 2 * std::acos(std::clamp(1 - tolerance / r, -1.0, 1.0));
     const int n = Pieces(step > 0 ? std::abs(delta) / step : kMaxPieces);
+    budget.Take(static_cast<std::size_t>(n));
     for (int i = 1; i < n; ++i) {
         const double t = theta1 + delta * i / n;
         const double ex = rx * std::cos(t);
@@ -367,27 +407,32 @@ void FlattenArc(Polyline& line, Vec2 p0, const PathSegment& arc, double toleranc
 
 }  // namespace
 
-std::vector<Subpath> ParsePath(std::string_view data) { return PathReader(data).Read(); }
+std::vector<Subpath> ParsePath(std::string_view data, std::size_t maxPoints) {
+    return PathReader(data, maxPoints).Read();
+}
 
-std::vector<Polyline> FlattenPath(std::span<const Subpath> path, double tolerance) {
+std::vector<Polyline> FlattenPath(std::span<const Subpath> path, double tolerance, std::size_t maxPoints) {
     if (!(tolerance > 0) || !std::isfinite(tolerance)) throw std::invalid_argument("tolerance must be positive");
+    Budget budget(maxPoints);
     std::vector<Polyline> lines;
     for (const Subpath& sub : path) {
+        budget.Take(1);
         Polyline line{sub.start};
         Vec2 at = sub.start;
         for (const PathSegment& s : sub.segments) {
             switch (s.kind) {
                 case SegmentKind::Line:
+                    budget.Take(1);
                     Push(line, s.end);
                     break;
                 case SegmentKind::Quadratic:
-                    FlattenQuadratic(line, at, s.c1, s.end, tolerance);
+                    FlattenQuadratic(line, at, s.c1, s.end, tolerance, budget);
                     break;
                 case SegmentKind::Cubic:
-                    FlattenCubic(line, at, s.c1, s.c2, s.end, tolerance);
+                    FlattenCubic(line, at, s.c1, s.c2, s.end, tolerance, budget);
                     break;
                 case SegmentKind::Arc:
-                    FlattenArc(line, at, s, tolerance);
+                    FlattenArc(line, at, s, tolerance, budget);
                     break;
             }
             at = s.end;
@@ -397,9 +442,9 @@ std::vector<Polyline> FlattenPath(std::span<const Subpath> path, double toleranc
     return lines;
 }
 
-std::vector<Polyline> FlattenPath(std::string_view data, double tolerance) {
-    const std::vector<Subpath> path = ParsePath(data);
-    return FlattenPath(path, tolerance);
+std::vector<Polyline> FlattenPath(std::string_view data, double tolerance, std::size_t maxPoints) {
+    const std::vector<Subpath> path = ParsePath(data, maxPoints);
+    return FlattenPath(path, tolerance, maxPoints);
 }
 
 }  // namespace lokvar::fontconv

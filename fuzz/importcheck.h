@@ -42,7 +42,8 @@ inline void CheckImported(const SourceFont& source) { CheckImported(FitSourceFon
 
 // Arbitrary bytes through `read`: refused with a reason, or a font that
 // passes the checks above.
-inline void CheckRead(SourceFont (*read)(std::string_view), const std::uint8_t* data, std::size_t size) {
+template <class Read>
+void CheckRead(Read&& read, const std::uint8_t* data, std::size_t size) {
     SourceFont font;
     try {
         font = read(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,17 +1,21 @@
 // KanjiVG drawings read stroke by stroke, strokes placed on the grid and
-// fitted onto its points, and the measures of how well they fit.
+// fitted onto its points, the measures of how well they fit, and other
+// tools' fonts fitted into the cells.
 #include "fontconv.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
+using lokvar::Code;
 using lokvar::GridPoint;
 using lokvar::GridStroke;
 using namespace lokvar::fontconv;
@@ -375,6 +379,123 @@ TEST(MeasureFaults, CountsWhatTheFitJoinsAndShrinks) {
         EXPECT_EQ(f.overlaps, c.want.overlaps);
     }
     EXPECT_THROW(MeasureFaults(Strokes{Dense({2, 10}, {12, 10})}, std::vector<GridStroke>{}), std::invalid_argument);
+}
+
+// ---------------------------------------------------------------------------
+// Other fonts into cells
+
+// A font on a 1000-unit em, 800 above the baseline and 200 below: 0.032 of
+// a row to the unit, the baseline on row 6.4.
+SourceFont Font(std::vector<SourceGlyph> glyphs) {
+    SourceFont font;
+    font.ascent = 800;
+    font.descent = 200;
+    font.glyphs = std::move(glyphs);
+    return font;
+}
+
+SourceGlyph Glyph(char32_t c, double advance, std::vector<Polyline> strokes, int line = 0) {
+    return SourceGlyph{std::u32string(1, c), line, advance, std::move(strokes)};
+}
+
+struct InkBox {
+    int left = 99, right = -1, bottom = 99, top = -1;
+    bool operator==(const InkBox&) const = default;
+};
+
+InkBox InkOf(const std::vector<GridStroke>& strokes) {
+    InkBox box;
+    for (const GridStroke& line : strokes) {
+        for (const GridPoint p : line) {
+            box.left = std::min(box.left, p.x), box.right = std::max(box.right, p.x);
+            box.bottom = std::min(box.bottom, p.y), box.top = std::max(box.top, p.y);
+        }
+    }
+    return box;
+}
+
+std::ostream& operator<<(std::ostream& out, const InkBox& b) {
+    return out << "x " << b.left << "-" << b.right << ", y " << b.bottom << "-" << b.top;
+}
+
+// O, 400 wide and 700 tall in an advance of 500; m, 600 wide, too wide for
+// the 15 columns of a half-width cell at the font's scale; 漢, 900 wide,
+// just within the 30 of a full-width one.
+std::vector<SourceGlyph> LatinAndKanji() {
+    return {Glyph(U'O', 500, {Line({{50, 0}, {450, 0}, {450, 700}, {50, 700}, {50, 0}})}),
+            Glyph(U'm', 700, {Line({{50, 0}, {50, 500}, {650, 500}, {650, 0}})}),
+            Glyph(U'漢', 1000, {Line({{50, -100}, {950, 700}})})};
+}
+
+TEST(FitSourceFont, GlyphsKeepTheirProportionsAndOnlyAGlyphTooWideIsNarrowed) {
+    const ImportedFont fitted = FitSourceFont(Font(LatinAndKanji()));
+    EXPECT_TRUE(fitted.warnings.empty());
+    // O at the font's scale across too: 12.8 columns from 7 + (50 - 250) x
+    // 0.032 = 0.6, 22.4 rows from 6.4. m's width cannot stay from narrowing
+    // O as well.
+    EXPECT_EQ(InkOf(fitted.glyphs.at(0x004F)), (InkBox{1, 13, 6, 29}));
+    // m alone narrowed to fill its cell, as tall as drawn.
+    EXPECT_EQ(InkOf(fitted.glyphs.at(0x006D)), (InkBox{0, 14, 6, 22}));
+    // 漢: 28.8 columns from 14.5 + (50 - 500) x 0.032 = 0.1.
+    const std::optional<Code> kan = lokvar::TypedCode(U'漢');
+    ASSERT_TRUE(kan);
+    EXPECT_EQ(InkOf(fitted.glyphs.at(*kan)), (InkBox{0, 29, 3, 29}));
+}
+
+// A stray stroke, however far off, neither moves nor shrinks the other
+// glyphs; it is left out and named. An advance far off its glyph's ink is
+// no stray: the glyph keeps its shape, moved into its cell.
+TEST(FitSourceFont, StraysAreLeftOutAndNamedWithoutMovingTheRest) {
+    const ImportedFont plain = FitSourceFont(Font(LatinAndKanji()));
+    const struct {
+        const char* what;
+        SourceGlyph glyph;
+        std::size_t strokes;  // kept
+        InkBox ink;
+        bool named;
+    } cases[] = {
+        {"a subpath far to the right",
+         Glyph(U';', 500, {Line({{200, 100}, {200, 150}}), Line({{200, 300}, {200, 350}}), Line({{4000, 0}, {4010, 10}})}, 12),
+         2, {5, 5, 10, 18}, true},
+        {"a point far above", Glyph(U';', 500, {Line({{100, 0}, {400, 0}}), Line({{100, 0}, {400, 1e9}})}, 12), 1,
+         {2, 12, 6, 6}, true},
+        {"a point far below", Glyph(U';', 500, {Line({{100, 0}, {400, 0}}), Line({{100, 0}, {100, -5000}})}, 12), 1,
+         {2, 12, 6, 6}, true},
+        {"an advance far off", Glyph(U';', 1e300, {Line({{100, 0}, {400, 0}, {100, 700}})}, 12), 1, {0, 10, 6, 29},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SourceGlyph> glyphs = LatinAndKanji();
+        glyphs.push_back(c.glyph);
+        const ImportedFont fitted = FitSourceFont(Font(glyphs));
+        for (const auto& [code, strokes] : plain.glyphs) EXPECT_EQ(fitted.glyphs.at(code), strokes) << code;
+        ASSERT_TRUE(fitted.glyphs.contains(0x003B));
+        EXPECT_EQ(fitted.glyphs.at(0x003B).size(), c.strokes);
+        EXPECT_EQ(InkOf(fitted.glyphs.at(0x003B)), c.ink);
+        if (c.named) {
+            ASSERT_EQ(fitted.warnings.size(), 1u);
+            EXPECT_EQ(fitted.warnings[0],
+                      "1 glyph with strokes far outside the rest of the font, which are left out: U+003B ; (line 12)");
+        } else {
+            EXPECT_TRUE(fitted.warnings.empty());
+        }
+    }
+}
+
+TEST(FitSourceFont, LongWarningListsNameTheFirstFewAndCountTheRest) {
+    std::vector<SourceGlyph> glyphs = LatinAndKanji();
+    for (int line = 1; line <= 20; ++line) glyphs.push_back(SourceGlyph{{}, line, 500, {}});
+    glyphs.push_back(Glyph(U'€', 500, {}));
+    glyphs.push_back(Glyph(U'₭', 500, {}));
+    const ImportedFont fitted = FitSourceFont(Font(glyphs));
+    EXPECT_EQ(fitted.warnings, (std::vector<std::string>{
+                                   "20 glyphs left out, standing for no character: line 1, line 2, line 3, line 4, "
+                                   "line 5, line 6, line 7, line 8 and 12 more",
+                                   "2 glyphs left out, for characters that code page 932 cannot hold: U+20AC €, "
+                                   "U+20AD ₭",
+                               }));
+    EXPECT_EQ(fitted.glyphs.size(), 3u);
 }
 
 }  // namespace

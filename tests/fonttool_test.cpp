@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -199,13 +201,33 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
     EXPECT_NE(r.err.find("warning: 1 glyph left out, standing for no character: line 96"), std::string::npos) << r.err;
 
     // The body, 16 units above and below the middle line, fills rows 1 to
-    // 31: a unit is 15/16 of a row, and y = 0 is row 16. The widest glyph,
-    // m, reaches 11 units from its middle, which fills the 7 columns on
-    // each side of the half-width cell's middle column 7.
+    // 31: a unit is 15/16 of a row, and y = 0 is row 16. Across, a unit is
+    // 15/16 of a column too, each glyph's middle on the half-width cell's
+    // middle column 7, as long as its ink fits the cell's 15 columns.
     const auto read = ReadStrokeFont(font);
     EXPECT_EQ(read.strokes.size(), 95u);
     // H: "G]KFK[ RYFY[ RKPYP", its stems at x = -7 and 7 from y = -12 to 9.
-    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0048))), "[ 3,27 3,8 ] [ 11,27 11,8 ] [ 3,18 11,18 ]");
+    EXPECT_EQ(Describe(PolylinesOf(read.strokes.at(0x0048))), "[ 0,27 0,8 ] [ 14,27 14,8 ] [ 0,18 14,18 ]");
+
+    // Each glyph keeps the proportions it is drawn with, where the cell lets
+    // it: the ink of O, from x = -8 to 8 and y = -12 to 9, is 16/21 = 0.76 as
+    // wide as tall; a glyph too wide for its cell, such as m or W, is
+    // narrowed alone, to the cell's width.
+    const auto ink = [&](Code code) {
+        std::array<int, 4> box{99, -1, 99, -1};  // left, right, bottom, top
+        for (const GridStroke& line : PolylinesOf(read.strokes.at(code))) {
+            for (const GridPoint p : line) {
+                box = {std::min(box[0], p.x), std::max(box[1], p.x), std::min(box[2], p.y), std::max(box[3], p.y)};
+            }
+        }
+        return box;
+    };
+    const std::array<int, 4> o = ink(0x004F);
+    EXPECT_NEAR((o[1] - o[0]) / double(o[3] - o[2]), 16.0 / 21, 0.05);
+    for (const Code code : {Code{0x006D}, Code{0x0057}}) {
+        EXPECT_EQ(ink(code)[0], 0) << code;
+        EXPECT_EQ(ink(code)[1], 14) << code;
+    }
 
     // Drawn: points of the letters of "Hershey", read off their glyph lines
     // (letters counted from R), and points inside their bowls and counters
@@ -217,12 +239,12 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
         GridPoint grid;
         bool ink;
     } points[] = {
-        {0, "KF", {3, 27}, true},  {0, "Y[", {11, 8}, true},  {0, "KP", {3, 18}, true}, {0, "RI", {7, 24}, false},
-        {1, "LS", {3, 15}, true},  {1, "TM", {8, 21}, true},  {1, "Q[", {6, 8}, true},  {1, "RP", {7, 18}, false},
+        {0, "KF", {0, 27}, true},  {0, "Y[", {14, 8}, true}, {0, "KP", {0, 18}, true}, {0, "RI", {7, 24}, false},
+        {1, "LS", {1, 15}, true},  {1, "TM", {9, 21}, true},  {1, "Q[", {6, 8}, true}, {1, "RP", {7, 18}, false},
         {2, "OM", {5, 21}, true},  {2, "O[", {5, 8}, true},   {2, "RN", {7, 20}, true}, {2, "TV", {9, 12}, false},
-        {3, "WN", {10, 20}, true}, {3, "UT", {9, 14}, true},  {3, "NZ", {4, 9}, true},  {3, "SX", {7, 10}, false},
-        {4, "PN", {5, 20}, true},  {4, "WN", {10, 20}, true}, {4, "UM", {9, 21}, true}, {4, "RV", {7, 12}, false},
-        {6, "LM", {3, 21}, true},  {6, "R[", {7, 8}, true},   {6, "Na", {4, 2}, true},  {6, "RQ", {7, 17}, false},
+        {3, "WN", {11, 20}, true}, {3, "UT", {9, 14}, true},  {3, "NZ", {3, 9}, true},  {3, "SX", {7, 10}, false},
+        {4, "PN", {5, 20}, true},  {4, "WN", {11, 20}, true}, {4, "UM", {9, 21}, true}, {4, "RV", {7, 12}, false},
+        {6, "LM", {1, 21}, true},  {6, "R[", {7, 8}, true},   {6, "Na", {3, 2}, true},  {6, "RQ", {7, 17}, false},
     };
     for (const auto& p : points) {
         SCOPED_TRACE(std::string(1, "Hershey"[p.letter]) + " " + p.at);
@@ -231,7 +253,7 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
         const double middle = p.letter == 2 ? -0.5 : p.letter == 3 || p.letter == 4 ? 0.5 : 0;
         const int x = p.at[0] - 'R';
         const int y = p.at[1] - 'R';
-        EXPECT_EQ(std::lround(7 + (x - middle) * 7 / 11), p.grid.x);
+        EXPECT_EQ(std::lround(7 + (x - middle) * 15 / 16), p.grid.x);
         EXPECT_EQ(std::lround(16 - y * 15.0 / 16), p.grid.y);
         // Half-width cells: 15 x 5 + 5 pixels apart, from column 10.
         const int px = 10 + 80 * p.letter + 5 * p.grid.x;
@@ -253,6 +275,69 @@ TEST(ImportHershey, HersheyComesOutWhereTheJhfPutsIt) {
     EXPECT_NE(text.find("\r\n0020 \r\n0021 "), std::string::npos);
     EXPECT_TRUE(text.ends_with("\r\n"));
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+}
+
+// japanese.jhf lays out kanji, kana and marks in an order of its own, 193
+// glyphs: read as the Latin layout, "ABC" would draw あいう. It is refused
+// unless a map tells which line draws which character, and then each
+// character is drawn by its line.
+TEST(ImportHershey, JapaneseTakesAMapOfLinesToCharacters) {
+    TempFolder dir;
+    const std::string jhf = std::string(LOKVAR_HERSHEY_DIR) + "/japanese.jhf";
+    const std::string font = dir.write("japanese.txt", "earlier");
+    Result r = Tool({"import", jhf, "-o", font});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("japanese.jhf: 193 glyph lines, where the Latin layout (the characters 32 to 126 in file "
+                         "order) has 95 or 96: the glyphs are laid out otherwise, so give a map of lines to characters "
+                         "(lokvar-font import --map FILE)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadFile(font), "earlier");
+
+    const struct {
+        int line;
+        char32_t character;
+    } mapped[] = {{4, U'日'}, {34, U'あ'}, {35, U'い'}, {36, U'う'}, {114, U'ア'}};
+    const std::string map =
+        dir.write("kana.map", "# japanese.jhf: kana and a kanji\n34 あ\n35 い\n  36\tう\n\n4 日\n114 U+30A2\n");
+    r = Tool({"import", jhf, "--map", map, "-o", font});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: 188 glyphs left out, standing for no character: line 1, line 2, line 3, line 5, "
+                         "line 6, line 7, line 8, line 9 and 180 more\n"),
+              std::string::npos)
+        << r.err;
+    const auto read = ReadStrokeFont(font);
+    EXPECT_EQ(read.strokes.size(), 5u);
+    // Each character has the strokes of its line, one for each run of the
+    // pen between lifts (" R"), and these lines' neighbours have other
+    // counts; all of them in full-width cells.
+    const std::string source = ReadFile(jhf);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < source.size();) {
+        const auto end = source.find('\n', at);
+        lines.push_back(source.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const auto& m : mapped) {
+        SCOPED_TRACE(m.line);
+        std::size_t runs = 0;
+        const std::string data = lines[m.line - 1].substr(10);
+        for (std::size_t at = 0; at <= data.size();) {
+            const auto lift = std::min(data.find(" R", at), data.size());
+            runs += lift - at >= 4;  // two points at least
+            at = lift + 2;
+        }
+        const std::optional<Code> code = TypedCode(m.character);
+        ASSERT_TRUE(code && *code > 0xFF);
+        ASSERT_TRUE(read.strokes.contains(*code));
+        const Strokes strokes = PolylinesOf(read.strokes.at(*code));
+        EXPECT_EQ(strokes.size(), runs);
+        int right = 0;
+        for (const GridStroke& line : strokes) {
+            for (const GridPoint p : line) right = std::max(right, p.x);
+        }
+        EXPECT_GT(right, 20);
+    }
 }
 
 // A hand-made font: relative commands, a quadratic curve continued by T,
@@ -473,15 +558,23 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         {"long.jhf", "12345  1JZ\n12345  2JZNFNMRV\n"},
         {"count.jhf", "12345  1JZ\n12345 x9MWRFRT RRYQZRY\n"},
         {"bytes.jhf", "12345  1JZ\n12345  3JZN\tNM\n"},
-        {"good.jhf", "12345  1JZ\n12345  6JZNFNM RVFVM\n"},
+        {"few.jhf", "12345  1JZ\n12345  6JZNFNM RVFVM\n"},
+        {"two.map", "1 A\n2 A\n"},
+        {"wide.map", "1 AB\n"},
+        {"line.map", "one A\n"},
+        {"far.map", "# lines past the end\n\n500 A\n"},
         {"notes.txt", "Not a font at all.\n"},
         {"font.txt", "0041 !\xA5_\r\n"},
     };
-    std::set<std::string> names{"folder", "out.txt"};
+    std::set<std::string> names{"folder", "out.txt", "good.jhf"};
     for (const auto& input : inputs) {
         dir.write(input.name, input.content);
         names.insert(input.name);
     }
+    // The Latin layout's 95 glyphs, all blank.
+    std::string blank;
+    for (int i = 0; i < 95; ++i) blank += "12345  1JZ\n";
+    dir.write("good.jhf", blank);
     // A file far larger than any font, made without writing 100 MB.
     {
         std::ofstream(dir.path("huge.svg")) << "<svg>";
@@ -508,6 +601,15 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         {{"import", d + "long.jhf", "-o", out}, d + "long.jhf:2: the line runs on past its 2 coordinate pairs"},
         {{"import", d + "count.jhf", "-o", out}, d + "count.jhf:2: columns 6 to 8 hold no pair count: ' x9'"},
         {{"import", d + "bytes.jhf", "-o", out}, d + "bytes.jhf:2: a coordinate is not a printable character"},
+        {{"import", d + "few.jhf", "-o", out}, d + "few.jhf: 2 glyph lines, where the Latin layout"},
+        {{"import", d + "good.jhf", "--map", d + "two.map", "-o", out},
+         d + "two.map:2: U+0041 A is given to a line already, on map line 1"},
+        {{"import", d + "good.jhf", "--map", d + "wide.map", "-o", out},
+         d + "wide.map:1: 'AB' is not one character; a map line is \"LINE CHARACTER\""},
+        {{"import", d + "good.jhf", "--map", d + "line.map", "-o", out}, d + "line.map:1: 'one' is no line number"},
+        {{"import", d + "good.jhf", "--map", d + "far.map", "-o", out},
+         d + "good.jhf: line 500 holds no glyph, yet the map gives it a character (map line 3)"},
+        {{"import", d + "good.jhf", "--map", d + "missing.map", "-o", out}, "cannot read '" + d + "missing.map': No such file"},
         {{"import", d + "notes.txt", "-o", out}, d + "notes.txt: neither an SVG font nor a Hershey .jhf file"},
         {{"import", d + "huge.svg", "-o", out}, "cannot read '" + d + "huge.svg': larger than 64 MB"},
         {{"import", d + "missing.jhf", "-o", out}, "cannot read '" + d + "missing.jhf': No such file or directory"},
@@ -531,9 +633,85 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
     }
 }
 
+// Files made to take minutes or gigabytes, each just beyond a limit, are
+// refused at once, naming the limit. Unbounded, the like of these crashed
+// (elements nested 100,000 deep), took gigabytes (tiny units-per-em turning
+// each curve into 1024 points; entities used 10,000 times) or minutes (a
+// drawing of 800 parallel strokes, 27 KB, took 3.5 minutes to fit).
+TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
+    TempFolder dir;
+    const std::string out = dir.write("out.txt", "earlier");
+    const auto repeat = [](const std::string& part, int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += part;
+        return all;
+    };
+    const auto svgFont = [](const std::string& face, const std::string& glyphs, const std::string& metadata = "",
+                            const std::string& before = "") {
+        return before + "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<metadata>Test font" + metadata +
+               "</metadata>\n<defs><font>\n<font-face units-per-em=\"" + face +
+               "\" ascent=\"800\" descent=\"-200\"/>\n" + glyphs + "</font></defs></svg>\n";
+    };
+    const auto drawing = [&](const std::string& folder, const std::string& inside) {
+        std::filesystem::create_directory(dir.path(folder));
+        dir.write(folder + "/04e00.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 109 109\">\n" +
+                                              inside + "</svg>\n");
+        return dir.path(folder);
+    };
+    // A glyph of 19 curves each cut into 1024 pieces: 19457 points.
+    const std::string curves = "M0 0" + repeat("q9 9 9 0", 19);
+    // A glyph line of 999 points.
+    const std::string hersheyLine = "12345999JZ" + repeat("AB", 998) + "\n";
+    std::string zigzags;
+    for (int s = 0; s < 10; ++s) {
+        zigzags += "<path d=\"M10," + std::to_string(10 + 9 * s);
+        for (int i = 0; i < 30; ++i) zigzags += "L" + std::to_string(12 + 3 * i) + "," + (i % 2 ? "14" : "10");
+        zigzags += "\"/>\n";
+    }
+    const struct {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        {dir.write("deep.svg", svgFont("1000", "", repeat("<a>", 257) + repeat("</a>", 257), "<!-- deep -->\n")),
+         "deep.svg:3: elements are nested more than 256 deep, the limit"},
+        {dir.write("entities.svg", svgFont("1000", "<glyph unicode=\"A\" d=\"M0 0L1 1\"/>\n", repeat("&e;", 100),
+                                           "<!DOCTYPE svg [\n<!ENTITY e \"" + std::string(400, 'x') + "\">\n]>\n")),
+         "entities.svg:3: the DTD declares entities, which are not accepted"},
+        {dir.write("glyph.svg", svgFont("0.000001", "<glyph unicode=\"A\" glyph-name=\"A\" d=\"" + curves +
+                                                        "q9 9 9 0\"/>\n")),
+         "glyph.svg:5: glyph 'A' makes more than 20000 points when curves are flattened to within 9.76562e-10 "
+         "(units-per-em / 1024), the limit for a glyph"},
+        {dir.write("font.svg", svgFont("0.000001", repeat("<glyph unicode=\"A\" d=\"" + curves + "\"/>\n", 206))),
+         "font.svg:210: the glyphs so far make more than 4000000 points"},
+        {dir.write("glyphs.svg", svgFont("1000", repeat("<glyph unicode=\"A\"/>", 65536))),
+         "glyphs.svg:5: more than 65535 glyphs, the limit for a font"},
+        {dir.write("points.jhf", repeat(hersheyLine, 4009)), "points.jhf:4009: the glyphs so far have more than "
+                                                             "4000000 points, the limit for a font"},
+        {dir.write("glyphs.jhf", repeat("12345  1JZ\n", 65536)), "glyphs.jhf:65536: more than 65535 glyphs"},
+        {drawing("strokes", repeat("<path d=\"M10,50H90\"/>\n", 65)),
+         "strokes/04e00.svg: more than 64 strokes, the limit for a drawing"},
+        {drawing("corners", zigzags), "corners/04e00.svg: stroke 9: the drawing's strokes have more than 256 corners"},
+        {drawing("points", "<path d=\"M10,50" + repeat("h0.001", 20000) + "\"/>\n"),
+         "points/04e00.svg: stroke 1: the drawing's strokes make more than 20000 points, the limit for a drawing"},
+        {drawing("nested", repeat("<g>", 257) + repeat("</g>", 257)),
+         "nested/04e00.svg: elements are nested more than 256 deep, the limit (fonts need a few) (line 2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto start = std::chrono::steady_clock::now();
+        const Result r = Tool({"import", c.input, "-o", out});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("lokvar-font: " + dir.path(c.message)), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(out), "earlier");
+        EXPECT_LT(seconds, 10);
+    }
+}
+
 TEST(LokvarFont, UsageErrorsExitWith2) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", "0041 !\xA5_\r\n");
+    const std::string svg = dir.write("font.svg", "<svg><font><glyph unicode=\"A\" d=\"M0 0L1 1\"/></font></svg>");
     const std::string out = dir.write("out.svg", "earlier");
     const struct {
         std::vector<std::string> args;
@@ -547,6 +725,9 @@ TEST(LokvarFont, UsageErrorsExitWith2) {
         {{"export", font, "-o", out, "extra"}, "unexpected argument 'extra'"},
         {{"export", font, "-o", out, "--bold"}, "unknown option '--bold' for export"},
         {{"import", font, "--sample", "A", "-o", out}, "unknown option '--sample' for import"},
+        {{"export", font, "--map", font, "-o", out}, "unknown option '--map' for export"},
+        {{"import", svg, "--map", font, "-o", out}, "--map goes with a Hershey .jhf file"},
+        {{"import", dir.path(""), "--map", font, "-o", out}, "--map goes with a Hershey .jhf file"},
         {{"export", font, "-o", out, "--output", out}, "--output given twice"},
         {{"export", font, "-o"}, "--output needs a value"},
         {{"export", font, "--pen", "2", "-o", out}, "--scale-x, --scale-y and --pen go with --sample"},
@@ -562,7 +743,7 @@ TEST(LokvarFont, UsageErrorsExitWith2) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("Try 'lokvar-font --help'"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
-        ExpectOutputUntouched(dir, out, {"font.txt"});
+        ExpectOutputUntouched(dir, out, {"font.txt", "font.svg"});
     }
 }
 
@@ -571,7 +752,7 @@ TEST(LokvarFont, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     for (const char* part : {"export FONT -o OUT.svg", "--sample TEXT", "import IN -o FONT.txt", "--scale-x", "--pen",
-                             ".jhf", "KanjiVG", "Exit status: 0 done, 1 input or output error, 2 usage error"}) {
+                             ".jhf", "--map FILE", "KanjiVG", "Exit status: 0 done, 1 input or output error, 2 usage error"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(Tool({"import", "-h"}).out, help.out);

@@ -205,4 +205,37 @@ TEST(SvgPath, FlattenedCurvesStayWithinTheTolerance) {
     EXPECT_GT(FlattenPath("M0 0C0 40 40 40 40 0", 0.01)[0].size(), 40u);
 }
 
+// A budget of points refuses a path exactly when flattening it would make
+// more: what the unlimited flattening makes passes, one point less throws,
+// and repeated points count though they are dropped.
+TEST(SvgPath, PointBudgetRefusesExactlyThePathsBeyondIt) {
+    const struct {
+        const char* data;
+        double tolerance;
+        std::size_t dropped;  // repeated points, counted yet not kept
+    } cases[] = {
+        {"M0 0L1 1L1 1ZM5 5", 1, 1},               // two starts, three segments, one of them back to (0, 0)
+        {"M0 0Q50 100 100 0", 0.01, 0},            // a curve cut into many pieces
+        {"M0 0A10 10 0 0 1 20 0L20 5", 0.01, 0},   // an arc and a line
+        {"M0 0C0 40 40 40 40 0M1 1A5 5 0 0 1 1 1", 0.1, 1},  // an arc going nowhere counts its end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const std::vector<Polyline> all = FlattenPath(c.data, c.tolerance);
+        std::size_t made = c.dropped;
+        for (const Polyline& line : all) made += line.size();
+        ASSERT_GT(made, 3u);
+        EXPECT_EQ(AsPoints(FlattenPath(c.data, c.tolerance, made)), AsPoints(all));
+        EXPECT_THROW(FlattenPath(c.data, c.tolerance, made - 1), std::length_error);
+    }
+    // Reading alone counts a point for each start and segment, before any
+    // curve is cut, so that data too long for the budget takes no memory.
+    EXPECT_EQ(ParsePath("M0 0L1 1L1 1ZM5 5", 5).size(), 2u);
+    EXPECT_THROW(ParsePath("M0 0L1 1L1 1ZM5 5", 4), std::length_error);
+    std::string hostile = "M0 0";
+    for (int i = 0; i < 100000; ++i) hostile += "q9 9 9 0";
+    EXPECT_THROW(FlattenPath(hostile, 1e-9, 20000), std::length_error);
+    EXPECT_THROW(ParsePath(hostile, 20000), std::length_error);
+}
+
 }  // namespace

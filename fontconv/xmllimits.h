@@ -1,0 +1,49 @@
+// The limits the converter's XML readers keep (not part of its API).
+#pragma once
+
+#include "fontconv.h"
+
+#include <QXmlStreamReader>
+
+#include <string>
+
+namespace lokvar::fontconv {
+
+// Follows a reader token by token. The reader itself goes to any depth and
+// expands declared entities however often they are used; a document that
+// would take either further than a font needs is refused here, before the
+// reader goes on to build it.
+class XmlLimits {
+public:
+    // After each token read: why the document is refused, or nothing.
+    std::string Check(const QXmlStreamReader& reader) {
+        switch (reader.tokenType()) {
+            case QXmlStreamReader::DTD:
+                if (!reader.entityDeclarations().isEmpty()) {
+                    return "the DTD declares entities, which are not accepted: fonts need none, and a few used "
+                           "many times expand into gigabytes";
+                }
+                break;
+            case QXmlStreamReader::StartElement:
+                if (++depth_ > kMaxXmlDepth) {
+                    return "elements are nested more than " + std::to_string(kMaxXmlDepth) +
+                           " deep, the limit (fonts need a few)";
+                }
+                break;
+            case QXmlStreamReader::EndElement:
+                --depth_;
+                break;
+            default:
+                break;
+        }
+        return {};
+    }
+
+    // Elements open around the reader's place, the one just started included.
+    int depth() const { return depth_; }
+
+private:
+    int depth_ = 0;
+};
+
+}  // namespace lokvar::fontconv
