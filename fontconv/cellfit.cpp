@@ -65,7 +65,7 @@ Extent Band(const SourceFont& font, const std::vector<Taken>& taken) {
     for (const Taken& t : taken) {
         Extent ink;
         for (const Polyline& line : t.glyph->strokes) {
-            for (const Vec2 p : line) ink.Add(p.y);
+            for (const Point p : line) ink.Add(p.y);
         }
         if (ink.empty()) continue;
         bottoms.push_back(ink.low);
@@ -129,7 +129,7 @@ ImportedFont FitSourceFont(const SourceFont& font) {
     const Extent band = Band(font, taken);
     const double far = band.high - band.low;
     const auto stray = [&](const Polyline& line, double advance) {
-        for (const Vec2 p : line) {
+        for (const Point p : line) {
             if (p.y < band.low - far || p.y > band.high + far || p.x < std::min(0.0, advance) - far ||
                 p.x > std::max(0.0, advance) + far)
                 return true;
@@ -164,7 +164,7 @@ ImportedFont FitSourceFont(const SourceFont& font) {
     Extent ink;
     for (const std::vector<const Polyline*>& lines : kept) {
         for (const Polyline* line : lines) {
-            for (const Vec2 p : *line) ink.Add(p.y);
+            for (const Point p : *line) ink.Add(p.y);
         }
     }
     const double box = font.ascent + font.descent;
@@ -193,7 +193,7 @@ ImportedFont FitSourceFont(const SourceFont& font) {
         std::vector<GridStroke>& strokes = out.glyphs[taken[i].code];
         Extent across;
         for (const Polyline* line : kept[i]) {
-            for (const Vec2 p : *line) across.Add(p.x);
+            for (const Point p : *line) across.Add(p.x);
         }
         if (across.empty()) continue;
         const double width = across.high - across.low;
@@ -205,7 +205,7 @@ ImportedFont FitSourceFont(const SourceFont& font) {
                                                    last - width * sx));
         for (const Polyline* line : kept[i]) {
             GridStroke stroke;
-            for (const Vec2 p : *line) {
+            for (const Point p : *line) {
                 const GridPoint g{ToGrid(left + (p.x - across.low) * sx, 0, last),
                                   ToGrid(p.y * sy + offset, kBottomRow, kTopRow)};
                 if (stroke.empty() || stroke.back() != g) stroke.push_back(g);

@@ -17,8 +17,8 @@ Polyline Samples(const Polyline& line, double step) {
     Polyline out{line.front()};
     double carried = 0;  // length walked since the last sample
     for (std::size_t i = 1; i < line.size(); ++i) {
-        const Vec2 a = line[i - 1];
-        const Vec2 b = line[i];
+        const Point a = line[i - 1];
+        const Point b = line[i];
         const double len = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
         double at = step - carried;
         while (at < len) {
@@ -36,14 +36,14 @@ class Segments {
 public:
     explicit Segments(const Polyline& line) {
         for (std::size_t i = 1; i < line.size(); ++i) {
-            const Vec2 d = Sub(line[i], line[i - 1]);
+            const Point d = Sub(line[i], line[i - 1]);
             const double len2 = d.x * d.x + d.y * d.y;
             parts_.push_back({line[i - 1], d, len2 > 0 ? 1 / len2 : 0});
         }
         if (parts_.empty()) parts_.push_back({line[0], {0, 0}, 0});
     }
 
-    double DistanceTo(Vec2 p) const {
+    double DistanceTo(Point p) const {
         double best = 1e300;
         for (const Part& s : parts_) {
             const double t = std::clamp(((p.x - s.a.x) * s.d.x + (p.y - s.a.y) * s.d.y) * s.inverse, 0.0, 1.0);
@@ -56,8 +56,8 @@ public:
 
 private:
     struct Part {
-        Vec2 a;
-        Vec2 d;
+        Point a;
+        Point d;
         double inverse;  // 1 / |d|^2, 0 for a point
     };
     std::vector<Part> parts_;
@@ -83,7 +83,7 @@ Deviation MeasureDeviation(std::span<const Polyline> placed, std::span<const Gri
         const Segments sourceSegments(source);
         const Segments gridSegments(grid);
         for (const auto& [from, to] : {std::pair{&source, &gridSegments}, std::pair{&grid, &sourceSegments}}) {
-            for (const Vec2 p : Samples(*from, kStep)) {
+            for (const Point p : Samples(*from, kStep)) {
                 const double d = to->DistanceTo(p);
                 sum += d;
                 ++count;
@@ -98,16 +98,16 @@ Deviation MeasureDeviation(std::span<const Polyline> placed, std::span<const Gri
 namespace {
 
 // The point of `line` nearest to `p`.
-Vec2 Nearest(Vec2 p, const Polyline& line) {
-    Vec2 best = line[0];
+Point Nearest(Point p, const Polyline& line) {
+    Point best = line[0];
     double bestD = 1e300;
     for (std::size_t i = 0; i < line.size(); ++i) {
-        const Vec2 a = line[i];
-        const Vec2 b = i + 1 < line.size() ? line[i + 1] : line[i];
-        const Vec2 d = Sub(b, a);
+        const Point a = line[i];
+        const Point b = i + 1 < line.size() ? line[i + 1] : line[i];
+        const Point d = Sub(b, a);
         const double len2 = d.x * d.x + d.y * d.y;
         const double t = len2 > 0 ? std::clamp(((p.x - a.x) * d.x + (p.y - a.y) * d.y) / len2, 0.0, 1.0) : 0;
-        const Vec2 q{a.x + t * d.x, a.y + t * d.y};
+        const Point q{a.x + t * d.x, a.y + t * d.y};
         const double dq = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
         if (dq < bestD) bestD = dq, best = q;
     }
@@ -151,9 +151,9 @@ std::size_t CountMergedLines(std::span<const Polyline> placed, std::span<const G
             const int to = std::min(a.to, b.to);
             if (to - from < 1) continue;
             const double mid = (from + to) / 2.0;
-            const Vec2 m = a.row ? Vec2{mid, static_cast<double>(a.at)} : Vec2{static_cast<double>(a.at), mid};
-            const Vec2 pa = Nearest(m, placed[a.stroke]);
-            const Vec2 pb = Nearest(m, placed[b.stroke]);
+            const Point m = a.row ? Point{mid, static_cast<double>(a.at)} : Point{static_cast<double>(a.at), mid};
+            const Point pa = Nearest(m, placed[a.stroke]);
+            const Point pb = Nearest(m, placed[b.stroke]);
             merged += std::abs(a.row ? pa.y - pb.y : pa.x - pb.x) >= apart;
         }
     }
@@ -165,14 +165,14 @@ namespace {
 constexpr double kDegree = std::numbers::pi / 180;
 
 // From `a` down to `b` (y up), within `degrees` of the vertical.
-bool Downward(Vec2 a, Vec2 b, double degrees) {
-    const Vec2 d = Sub(b, a);
+bool Downward(Point a, Point b, double degrees) {
+    const Point d = Sub(b, a);
     return d.y < 0 && std::abs(d.x) <= std::tan(degrees * kDegree) * -d.y;
 }
 
 // From `a` right to `b`, within `degrees` of the horizontal.
-bool Rightward(Vec2 a, Vec2 b, double degrees) {
-    const Vec2 d = Sub(b, a);
+bool Rightward(Point a, Point b, double degrees) {
+    const Point d = Sub(b, a);
     return d.x > 0 && std::abs(d.y) <= std::tan(degrees * kDegree) * d.x;
 }
 
@@ -191,7 +191,7 @@ Polyline ToPolyline(const GridStroke& stroke) {
 // 丿: down and to the left, at least 15 degrees off the vertical and 10 off
 // the horizontal.
 bool FallsLeft(const Polyline& line) {
-    const Vec2 d = Sub(line.back(), line.front());
+    const Point d = Sub(line.back(), line.front());
     return d.x < 0 && d.y < 0 && -d.x >= std::tan(15 * kDegree) * -d.y && -d.y >= std::tan(10 * kDegree) * -d.x &&
            Len(d) >= 1.5;
 }
@@ -215,7 +215,7 @@ bool TopAndRightSide(const Polyline& line, std::size_t& corner, std::size_t& end
     end = corner;
     for (std::size_t i = corner; i < line.size(); ++i)
         if (line[i].y < line[end].y) end = i;
-    const Vec2 c = line[corner];
+    const Point c = line[corner];
     return Rightward(line.front(), c, 25) && c.x - line.front().x >= 2 && Downward(c, line[end], 25) &&
            c.y - line[end].y >= 2;
 }
@@ -272,7 +272,7 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
         const bool leftLeans = std::any_of(left.begin(), left.end(), [&](GridPoint p) { return p.x != left[0].x; });
         // The fitted corner is the point nearest to the drawn one; the right
         // side is the part after it (a hook at its foot is no lean).
-        const Vec2 drawnCorner = placed[box.top][box.corner];
+        const Point drawnCorner = placed[box.top][box.corner];
         std::size_t corner = 0;
         for (std::size_t i = 1; i < top.size(); ++i)
             if (Len(Sub(fittedLines[box.top][i], drawnCorner)) < Len(Sub(fittedLines[box.top][corner], drawnCorner)))
@@ -298,11 +298,11 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
             const int gap = b.from - a.to;
             if (gap < 0 || gap > 1) continue;
             const auto on = [&](int along) {
-                return a.row ? Vec2{static_cast<double>(along), static_cast<double>(a.at)}
-                             : Vec2{static_cast<double>(a.at), static_cast<double>(along)};
+                return a.row ? Point{static_cast<double>(along), static_cast<double>(a.at)}
+                             : Point{static_cast<double>(a.at), static_cast<double>(along)};
             };
-            const Vec2 pa = Nearest(on(a.to), placed[a.stroke]);
-            const Vec2 pb = Nearest(on(b.from), placed[b.stroke]);
+            const Point pa = Nearest(on(a.to), placed[a.stroke]);
+            const Point pb = Nearest(on(b.from), placed[b.stroke]);
             faults.joinedLines += std::abs(a.row ? pa.y - pb.y : pa.x - pb.x) >= 0.5;
         }
     }

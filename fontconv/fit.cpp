@@ -40,14 +40,14 @@ struct Segment {
 };
 
 struct StrokeFit {
-    std::vector<Vec2> source;  // the kept points, unsnapped
+    std::vector<Point> source;  // the kept points, unsnapped
     std::vector<GridPoint> at;
     std::vector<Segment> segments;  // segments[k] joins at[k] and at[k + 1]
 };
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
-Vec2 ToVec(GridPoint p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+Point ToVec(GridPoint p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
 
 Polyline ToPolyline(const std::vector<GridPoint>& points) {
     Polyline line;
@@ -77,7 +77,7 @@ double Length(const Polyline& line) {
 // it on one grid line moves no part of it far. A curve that only starts
 // out along an axis is left alone.
 Axis AxisOf(const Polyline& line, std::size_t first, std::size_t last, const FitOptions& options) {
-    const Vec2 d = Sub(line[last], line[first]);
+    const Point d = Sub(line[last], line[first]);
     const double slope = std::tan(options.straighten * std::numbers::pi / 180);
     Axis axis = Axis::None;
     if (std::abs(d.y) <= slope * std::abs(d.x)) axis = Axis::X;
@@ -107,8 +107,8 @@ void TrimEnds(const Polyline& line, std::vector<std::size_t>& kept, const FitOpt
     // A curl turning sharply back off the end of a stroke, shorter than a
     // hook, is cut off: on the grid it would read as a hook.
     const auto curl = [&](std::size_t end, std::size_t corner, std::size_t before) {
-        const Vec2 tail = Sub(line[kept[end]], line[kept[corner]]);
-        const Vec2 body = Sub(line[kept[corner]], line[kept[before]]);
+        const Point tail = Sub(line[kept[end]], line[kept[corner]]);
+        const Point body = Sub(line[kept[corner]], line[kept[before]]);
         const double turn = (tail.x * body.x + tail.y * body.y) / (Len(tail) * Len(body));
         return Len(tail) < options.curl && turn < 0.5;
     };
@@ -132,7 +132,7 @@ void OntoAxes(StrokeFit& fit, const FitOptions& options) {
         if (fit.segments[k].axis != Axis::None) continue;
         GridPoint& a = fit.at[k];
         GridPoint& b = fit.at[k + 1];
-        const Vec2 d = Sub(fit.source[k + 1], fit.source[k]);
+        const Point d = Sub(fit.source[k + 1], fit.source[k]);
         if (std::abs(a.x - b.x) == 1 && std::abs(a.y - b.y) >= 4 && std::abs(d.x) <= slope * std::abs(d.y)) {
             const double level = (fit.source[k].x + fit.source[k + 1].x) / 2;
             a.x = b.x = std::clamp(Round(level), box.left, box.right);
@@ -225,12 +225,12 @@ void KeepLength(StrokeFit& f, const Polyline& line, const FitOptions& options) {
     const bool tick = f.at.size() == 2 && std::abs(f.at[1].x - f.at[0].x) + std::abs(f.at[1].y - f.at[0].y) == 1;
     const bool drawnLong = Length(line) >= options.stub;
     if (!single && !(tick && drawnLong)) return;
-    const Vec2 d = Sub(line.back(), line.front());
+    const Point d = Sub(line.back(), line.front());
     const double len = Len(d);
     GridPoint step{1, -1};
     if (drawnLong && len > 0) {
         // The chord of a curled dot is short; its direction still counts.
-        const Vec2 want = len < 1.45 ? Vec2{d.x * 1.45 / len, d.y * 1.45 / len} : d;
+        const Point want = len < 1.45 ? Point{d.x * 1.45 / len, d.y * 1.45 / len} : d;
         double best = 1e300;
         for (int dy = -3; dy <= 3; ++dy) {
             for (int dx = -3; dx <= 3; ++dx) {
@@ -323,8 +323,8 @@ struct Drawing {
 struct End {
     GridPoint* at;
     GridPoint before;
-    Vec2 drawn;        // the drawn stroke's end
-    Vec2 drawnBefore;  // and where the drawing has the point before
+    Point drawn;        // the drawn stroke's end
+    Point drawnBefore;  // and where the drawing has the point before
     bool tickable;     // the stroke may shrink to a single step
     bool twoPoints;    // the stroke is a single segment
 };
@@ -349,7 +349,7 @@ bool MayMove(const End& e, GridPoint to, bool alongX) {
 
 // Where the line through a and b, which runs along x (or along y), lies
 // across it at `along`.
-double Across(Vec2 a, Vec2 b, double along, bool alongX) {
+double Across(Point a, Point b, double along, bool alongX) {
     const double u = alongX ? b.x - a.x : b.y - a.y;
     const double v = alongX ? b.y - a.y : b.x - a.x;
     if (u == 0) return alongX ? b.y : b.x;
@@ -364,11 +364,11 @@ bool BoxEdge(const std::vector<StrokeFit>& fits, const Drawing& drawing, std::si
     const std::vector<GridPoint>& at = fits[s].at;
     const std::size_t far = last ? at.size() - 2 : 1;  // the segment's other point
     if (far != 0 && far + 1 != at.size()) return at[last ? far - 1 : far + 1].x == at[far].x;
-    const Vec2 drawnFar = last ? drawing.placed[s].front() : drawing.placed[s].back();
+    const Point drawnFar = last ? drawing.placed[s].front() : drawing.placed[s].back();
     for (std::size_t b = 0; b < fits.size(); ++b) {
         const std::vector<GridPoint>& other = fits[b].at;
         if (b == s) continue;
-        const auto ends = [&](GridPoint end, GridPoint next, Vec2 drawn) {
+        const auto ends = [&](GridPoint end, GridPoint next, Point drawn) {
             return end.x == next.x && Len(Sub(drawn, drawnFar)) <= options.corner;
         };
         if (ends(other.front(), other[1], drawing.placed[b].front()) ||
@@ -442,8 +442,8 @@ void AttachEnds(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitO
                     if (alongX ? p.x != q.x : p.y != q.y) continue;
                     // Near the part of the drawing this segment stands for,
                     // short of it or past it by no more than `touch`.
-                    const Vec2 from = fits[b].source[k];
-                    const Vec2 till = fits[b].source[k + 1];
+                    const Point from = fits[b].source[k];
+                    const Point till = fits[b].source[k + 1];
                     const double reachTo = alongX ? e.at->x - e.before.x : e.at->y - e.before.y;
                     const double past = ((alongX ? e.drawn.x : e.drawn.y) -
                                          Across(from, till, alongX ? e.drawn.y : e.drawn.x, !alongX)) *
@@ -470,7 +470,7 @@ void AttachEnds(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitO
 // The level of a horizontal of another stroke that the drawn point meets:
 // within `corner` of that stroke's end where it runs along a row, or
 // within `touch` of such a stretch anywhere along it.
-std::optional<double> HorizontalAt(Vec2 p, std::size_t self, const std::vector<StrokeFit>& fits,
+std::optional<double> HorizontalAt(Point p, std::size_t self, const std::vector<StrokeFit>& fits,
                                    const FitOptions& options) {
     for (std::size_t b = 0; b < fits.size(); ++b) {
         if (b == self) continue;
@@ -497,9 +497,9 @@ void UprightFrames(std::vector<StrokeFit>& fits, const FitOptions& options) {
         StrokeFit& f = fits[s];
         for (std::size_t k = 0; k + 1 < f.at.size(); ++k) {
             if (f.segments[k].axis != Axis::None) continue;
-            const Vec2 a = f.source[k];
-            const Vec2 b = f.source[k + 1];
-            const Vec2 d = Sub(b, a);
+            const Point a = f.source[k];
+            const Point b = f.source[k + 1];
+            const Point d = Sub(b, a);
             if (std::abs(d.y) < 2 || std::abs(d.x) > slope * std::abs(d.y)) continue;
             const auto horizontal = [&](std::size_t i) -> std::optional<double> {
                 if (i > 0 && i - 1 != k && f.segments[i - 1].axis == Axis::X) return f.segments[i - 1].level;
@@ -530,17 +530,17 @@ bool Valid(const StrokeFit& f, const Polyline& drawn, const FitOptions& options)
 
 // Where the drawn stroke a, walking from its end back at most `within`,
 // first crosses the drawn stroke b: the point, and how far back it lies.
-std::optional<std::pair<Vec2, double>> CrossingNearEnd(const Polyline& a, const Polyline& b, double within) {
+std::optional<std::pair<Point, double>> CrossingNearEnd(const Polyline& a, const Polyline& b, double within) {
     double back = 0;
     for (std::size_t i = a.size() - 1; i > 0 && back <= within; --i) {
-        const Vec2 p = a[i];
-        const Vec2 q = a[i - 1];
-        std::optional<std::pair<Vec2, double>> found;
+        const Point p = a[i];
+        const Point q = a[i - 1];
+        std::optional<std::pair<Point, double>> found;
         for (std::size_t j = 0; j + 1 < b.size(); ++j) {
             if (!CrossProperly(p, q, b[j], b[j + 1])) continue;
             const double from = Cross(b[j], b[j + 1], p);
             const double t = from / (from - Cross(b[j], b[j + 1], q));
-            const Vec2 x{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
+            const Point x{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t};
             const double at = back + Len(Sub(x, p));
             if (at <= within && (!found || at < found->second)) found = {{x, at}};
         }
@@ -562,7 +562,7 @@ void StopFalling(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fit
         const Polyline& line = drawing.simple[a];
         if (line.size() < 2) continue;
         // The direction of the last two units.
-        Vec2 from = line.front();
+        Point from = line.front();
         double back = 0;
         for (std::size_t i = line.size() - 1; i > 0; --i) {
             back += Len(Sub(line[i], line[i - 1]));
@@ -571,9 +571,9 @@ void StopFalling(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fit
                 break;
             }
         }
-        const Vec2 d = Sub(line.back(), from);
+        const Point d = Sub(line.back(), from);
         if (!(d.x < 0 && d.y < 0 && -d.x >= fromVertical * -d.y && -d.y >= fromHorizontal * -d.x)) continue;
-        std::optional<std::pair<Vec2, double>> stop;
+        std::optional<std::pair<Point, double>> stop;
         std::size_t at = 0;
         for (std::size_t b = 0; b < fits.size(); ++b) {
             if (b == a) continue;
@@ -584,7 +584,7 @@ void StopFalling(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fit
         // The grid point on the other stroke's fit nearest to where the
         // drawing crosses it; the fit runs to it from its last point
         // before the crossing.
-        const Vec2 x = stop->first;
+        const Point x = stop->first;
         const Polyline other = ToPolyline(fits[at].at);
         std::optional<GridPoint> end;
         for (int dy = -1; dy <= 2; ++dy) {
@@ -639,8 +639,8 @@ std::vector<GridLine> GridLines(const std::vector<StrokeFit>& fits) {
             const GridPoint a = f.at[k];
             const GridPoint b = f.at[k + 1];
             const Segment& seg = f.segments[k];
-            const Vec2 p = f.source[k];
-            const Vec2 q = f.source[k + 1];
+            const Point p = f.source[k];
+            const Point q = f.source[k + 1];
             if (a.y == b.y && a.x != b.x) {
                 const double level = seg.axis == Axis::X ? seg.level : (p.y + q.y) / 2;
                 lines.push_back({s, k, Axis::X, a.y, std::min(a.x, b.x), std::max(a.x, b.x), level,
@@ -759,14 +759,14 @@ void CutBacks(const StrokeFit& f, std::size_t stroke, const Polyline& other, dou
     for (const bool last : {false, true}) {
         const std::size_t e = last ? f.at.size() - 1 : 0;
         const std::size_t n = last ? e - 1 : 1;
-        const Vec2 from = ToVec(f.at[n]);
-        const Vec2 to = ToVec(f.at[e]);
+        const Point from = ToVec(f.at[n]);
+        const Point to = ToVec(f.at[e]);
         for (std::size_t j = 0; j + 1 < other.size(); ++j) {
             if (!CrossProperly(from, to, other[j], other[j + 1])) continue;
-            const Vec2 d = Sub(to, from);
+            const Point d = Sub(to, from);
             const double before = Cross(other[j], other[j + 1], from);
             const double t = before / (before - Cross(other[j], other[j + 1], to));
-            const Vec2 x{from.x + d.x * t, from.y + d.y * t};
+            const Point x{from.x + d.x * t, from.y + d.y * t};
             for (const double px : {std::floor(x.x), std::ceil(x.x)}) {
                 for (const double py : {std::floor(x.y), std::ceil(x.y)}) {
                     const GridPoint p{static_cast<int>(px), static_cast<int>(py)};
@@ -846,8 +846,8 @@ std::vector<Polyline> PlaceOnGrid(std::span<const Polyline> drawing, const FitOp
     double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
     for (const Polyline& line : drawing) {
         placed.emplace_back();
-        for (const Vec2 p : line) {
-            const Vec2 q{box.left + (p.x - options.sourceMin.x) * sx, box.top - (p.y - options.sourceMin.y) * sy};
+        for (const Point p : line) {
+            const Point q{box.left + (p.x - options.sourceMin.x) * sx, box.top - (p.y - options.sourceMin.y) * sy};
             minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
             minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
             placed.back().push_back(q);
@@ -868,7 +868,7 @@ std::vector<Polyline> PlaceOnGrid(std::span<const Polyline> drawing, const FitOp
     const double dy = shift(cy - halfY, cy + halfY, box.bottom, box.top);
     if (shrink == 1 && dx == 0 && dy == 0) return placed;
     for (Polyline& line : placed)
-        for (Vec2& p : line) p = {cx + dx + (p.x - cx) / shrink, cy + dy + (p.y - cy) / shrink};
+        for (Point& p : line) p = {cx + dx + (p.x - cx) / shrink, cy + dy + (p.y - cy) / shrink};
     return placed;
 }
 

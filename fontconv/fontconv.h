@@ -24,7 +24,6 @@ namespace lokvar::fontconv {
 // A drawing's points and strokes, in the core's geometry.
 using lokvar::Point;
 using lokvar::Polyline;
-using Vec2 = Point;
 
 // ---------------------------------------------------------------------------
 // SVG path data
@@ -46,9 +45,9 @@ enum class SegmentKind { Line, Quadratic, Cubic, Arc };
 // ended to `end`.
 struct PathSegment {
     SegmentKind kind = SegmentKind::Line;
-    Vec2 c1;  // the control point of a quadratic curve, the first of a cubic
-    Vec2 c2;  // the second control point of a cubic curve
-    Vec2 end;
+    Point c1;  // the control point of a quadratic curve, the first of a cubic
+    Point c2;  // the second control point of a cubic curve
+    Point end;
     // Arcs: the radii as written, the x-axis rotation in degrees, the flags.
     double rx = 0;
     double ry = 0;
@@ -58,7 +57,7 @@ struct PathSegment {
 };
 
 struct Subpath {
-    Vec2 start;
+    Point start;
     std::vector<PathSegment> segments;
     bool closed = false;  // ended by Z, whose line back to the start is the last segment
 };
@@ -133,8 +132,8 @@ struct GridBox {
 struct FitOptions {
     // The square of the drawing (y downward) that lands on the box. KanjiVG
     // kanji keep their strokes' centrelines within about 9-100 of 109.
-    Vec2 sourceMin{9, 9};
-    Vec2 sourceMax{100, 100};
+    Point sourceMin{9, 9};
+    Point sourceMax{100, 100};
     GridBox box;
     // How far, in grid units, the simplified stroke may stray from the
     // drawn one before a point is kept.

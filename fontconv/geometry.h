@@ -10,10 +10,10 @@
 
 namespace lokvar::fontconv::geometry {
 
-inline Vec2 Sub(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline double Len(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+inline Point Sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+inline double Len(Point v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
-inline double SquaredDistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+inline double SquaredDistanceToSegment(Point p, Point a, Point b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
     const double len2 = dx * dx + dy * dy;
@@ -24,9 +24,9 @@ inline double SquaredDistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
     return ex * ex + ey * ey;
 }
 
-inline double DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) { return std::sqrt(SquaredDistanceToSegment(p, a, b)); }
+inline double DistanceToSegment(Point p, Point a, Point b) { return std::sqrt(SquaredDistanceToSegment(p, a, b)); }
 
-inline double DistanceToPolyline(Vec2 p, const Polyline& line) {
+inline double DistanceToPolyline(Point p, const Polyline& line) {
     double best = SquaredDistanceToSegment(p, line[0], line[0]);
     for (std::size_t i = 1; i < line.size(); ++i)
         best = std::min(best, SquaredDistanceToSegment(p, line[i - 1], line[i]));
@@ -41,10 +41,10 @@ inline double Bulge(const Polyline& line, std::size_t first, std::size_t last) {
     return worst;
 }
 
-inline double Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+inline double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
 // Whether each segment has the ends of the other on both sides of it.
-inline bool CrossProperly(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
+inline bool CrossProperly(Point a0, Point a1, Point b0, Point b1) {
     const double d1 = Cross(a0, a1, b0);
     const double d2 = Cross(a0, a1, b1);
     const double d3 = Cross(b0, b1, a0);
@@ -61,7 +61,7 @@ inline bool CrossProperly(const Polyline& a, const Polyline& b) {
 }
 
 // 0 where the segments touch or cross.
-inline double SegmentDistance(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
+inline double SegmentDistance(Point a0, Point a1, Point b0, Point b1) {
     if (CrossProperly(a0, a1, b0, b1)) return 0;
     return std::sqrt(std::min({SquaredDistanceToSegment(a0, b0, b1), SquaredDistanceToSegment(a1, b0, b1),
                                SquaredDistanceToSegment(b0, a0, a1), SquaredDistanceToSegment(b1, a0, a1)}));
@@ -71,8 +71,8 @@ inline double SegmentDistance(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
 inline double PolylineDistance(const Polyline& a, const Polyline& b) {
     double best = 1e300;
     for (std::size_t i = 0; i + 1 < std::max<std::size_t>(a.size(), 2); ++i) {
-        const Vec2 a0 = a[i];
-        const Vec2 a1 = a[std::min(i + 1, a.size() - 1)];
+        const Point a0 = a[i];
+        const Point a1 = a[std::min(i + 1, a.size() - 1)];
         for (std::size_t j = 0; j + 1 < std::max<std::size_t>(b.size(), 2); ++j)
             best = std::min(best, SegmentDistance(a0, a1, b[j], b[std::min(j + 1, b.size() - 1)]));
     }
@@ -80,12 +80,12 @@ inline double PolylineDistance(const Polyline& a, const Polyline& b) {
 }
 
 // The length two segments share when they lie on one line.
-inline double SharedLength(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
+inline double SharedLength(Point a0, Point a1, Point b0, Point b1) {
     if (std::abs(Cross(a0, a1, b0)) > 1e-9 || std::abs(Cross(a0, a1, b1)) > 1e-9) return 0;
-    const Vec2 d = Sub(a1, a0);
+    const Point d = Sub(a1, a0);
     const double len = Len(d);
     if (len == 0) return 0;
-    const auto along = [&](Vec2 p) { return ((p.x - a0.x) * d.x + (p.y - a0.y) * d.y) / len; };
+    const auto along = [&](Point p) { return ((p.x - a0.x) * d.x + (p.y - a0.y) * d.y) / len; };
     const double from = std::max(0.0, std::min(along(b0), along(b1)));
     const double to = std::min(len, std::max(along(b0), along(b1)));
     return std::max(0.0, to - from);

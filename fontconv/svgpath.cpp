@@ -19,11 +19,11 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool Finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool Finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-Vec2 operator*(double s, Vec2 a) { return {s * a.x, s * a.y}; }
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point operator*(double s, Point a) { return {s * a.x, s * a.y}; }
 
 class PathReader {
 public:
@@ -120,10 +120,10 @@ private:
         return Number();
     }
 
-    Vec2 Pair(bool first, bool relative) {
+    Point Pair(bool first, bool relative) {
         const double x = Argument(first);
         const double y = Argument(false);
-        return relative ? current_ + Vec2{x, y} : Vec2{x, y};
+        return relative ? current_ + Point{x, y} : Point{x, y};
     }
 
     bool Flag() {
@@ -132,7 +132,7 @@ private:
         return d_[at_++] == '1';
     }
 
-    void Check(Vec2 p) const {
+    void Check(Point p) const {
         if (!Finite(p)) Fail("coordinate out of range");
     }
 
@@ -194,7 +194,7 @@ private:
     void Arguments(char kind, bool relative) {
         switch (kind) {
             case 'M': {
-                const Vec2 to = Pair(true, relative);
+                const Point to = Pair(true, relative);
                 Check(to);
                 CountPoint();
                 path_.push_back({to, {}, false});
@@ -216,28 +216,28 @@ private:
                 break;
             }
             case 'C': {
-                const Vec2 c1 = Pair(true, relative);
-                const Vec2 c2 = Pair(false, relative);
-                const Vec2 end = Pair(false, relative);
+                const Point c1 = Pair(true, relative);
+                const Point c2 = Pair(false, relative);
+                const Point end = Pair(false, relative);
                 Cubic(c1, c2, end);
                 break;
             }
             case 'S': {
                 // The first control point mirrors the last cubic's second one.
-                const Vec2 c1 = lastKind_ == 'C' && lastControl_ ? 2.0 * current_ - *lastControl_ : current_;
-                const Vec2 c2 = Pair(true, relative);
-                const Vec2 end = Pair(false, relative);
+                const Point c1 = lastKind_ == 'C' && lastControl_ ? 2.0 * current_ - *lastControl_ : current_;
+                const Point c2 = Pair(true, relative);
+                const Point end = Pair(false, relative);
                 Cubic(c1, c2, end);
                 break;
             }
             case 'Q': {
-                const Vec2 c = Pair(true, relative);
-                const Vec2 end = Pair(false, relative);
+                const Point c = Pair(true, relative);
+                const Point end = Pair(false, relative);
                 Quadratic(c, end);
                 break;
             }
             case 'T': {
-                const Vec2 c = lastKind_ == 'Q' && lastControl_ ? 2.0 * current_ - *lastControl_ : current_;
+                const Point c = lastKind_ == 'Q' && lastControl_ ? 2.0 * current_ - *lastControl_ : current_;
                 Quadratic(c, Pair(true, relative));
                 break;
             }
@@ -258,19 +258,19 @@ private:
         }
     }
 
-    void Line(Vec2 to) {
+    void Line(Point to) {
         Add({SegmentKind::Line, current_, current_, to});
         lastControl_.reset();
         lastKind_ = 'L';
     }
 
-    void Cubic(Vec2 c1, Vec2 c2, Vec2 end) {
+    void Cubic(Point c1, Point c2, Point end) {
         Add({SegmentKind::Cubic, c1, c2, end});
         lastControl_ = c2;
         lastKind_ = 'C';
     }
 
-    void Quadratic(Vec2 c, Vec2 end) {
+    void Quadratic(Point c, Point end) {
         Add({SegmentKind::Quadratic, c, c, end});
         lastControl_ = c;
         lastKind_ = 'Q';
@@ -281,9 +281,9 @@ private:
     std::size_t points_ = 0;
     std::size_t at_ = 0;
     std::vector<Subpath> path_;
-    Vec2 current_{};
-    Vec2 start_{};
-    std::optional<Vec2> lastControl_;
+    Point current_{};
+    Point start_{};
+    std::optional<Point> lastControl_;
     char lastKind_ = 'M';
 };
 
@@ -298,9 +298,9 @@ int Pieces(double needed) {
     return std::max(1, static_cast<int>(std::ceil(needed)));
 }
 
-double Length(Vec2 v) { return std::hypot(v.x, v.y); }
+double Length(Point v) { return std::hypot(v.x, v.y); }
 
-void Push(Polyline& line, Vec2 p) {
+void Push(Polyline& line, Point p) {
     if (line.empty() || line.back().x != p.x || line.back().y != p.y) line.push_back(p);
 }
 
@@ -319,7 +319,7 @@ private:
     std::size_t limit_;
 };
 
-void FlattenQuadratic(Polyline& line, Vec2 p0, Vec2 c, Vec2 p1, double tolerance, Budget& budget) {
+void FlattenQuadratic(Polyline& line, Point p0, Point c, Point p1, double tolerance, Budget& budget) {
     const double m = Length(p0 - 2.0 * c + p1);
     const int n = Pieces(std::sqrt(m / (4 * tolerance)));
     budget.Take(static_cast<std::size_t>(n));
@@ -331,7 +331,7 @@ void FlattenQuadratic(Polyline& line, Vec2 p0, Vec2 c, Vec2 p1, double tolerance
     Push(line, p1);
 }
 
-void FlattenCubic(Polyline& line, Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p1, double tolerance, Budget& budget) {
+void FlattenCubic(Polyline& line, Point p0, Point c1, Point c2, Point p1, double tolerance, Budget& budget) {
     const double m = std::max(Length(p0 - 2.0 * c1 + c2), Length(c1 - 2.0 * c2 + p1));
     const int n = Pieces(std::sqrt(0.75 * m / tolerance));
     budget.Take(static_cast<std::size_t>(n));
@@ -347,8 +347,8 @@ void FlattenCubic(Polyline& line, Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p1, double tol
 // to reach the end point) and angles, as the SVG implementation notes give it.
 // An arc that makes no more than its end point counts that one point, as
 // every segment does.
-void FlattenArc(Polyline& line, Vec2 p0, const PathSegment& arc, double tolerance, Budget& budget) {
-    const Vec2 p1 = arc.end;
+void FlattenArc(Polyline& line, Point p0, const PathSegment& arc, double tolerance, Budget& budget) {
+    const Point p1 = arc.end;
     if (p0.x == p1.x && p0.y == p1.y) {
         budget.Take(1);
         return;
@@ -363,7 +363,7 @@ void FlattenArc(Polyline& line, Vec2 p0, const PathSegment& arc, double toleranc
     const double phi = arc.rotation * std::numbers::pi / 180;
     const double cosPhi = std::cos(phi);
     const double sinPhi = std::sin(phi);
-    const Vec2 half = 0.5 * (p0 - p1);
+    const Point half = 0.5 * (p0 - p1);
     const double x1 = cosPhi * half.x + sinPhi * half.y;
     const double y1 = -sinPhi * half.x + cosPhi * half.y;
     const double lambda = (x1 * x1) / (rx * rx) + (y1 * y1) / (ry * ry);
@@ -380,7 +380,7 @@ void FlattenArc(Polyline& line, Vec2 p0, const PathSegment& arc, double toleranc
     if (arc.largeArc == arc.sweep) k = -k;
     const double cx1 = k * rx * y1 / ry;
     const double cy1 = -k * ry * x1 / rx;
-    const Vec2 centre{cosPhi * cx1 - sinPhi * cy1 + 0.5 * (p0.x + p1.x),
+    const Point centre{cosPhi * cx1 - sinPhi * cy1 + 0.5 * (p0.x + p1.x),
                       sinPhi * cx1 + cosPhi * cy1 + 0.5 * (p0.y + p1.y)};
     const double theta1 = std::atan2((y1 - cy1) / ry, (x1 - cx1) / rx);
     double delta = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx) - theta1;
@@ -418,7 +418,7 @@ std::vector<Polyline> FlattenPath(std::span<const Subpath> path, double toleranc
     for (const Subpath& sub : path) {
         budget.Take(1);
         Polyline line{sub.start};
-        Vec2 at = sub.start;
+        Point at = sub.start;
         for (const PathSegment& s : sub.segments) {
             switch (s.kind) {
                 case SegmentKind::Line:

@@ -524,7 +524,7 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
             for (const lokvar::GridPoint p : strokes[s]) {
                 ASSERT_TRUE(p.x >= 2 && p.x <= 27 && p.y >= 3 && p.y <= 28) << p.x << "," << p.y;
             }
-            const fontconv::Vec2 from = drawing[s].front();
+            const fontconv::Point from = drawing[s].front();
             ASSERT_LE(std::hypot(strokes[s][0].x - from.x, strokes[s][0].y - from.y), 2.5) << "stroke " << s + 1;
         }
         ++checked;

@@ -22,17 +22,17 @@ using namespace lokvar::fontconv;
 
 using Strokes = std::vector<Polyline>;
 
-Polyline Line(std::initializer_list<Vec2> points) { return Polyline(points); }
+Polyline Line(std::initializer_list<Point> points) { return Polyline(points); }
 
 // A stroke sampled finely, as the reader hands it over.
-Polyline Dense(Vec2 a, Vec2 b, int pieces = 20) {
+Polyline Dense(Point a, Point b, int pieces = 20) {
     Polyline line;
     for (int i = 0; i <= pieces; ++i)
         line.push_back({a.x + (b.x - a.x) * i / pieces, a.y + (b.y - a.y) * i / pieces});
     return line;
 }
 
-Polyline Arc(Vec2 centre, double r, double from, double to, int pieces = 40) {
+Polyline Arc(Point centre, double r, double from, double to, int pieces = 40) {
     Polyline line;
     for (int i = 0; i <= pieces; ++i) {
         const double a = from + (to - from) * i / pieces;
@@ -145,7 +145,7 @@ TEST(FitStrokes, EveryStrokeStaysOnePolylineInOrderInsideTheBox) {
             }
         }
         // Where each stroke starts tells the order: near its own source.
-        const Vec2 from = drawing[s].front();
+        const Point from = drawing[s].front();
         EXPECT_LE(std::hypot(std::clamp(from.x, 2.0, 27.0) - stroke[0].x, std::clamp(from.y, 3.0, 28.0) - stroke[0].y), 1.5);
     }
     // The hook survives; the dots are one grid step.

@@ -20,7 +20,7 @@ using lokvar::fontconv::PathSegment;
 using lokvar::fontconv::Polyline;
 using lokvar::fontconv::SegmentKind;
 using lokvar::fontconv::Subpath;
-using lokvar::fontconv::Vec2;
+using lokvar::fontconv::Point;
 using lokvar::fontconv::geometry::DistanceToPolyline;
 
 using Points = std::vector<std::vector<std::pair<double, double>>>;
@@ -29,7 +29,7 @@ Points AsPoints(const std::vector<Polyline>& lines) {
     Points out;
     for (const Polyline& line : lines) {
         out.emplace_back();
-        for (const Vec2 p : line) out.back().emplace_back(p.x, p.y);
+        for (const Point p : line) out.back().emplace_back(p.x, p.y);
     }
     return out;
 }
@@ -37,7 +37,7 @@ Points AsPoints(const std::vector<Polyline>& lines) {
 std::string Describe(const std::vector<Subpath>& path) {
     std::string s;
     const auto num = [](double v) { return std::to_string(v); };
-    const auto pt = [&](Vec2 p) { return num(p.x) + "," + num(p.y) + " "; };
+    const auto pt = [&](Point p) { return num(p.x) + "," + num(p.y) + " "; };
     for (const Subpath& sub : path) {
         s += "M" + pt(sub.start);
         for (const PathSegment& seg : sub.segments) {
@@ -141,11 +141,11 @@ TEST(SvgPath, SaysWhereItStoppedReading) {
 // The analytic curve sampled densely never strays farther than the
 // tolerance from the polyline, which starts and ends on the curve's ends.
 TEST(SvgPath, FlattenedCurvesStayWithinTheTolerance) {
-    using Curve = std::function<Vec2(double)>;
-    const auto circle = [](Vec2 c, double r, double from, double to) {
+    using Curve = std::function<Point(double)>;
+    const auto circle = [](Point c, double r, double from, double to) {
         return [=](double t) {
             const double a = from + (to - from) * t;
-            return Vec2{c.x + r * std::cos(a), c.y + r * std::sin(a)};
+            return Point{c.x + r * std::cos(a), c.y + r * std::sin(a)};
         };
     };
     constexpr double pi = std::numbers::pi;
@@ -156,9 +156,9 @@ TEST(SvgPath, FlattenedCurvesStayWithinTheTolerance) {
         {"M0 0C0 40 40 40 40 0",
          [](double t) {
              const double u = 1 - t;
-             return Vec2{3 * u * t * t * 40 + t * t * t * 40, 3 * u * u * t * 40 + 3 * u * t * t * 40};
+             return Point{3 * u * t * t * 40 + t * t * t * 40, 3 * u * u * t * 40 + 3 * u * t * t * 40};
          }},
-        {"M0 0Q20 40 40 0", [](double t) { return Vec2{40 * t, 2 * (1 - t) * t * 40}; }},
+        {"M0 0Q20 40 40 0", [](double t) { return Point{40 * t, 2 * (1 - t) * t * 40}; }},
         // Sweep 1 runs through increasing angles: through y = -10 here.
         {"M0 0A10 10 0 0 1 20 0", circle({10, 0}, 10, pi, 2 * pi)},
         {"M0 0A10 10 0 0 0 20 0", circle({10, 0}, 10, pi, 0)},
@@ -170,8 +170,8 @@ TEST(SvgPath, FlattenedCurvesStayWithinTheTolerance) {
         {"M10 0A10 10 0 0 1 0 10", circle({0, 0}, 10, 0, 0.5 * pi)},
         {"M10 0A10 10 0 1 0 0 10", circle({0, 0}, 10, 0, -1.5 * pi)},
         // An ellipse turned a quarter: its long axis upright.
-        {"M0 0A20 10 90 0 1 0 40", [](double t) { return Vec2{10 * std::sin(pi * t), 20 - 20 * std::cos(pi * t)}; }},
-        {"M0 0A0 5 0 0 1 20 0", [](double t) { return Vec2{20 * t, 0}; }},
+        {"M0 0A20 10 90 0 1 0 40", [](double t) { return Point{10 * std::sin(pi * t), 20 - 20 * std::cos(pi * t)}; }},
+        {"M0 0A0 5 0 0 1 20 0", [](double t) { return Point{20 * t, 0}; }},
     };
     for (const double tolerance : {1.0, 0.1, 0.01}) {
         for (const auto& c : cases) {
@@ -180,8 +180,8 @@ TEST(SvgPath, FlattenedCurvesStayWithinTheTolerance) {
             ASSERT_EQ(lines.size(), 1u);
             const Polyline& line = lines[0];
             ASSERT_GE(line.size(), 2u);
-            const Vec2 first = c.curve(0);
-            const Vec2 last = c.curve(1);
+            const Point first = c.curve(0);
+            const Point last = c.curve(1);
             EXPECT_NEAR(line.front().x, first.x, 1e-9);
             EXPECT_NEAR(line.front().y, first.y, 1e-9);
             EXPECT_NEAR(line.back().x, last.x, 1e-9);
@@ -190,10 +190,10 @@ TEST(SvgPath, FlattenedCurvesStayWithinTheTolerance) {
             for (int i = 0; i <= 2000; ++i) worst = std::max(worst, DistanceToPolyline(c.curve(i / 2000.0), line));
             EXPECT_LE(worst, tolerance);
             // Points on the polyline lie on the curve too, not merely near it.
-            for (const Vec2 p : line) {
+            for (const Point p : line) {
                 double nearest = 1e9;
                 for (int i = 0; i <= 4000; ++i) {
-                    const Vec2 q = c.curve(i / 4000.0);
+                    const Point q = c.curve(i / 4000.0);
                     nearest = std::min(nearest, std::hypot(p.x - q.x, p.y - q.y));
                 }
                 EXPECT_LE(nearest, 0.05);
