@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -193,6 +194,7 @@ private:
         std::size_t first;  // index of its first span in shapeSpans_
         std::int32_t left;  // the leftmost and rightmost column of all spans
         std::int32_t right;
+        bool masked;        // no wider than 64 columns: its rows in shapeMasks_
     };
     static constexpr std::int64_t kMaxShapedExtent = 2047;
     static constexpr std::size_t kMinShapeSlots = 256;  // a power of two; doubled as it fills
@@ -262,15 +264,32 @@ private:
     std::vector<std::int32_t> shapeSlots_;  // open addressing by extent: index into shapes_, or -1
     std::vector<SegmentShape> shapes_;
     std::vector<Span> shapeSpans_;
+    // Beside each span of a narrow shape, its columns as bits from the
+    // shape's left: a glyph's raster is made from these a row at a time.
+    std::vector<std::uint64_t> shapeMasks_;
+    std::uint64_t shapeGeneration_ = 0;  // counts the times the shapes were forgotten
+    // How far any shape made for this pen width reaches beyond its
+    // segment's ends, in columns or rows.
+    std::int64_t shapeReach_ = 0;
     std::int32_t rasterScx_ = 0;  // the scales and pen width the rasters are for
     std::int32_t rasterScy_ = 0;
     std::int32_t rasterWidth_ = -1;
     std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> rasterIndex_;  // stroke data -> rasters_
     std::vector<GlyphRaster> rasters_;
     std::vector<RowSpan> rasterSpans_;
-    std::vector<RowSpan> rowSpans_;  // a glyph's spans while its raster is made
-    std::vector<RowSpan> merged_;
-    std::vector<std::uint32_t> rowCounts_;
+    // A glyph's segments, its pixels and its spans by length while its
+    // raster is made.
+    struct GlyphSegment {
+        Pixel from;
+        std::int32_t dx;
+        std::int32_t dy;
+        std::uint32_t shape;  // index into shapes_ while they are not forgotten
+    };
+    std::vector<GlyphSegment> segments_;
+    std::vector<std::uint64_t> bitmap_;
+    std::vector<RowSpan> tinySpans_;
+    std::vector<RowSpan> smallSpans_;
+    std::vector<RowSpan> largeSpans_;
 };
 
 void Canvas::Engine::Clear(QRgb color) {
@@ -378,76 +397,110 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
     if (const auto known = rasterIndex_.find(glyphdata); known != rasterIndex_.end()) return known->second;
     if (rasters_.size() >= kMaxRasters || rasterSpans_.size() >= kMaxRasterSpans) ForgetRasters(cell);
 
-    // The strokes of a cell whose left edge is column 0, each segment's rows
-    // as ShapedLine would paint them, clipped to the image's rows only.
+    // The strokes of a cell whose left edge is column 0, each segment where
+    // ShapedLine would paint it. Segments run between grid points, and no
+    // shape reaches further from its ends than shapeReach_: that bounds the
+    // glyph's pixels before a pixel is set.
     GlyphPen origin = cell;
     origin.basex = 0;
     const GridPixels grid(origin);
     Pixel pen = grid.at(0, 0);
-    rowSpans_.clear();
+    segments_.clear();
+    if (shapesWidth_ != penWidth_) ForgetShapes();
+    const std::uint64_t generation = shapeGeneration_;
     InterpretStrokes(
         glyphdata,
         [&](int x, int y) { pen = grid.at(x, y); },
         [&](int x, int y) {
             const Pixel to = grid.at(x, y);
             const SegmentShape& shape = ShapeOf(to.x - pen.x, to.y - pen.y);
-            const Span* const spans = shapeSpans_.data() + shape.first;
-            for (int k = 0; k < shape.rows; ++k) {
-                const std::int64_t row = std::int64_t{pen.y} + shape.top + k;
-                if (row < 0 || row >= height_ || spans[k].lo > spans[k].hi) continue;
-                rowSpans_.push_back({static_cast<std::int32_t>(row), pen.x + spans[k].lo, pen.x + spans[k].hi});
-            }
+            segments_.push_back({pen, shape.dx, shape.dy, static_cast<std::uint32_t>(&shape - shapes_.data())});
             pen = to;
         });
+    const auto [leftColumn, rightColumn] = std::minmax(grid.columns[0], grid.columns[29]);
+    const auto [topRow, bottomRow] = std::minmax(grid.rows[31], grid.rows[0]);
+    const std::int64_t left = std::int64_t{leftColumn} - shapeReach_, right = std::int64_t{rightColumn} + shapeReach_;
+    const std::int64_t top = std::max<std::int64_t>(0, std::int64_t{topRow} - shapeReach_);
+    const std::int64_t bottom = std::min<std::int64_t>(height_ - 1, std::int64_t{bottomRow} + shapeReach_);
 
-    // Sorted by row, then by left end, and merged where they overlap or touch.
-    merged_.clear();
-    if (!rowSpans_.empty()) {
-        std::int32_t first = INT32_MAX, last = INT32_MIN;
-        for (const RowSpan& span : rowSpans_) {
-            first = std::min(first, span.row);
-            last = std::max(last, span.row);
-        }
-        rowCounts_.assign(static_cast<std::size_t>(last - first) + 2, 0);
-        for (const RowSpan& span : rowSpans_) ++rowCounts_[static_cast<std::size_t>(span.row - first) + 1];
-        for (std::size_t r = 1; r < rowCounts_.size(); ++r) rowCounts_[r] += rowCounts_[r - 1];
-        std::vector<RowSpan> sorted(rowSpans_.size());
-        std::vector<std::uint32_t> next(rowCounts_.begin(), rowCounts_.end() - 1);
-        for (const RowSpan& span : rowSpans_) sorted[next[static_cast<std::size_t>(span.row - first)]++] = span;
-        for (std::size_t r = 0; r + 1 < rowCounts_.size(); ++r) {
-            const auto begin = sorted.begin() + rowCounts_[r], end = sorted.begin() + rowCounts_[r + 1];
-            std::sort(begin, end, [](const RowSpan& a, const RowSpan& b) { return a.lo < b.lo; });
-            const std::size_t rowStart = merged_.size();
-            for (auto span = begin; span != end; ++span) {
-                if (merged_.size() > rowStart && span->lo <= merged_.back().hi + 1) {
-                    merged_.back().hi = std::max(merged_.back().hi, span->hi);
-                } else {
-                    merged_.push_back(*span);
+    // Every segment's spans set in a bitmap of the glyph's rows, which merges
+    // them; the runs of each row, left to right, are the raster's spans. A
+    // zero bit at the end of every row ends its last run.
+    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, pen};
+    for (std::vector<RowSpan>* group : {&tinySpans_, &smallSpans_, &largeSpans_}) group->clear();
+    if (!segments_.empty() && top <= bottom) {
+        const auto words = static_cast<std::size_t>((right - left + 1 + 64) / 64);
+        const auto rows = static_cast<std::size_t>(bottom - top + 1);
+        // One word more: a mask's spill into the word after its last lands
+        // there, or on the next row, and is all zeros.
+        bitmap_.assign(rows * words + 1, 0);
+        // Shapes that filled their table were forgotten on the way: those
+        // still there are looked up again, and alike when made anew.
+        const bool kept = generation == shapeGeneration_;
+        for (const GlyphSegment& segment : segments_) {
+            const SegmentShape& shape = kept ? shapes_[segment.shape] : ShapeOf(segment.dx, segment.dy);
+            const std::int64_t row0 = std::int64_t{segment.from.y} + shape.top;
+            const std::int64_t x0 = std::int64_t{segment.from.x} - left;
+            const std::int64_t first = std::max<std::int64_t>(0, top - row0);
+            const std::int64_t last = std::min<std::int64_t>(shape.rows - 1, bottom - row0);
+            if (first > last || shape.left > shape.right) continue;
+            std::uint64_t* line = bitmap_.data() + static_cast<std::size_t>(row0 + first - top) * words;
+            if (shape.masked) {
+                const std::uint64_t* const masks = shapeMasks_.data() + shape.first;
+                const auto offset = static_cast<std::size_t>(x0 + shape.left);
+                const unsigned shift = offset % 64;
+                line += offset / 64;
+                for (std::int64_t k = first; k <= last; ++k, line += words) {
+                    line[0] |= masks[k] << shift;
+                    line[1] |= masks[k] >> 1 >> (63 - shift);
                 }
+                continue;
+            }
+            const Span* const spans = shapeSpans_.data() + shape.first;
+            for (std::int64_t k = first; k <= last; ++k, line += words) {
+                if (spans[k].lo > spans[k].hi) continue;
+                const auto a = static_cast<std::size_t>(x0 + spans[k].lo), b = static_cast<std::size_t>(x0 + spans[k].hi);
+                const std::size_t wa = a / 64, wb = b / 64;
+                const std::uint64_t head = ~std::uint64_t{0} << (a % 64), tail = ~std::uint64_t{0} >> (63 - b % 64);
+                if (wa == wb) {
+                    line[wa] |= head & tail;
+                    continue;
+                }
+                line[wa] |= head;
+                for (std::size_t w = wa + 1; w < wb; ++w) line[w] = ~std::uint64_t{0};
+                line[wb] |= tail;
+            }
+        }
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::uint64_t* const line = bitmap_.data() + r * words;
+            const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
+            std::size_t w = 0;
+            std::uint64_t bits = line[0];
+            for (;;) {
+                while (bits == 0 && ++w < words) bits = line[w];
+                if (bits == 0) break;
+                const std::size_t begin = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                std::uint64_t clear = ~bits & (~std::uint64_t{0} << (begin % 64));
+                while (clear == 0) clear = ~line[++w];
+                const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(clear));
+                bits = line[w] & (~std::uint64_t{0} << (end % 64));
+                const RowSpan span{row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
+                                   static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)};
+                const std::size_t length = end - begin;
+                (length <= 3 ? tinySpans_ : length <= 16 ? smallSpans_ : largeSpans_).push_back(span);
+                raster.left = std::min(raster.left, span.lo);
+                raster.right = std::max(raster.right, span.hi);
+                raster.top = std::min(raster.top, row);
+                raster.bottom = row;
             }
         }
     }
-    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, pen};
-    if (!merged_.empty()) {
-        raster.top = merged_.front().row;
-        raster.bottom = merged_.back().row;
-    }
-    const auto group = [&](int minLength, int maxLength) {
-        for (const RowSpan& span : merged_) {
-            const int length = span.hi - span.lo + 1;
-            if (length >= minLength && length <= maxLength) rasterSpans_.push_back(span);
-        }
-    };
-    group(1, 3);
+    rasterSpans_.insert(rasterSpans_.end(), tinySpans_.begin(), tinySpans_.end());
     raster.small = rasterSpans_.size();
-    group(4, 16);
+    rasterSpans_.insert(rasterSpans_.end(), smallSpans_.begin(), smallSpans_.end());
     raster.large = rasterSpans_.size();
-    group(17, INT32_MAX);
+    rasterSpans_.insert(rasterSpans_.end(), largeSpans_.begin(), largeSpans_.end());
     raster.end = rasterSpans_.size();
-    for (const RowSpan& span : merged_) {
-        raster.left = std::min(raster.left, span.lo);
-        raster.right = std::max(raster.right, span.hi);
-    }
     rasterIndex_.emplace(glyphdata, rasters_.size());
     rasters_.push_back(raster);
     return rasters_.size() - 1;
@@ -689,10 +742,13 @@ inline const Canvas::Engine::SegmentShape& Canvas::Engine::ShapeOf(std::int32_t 
 }
 
 void Canvas::Engine::ForgetShapes() {
+    ++shapeGeneration_;
+    if (shapesWidth_ != penWidth_) shapeReach_ = 0;
     shapesWidth_ = penWidth_;
     shapeSlots_.assign(kMinShapeSlots, -1);
     shapes_.clear();
     shapeSpans_.clear();
+    shapeMasks_.clear();
 }
 
 const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, std::int32_t dy) {
@@ -706,7 +762,7 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
     }
     // The segment from the origin, unclipped, by the same arithmetic as a
     // segment drawn directly.
-    SegmentShape shape{dx, dy, 0, 0, shapeSpans_.size(), INT32_MAX, INT32_MIN};
+    SegmentShape shape{dx, dy, 0, 0, shapeSpans_.size(), INT32_MAX, INT32_MIN, false};
     const auto keep = [this, &shape](std::int64_t j, std::int64_t left, std::int64_t right) {
         if (shape.rows++ == 0) shape.top = static_cast<std::int32_t>(j);
         if (left > right) {
@@ -726,6 +782,17 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
         const auto bottom = static_cast<std::int64_t>(std::floor(std::max(0.0, static_cast<double>(dy)) + shift + r));
         constexpr double kFar = 1 << 20;  // beyond any span of a shaped segment
         SlantedRows(Pixel{0, 0}, Pixel{dx, dy}, &Shape(), top, bottom, -kFar, kFar, keep);
+    }
+    if (shape.left <= shape.right) {
+        shapeReach_ = std::max({shapeReach_, std::int64_t{std::min(0, dx)} - shape.left,
+                                std::int64_t{shape.right} - std::max(0, dx), std::int64_t{std::min(0, dy)} - shape.top,
+                                std::int64_t{shape.top} + shape.rows - 1 - std::max(0, dy)});
+    }
+    shape.masked = shape.left <= shape.right && std::int64_t{shape.right} - shape.left < 64;
+    for (std::size_t i = shape.first; i < shapeSpans_.size(); ++i) {
+        const Span span = shapeSpans_[i];
+        const bool bits = shape.masked && span.lo <= span.hi;
+        shapeMasks_.push_back(bits ? ~std::uint64_t{0} >> (63 - (span.hi - span.lo)) << (span.lo - shape.left) : 0);
     }
     shapeSlots_[ShapeSlot(dx, dy)] = static_cast<std::int32_t>(shapes_.size());
     shapes_.push_back(shape);
