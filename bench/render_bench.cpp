@@ -217,9 +217,10 @@ struct InkSpan {
 
 // The work that no pass of the text can avoid, in the order a pass does it:
 // the font's bytes read up to the last record the text needs, with plain
-// read() calls of the pass reader's size; the rows with ink cleared, which
-// are what the pass before painted; and the picture's stroke pixels filled
-// in row by row, their spans taken from a real pass once beforehand.
+// read() calls of the pass reader's size; the ink's bounding box cleared,
+// the rows and columns the pass before painted; and the picture's stroke
+// pixels filled in row by row, their spans taken from a real pass once
+// beforehand.
 void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_t scale) {
     const Fixture& f = font();
     const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
@@ -235,7 +236,7 @@ void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_
     lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
     const QImage& finished = canvas.picture();
     std::vector<InkSpan> spans;
-    int top = finished.height(), bottom = -1;
+    int top = finished.height(), bottom = -1, left = finished.width(), right = -1;
     for (int y = 0; y < finished.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(finished.constScanLine(y));
         for (int x = 0; x < finished.width();) {
@@ -243,18 +244,19 @@ void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_
                 ++x;
                 continue;
             }
-            const int left = x;
+            const int start = x;
             while (x < finished.width() && line[x] == lokvar::kStrokeColor) ++x;
-            spans.push_back({y, left, x - 1});
+            spans.push_back({y, start, x - 1});
             top = std::min(top, y);
             bottom = y;
+            left = std::min(left, start);
+            right = std::max(right, x - 1);
         }
     }
 
     QImage picture = finished.copy();
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const int width = picture.width();
     const auto row = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
     const auto buffer = std::make_unique_for_overwrite<char[]>(lokvar::internal::kPassReadSize);
     for (auto _ : state) {
@@ -269,7 +271,7 @@ void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_
         }
         close(fd);
         benchmark::DoNotOptimize(buffer.get());
-        for (int y = top; y <= bottom; ++y) std::fill_n(row(y), width, lokvar::kBackground);
+        for (int y = top; y <= bottom; ++y) std::fill_n(row(y) + left, right - left + 1, lokvar::kBackground);
         for (const InkSpan& span : spans) std::fill_n(row(span.row) + span.left, span.right - span.left + 1, lokvar::kStrokeColor);
         benchmark::DoNotOptimize(bits);
         benchmark::ClobberMemory();
@@ -277,6 +279,7 @@ void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_
     if (picture != finished) state.SkipWithError("the floor painted another picture than the pass");
     state.counters["read_bytes"] = static_cast<double>(readEnd);
     state.counters["ink_rows"] = bottom - top + 1;
+    state.counters["ink_columns"] = right - left + 1;
     state.counters["ink_spans"] = static_cast<double>(spans.size());
 }
 

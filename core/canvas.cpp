@@ -129,7 +129,7 @@ private:
         left = std::max<std::int64_t>(left, 0);
         right = std::min<std::int64_t>(right, width_ - 1);
         if (left > right) return;
-        Touch(row, row);
+        Touch(row, row, static_cast<int>(left), static_cast<int>(right));
         if (right - left >= kShortSpan) {
             PaintLong(row, left, right);
             return;
@@ -152,10 +152,13 @@ private:
     }
     void PaintLong(int row, std::int64_t left, std::int64_t right);
     void ForgetPainted();
-    // Rows `top` to `bottom`, both inside the image, are about to be painted.
-    void Touch(int top, int bottom) {
+    // Pixels of rows `top` to `bottom` and columns `left` to `right`, all
+    // inside the image, are about to be painted.
+    void Touch(int top, int bottom, int left, int right) {
         dirtyTop_ = std::min(dirtyTop_, top);
         dirtyEnd_ = std::max(dirtyEnd_, bottom + 1);
+        dirtyLeft_ = std::min(dirtyLeft_, left);
+        dirtyRight_ = std::max(dirtyRight_, right + 1);
     }
 
     struct Span {
@@ -218,11 +221,15 @@ private:
     std::vector<int> paintedLeft_;
     std::vector<int> paintedRight_;
     int fullRows_ = 0;
-    // Only rows [dirtyTop_, dirtyEnd_) may differ from `clearColor_`, the
-    // colour of the last Clear(). The next Clear() in that colour fills just
-    // those: from one pass to the next, most of the picture stays background.
+    // Only rows [dirtyTop_, dirtyEnd_) of columns [dirtyLeft_, dirtyRight_)
+    // may differ from `clearColor_`, the colour of the last Clear(). The next
+    // Clear() in that colour fills just those: from one pass to the next,
+    // most of the picture stays background, and a short text leaves the
+    // right of the picture alone.
     int dirtyTop_ = 0;
     int dirtyEnd_ = 0;
+    int dirtyLeft_ = 0;
+    int dirtyRight_ = 0;
     QRgb clearColor_ = 0;
     PenShape shape_;
     // What a glyph's strokes paint depends on its stroke data, the scales and
@@ -300,19 +307,22 @@ void Canvas::Engine::Clear(QRgb color) {
         image_.fill(color);
     } else if (color != clearColor_) {
         image_.fill(color);
-    } else if (dirtyTop_ < dirtyEnd_) {
+    } else if (dirtyTop_ < dirtyEnd_ && dirtyLeft_ < dirtyRight_) {
         // bits() first gives a copy of its own to someone who kept the picture.
-        // The rows are filled as fill() fills a picture, through a picture
+        // The pixels are filled as fill() fills a picture, through a picture
         // that only borrows them.
         const qsizetype stride = image_.bytesPerLine();
-        QImage band(image_.bits() + dirtyTop_ * stride, width_, dirtyEnd_ - dirtyTop_, stride, image_.format());
-        band.fill(color);
+        QImage rect(image_.bits() + dirtyTop_ * stride + dirtyLeft_ * qsizetype{sizeof(QRgb)}, dirtyRight_ - dirtyLeft_,
+                    dirtyEnd_ - dirtyTop_, stride, image_.format());
+        rect.fill(color);
     }
     bits_ = image_.bits();
     bytesPerLine_ = image_.bytesPerLine();
     clearColor_ = color;
     dirtyTop_ = height_;
     dirtyEnd_ = 0;
+    dirtyLeft_ = width_;
+    dirtyRight_ = 0;
     ForgetPainted();
 }
 
@@ -514,7 +524,7 @@ void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) 
         }
         return;
     }
-    if (raster.top <= raster.bottom) Touch(raster.top, raster.bottom);
+    if (raster.top <= raster.bottom) Touch(raster.top, raster.bottom, basex + raster.left, basex + raster.right);
     // All inside the image. Stores that land on a pixel twice cost less
     // than a branch on the length that goes the wrong way. The rows seldom
     // lie in the cache after the clear: the spans a little further on are
@@ -600,9 +610,11 @@ void Canvas::Engine::ThinLine(Pixel from, Pixel to) {
         hi = std::min(hi, FloorDiv(i128{2} * am * (i128{kHi} + 1) - am - 1, i128{2} * ad));
     }
     if (lo > hi) return;
-    // Every pixel written lies between the two ends' rows.
+    // Every pixel written lies between the two ends' rows and columns.
     const auto row = [this](std::int64_t y) { return static_cast<int>(std::clamp<std::int64_t>(y, 0, height_ - 1)); };
-    Touch(row(std::min(from.y, to.y)), row(std::max(from.y, to.y)));
+    const auto column = [this](std::int64_t x) { return static_cast<int>(std::clamp<std::int64_t>(x, 0, width_ - 1)); };
+    Touch(row(std::min(from.y, to.y)), row(std::max(from.y, to.y)), column(std::min(from.x, to.x)),
+          column(std::max(from.x, to.x)));
 
     const i128 start = i128{2} * lo * ad + am;
     std::int64_t k = static_cast<std::int64_t>(start / (i128{2} * am));
@@ -705,7 +717,10 @@ inline void Canvas::Engine::ShapedLine(Pixel from, const SegmentShape& shape) {
     if (row0 >= 0 && row0 + shape.rows <= height_ && std::int64_t{from.x} + shape.left >= 0 &&
         std::int64_t{from.x} + shape.right < width_) {
         // Wholly inside the image: nothing to clip.
-        if (shape.rows > 0) Touch(static_cast<int>(row0), static_cast<int>(row0 + shape.rows - 1));
+        if (shape.rows > 0 && shape.left <= shape.right) {
+            Touch(static_cast<int>(row0), static_cast<int>(row0 + shape.rows - 1), from.x + shape.left,
+                  from.x + shape.right);
+        }
         uchar* line = bits_ + row0 * bytesPerLine_;
         for (int k = 0; k < shape.rows; ++k, line += bytesPerLine_) {
             const int n = spans[k].hi - spans[k].lo + 1;
