@@ -9,7 +9,8 @@
 // step of a number field in the window does; BM_PassFloor does only what no
 // pass of that text can avoid; BM_RenderPassRescan reads the font anew for
 // every character; BM_ClearImage clears the whole image, as the first pass
-// must; BM_WindowRedraw and BM_ViewPaint time the window.
+// must; BM_WindowRedraw times the window from a changed text to its view
+// painted, beside BM_ViewPaint and BM_FieldPaint, the repaints it holds.
 #include "cp932.h"
 #include "imageview.h"
 #include "internal/fontreads.h"
@@ -367,12 +368,10 @@ public:
     std::int64_t paints = 0;
 };
 
-// Two texts of the same length: the ordinary text, and the same text from
-// its second sentence on.
+// Two lines of ordinary text of the same length, as typed into the field:
+// the first settings' demo text and another like it.
 std::array<QString, 2> WindowTexts() {
-    const QString text = lokvar::DecodeCp932(Bundled().text);
-    const qsizetype cut = text.indexOf(QStringLiteral("。")) + 1;
-    return {text, text.mid(cut) + text.left(cut)};
+    return {QStringLiteral("東京都の天気は晴れ、気温は十五度です。"), QStringLiteral("大阪府の天気は曇り、気温は二十度です。")};
 }
 
 void ReportPaints(benchmark::State& state, const WindowFixture& f) {
@@ -409,6 +408,17 @@ void BM_ViewPaint(benchmark::State& state) {
     ReportPaints(state, f);
 }
 BENCHMARK(BM_ViewPaint)->Unit(benchmark::kMillisecond);
+
+// The text field's repaint alone, nothing changed: a change of the text
+// repaints the field too, so that every redraw holds this beside the view's
+// paint.
+void BM_FieldPaint(benchmark::State& state) {
+    WindowFixture f;
+    f.window->Edit2->setText(WindowTexts()[0]);
+    f.window->Image1->repaint();
+    for (auto _ : state) f.window->Edit2->repaint();
+}
+BENCHMARK(BM_FieldPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
