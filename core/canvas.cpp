@@ -460,6 +460,10 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
                 const auto offset = static_cast<std::size_t>(x0 + shape.left);
                 const unsigned shift = offset % 64;
                 line += offset / 64;
+                if (shift + static_cast<unsigned>(shape.right - shape.left) < 64) {  // in one word
+                    for (std::int64_t k = first; k <= last; ++k, line += words) line[0] |= masks[k] << shift;
+                    continue;
+                }
                 for (std::int64_t k = first; k <= last; ++k, line += words) {
                     line[0] |= masks[k] << shift;
                     line[1] |= masks[k] >> 1 >> (63 - shift);
