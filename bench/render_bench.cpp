@@ -13,6 +13,7 @@
 // painted, beside BM_ViewPaint and BM_FieldPaint, the repaints it holds.
 #include "cp932.h"
 #include "imageview.h"
+#include "internal/clearcost.h"
 #include "internal/fontreads.h"
 #include "jistosjisu.h"
 #include "mainu.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -216,12 +218,62 @@ struct InkSpan {
     int right;  // inclusive
 };
 
+// Spans filled as the canvas fills a glyph's, at the least cost a pass could
+// get them for: grouped by length, each group in row order and filled with
+// the same stores, so that no branch on the length goes the wrong way, and
+// the rows a little further on fetched ahead.
+class SpanFill {
+public:
+    explicit SpanFill(const std::vector<InkSpan>& spans) {
+        for (const InkSpan& span : spans) {
+            const int length = span.right - span.left + 1;
+            (length <= 3 ? tiny_ : length <= 16 ? small_ : large_).push_back(span);
+        }
+    }
+
+    void operator()(QImage& picture, QRgb color) const {
+        uchar* const bits = picture.bits();
+        const qsizetype stride = picture.bytesPerLine();
+        const auto at = [&](const InkSpan& span) { return reinterpret_cast<QRgb*>(bits + span.row * stride) + span.left; };
+        const auto ahead = [&](const std::vector<InkSpan>& spans, std::size_t i) {
+            if (i + 16 < spans.size()) __builtin_prefetch(at(spans[i + 16]), 1);
+        };
+        for (std::size_t i = 0; i < tiny_.size(); ++i) {
+            ahead(tiny_, i);
+            QRgb* const p = at(tiny_[i]);
+            const int last = tiny_[i].right - tiny_[i].left;
+            p[0] = color;
+            p[std::min(1, last)] = color;
+            p[last] = color;
+        }
+        const QRgb four[4] = {color, color, color, color};
+        for (std::size_t i = 0; i < small_.size(); ++i) {
+            ahead(small_, i);
+            QRgb* const p = at(small_[i]);
+            const int last = small_[i].right - small_[i].left - 3;
+            std::memcpy(p, four, sizeof four);
+            std::memcpy(p + std::min(4, last), four, sizeof four);
+            std::memcpy(p + std::min(8, last), four, sizeof four);
+            std::memcpy(p + last, four, sizeof four);
+        }
+        for (std::size_t i = 0; i < large_.size(); ++i) {
+            ahead(large_, i);
+            std::fill_n(at(large_[i]), large_[i].right - large_[i].left + 1, color);
+        }
+    }
+
+private:
+    std::vector<InkSpan> tiny_, small_, large_;
+};
+
 // The work that no pass of the text can avoid, in the order a pass does it:
 // the font's bytes read up to the last record the text needs, with plain
-// read() calls of the pass reader's size; the ink's bounding box cleared,
-// the rows and columns the pass before painted; and the picture's stroke
-// pixels filled in row by row, their spans taken from a real pass once
-// beforehand.
+// read() calls of the pass reader's size; what the pass before painted
+// cleared, as the canvas clears it: the stroke pixels' spans, or their
+// bounding box where that costs less (internal/clearcost.h); and the stroke
+// pixels filled in (SpanFill). The spans are taken from a real pass once
+// beforehand; where no two glyphs touch, as here, they are as many as the
+// canvas's own.
 void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_t scale) {
     const Fixture& f = font();
     const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
@@ -255,6 +307,12 @@ void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_
         }
     }
 
+    std::size_t pixels = 0;
+    for (const InkSpan& span : spans) pixels += static_cast<std::size_t>(span.right - span.left + 1);
+    const bool clearsSpans = lokvar::internal::ClearsSpans(
+        spans.size(), pixels, static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1));
+
+    const SpanFill fill(spans);
     QImage picture = finished.copy();
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
@@ -272,8 +330,12 @@ void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_
         }
         close(fd);
         benchmark::DoNotOptimize(buffer.get());
-        for (int y = top; y <= bottom; ++y) std::fill_n(row(y) + left, right - left + 1, lokvar::kBackground);
-        for (const InkSpan& span : spans) std::fill_n(row(span.row) + span.left, span.right - span.left + 1, lokvar::kStrokeColor);
+        if (clearsSpans) {
+            fill(picture, lokvar::kBackground);
+        } else {
+            for (int y = top; y <= bottom; ++y) std::fill_n(row(y) + left, right - left + 1, lokvar::kBackground);
+        }
+        fill(picture, lokvar::kStrokeColor);
         benchmark::DoNotOptimize(bits);
         benchmark::ClobberMemory();
     }
@@ -282,6 +344,8 @@ void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_
     state.counters["ink_rows"] = bottom - top + 1;
     state.counters["ink_columns"] = right - left + 1;
     state.counters["ink_spans"] = static_cast<double>(spans.size());
+    state.counters["ink_pixels"] = static_cast<double>(pixels);
+    state.counters["clears_spans"] = clearsSpans;
 }
 
 // BM_RenderPass/generated/scale:5 and so on, each pass next to its cold

@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include "internal/clearcost.h"
 #include "strokes.h"
 
 #include <QImage>
@@ -53,6 +54,8 @@ struct Interval {
 };
 
 constexpr Interval kNothing{HUGE_VAL, -HUGE_VAL};
+
+using internal::ClearsSpans;
 
 Interval Intersect(Interval a, Interval b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
 
@@ -138,14 +141,15 @@ private:
                   static_cast<int>(right - left + 1));
     }
     // 1 to kShortSpan pixels from `p` on, four at a time where there are four.
-    void FillShort(QRgb* p, int n) const {
+    void FillShort(QRgb* p, int n) const { FillShort(p, n, penColor_); }
+    static void FillShort(QRgb* p, int n, QRgb color) {
         if (n < 4) {
-            p[0] = penColor_;
-            if (n > 1) p[1] = penColor_;
-            if (n > 2) p[2] = penColor_;
+            p[0] = color;
+            if (n > 1) p[1] = color;
+            if (n > 2) p[2] = color;
             return;
         }
-        const QRgb four[4] = {penColor_, penColor_, penColor_, penColor_};
+        const QRgb four[4] = {color, color, color, color};
         QRgb* const last = p + n - 4;  // the last store may overlap the one before
         for (; p < last; p += 4) std::memcpy(p, four, sizeof four);
         std::memcpy(last, four, sizeof four);
@@ -248,6 +252,7 @@ private:
         std::int32_t top;  // the first and last row painted; top > bottom when none is
         std::int32_t bottom;
         Pixel penEnd;       // where the strokes leave the pen, x from the cell's left edge
+        std::size_t pixels;  // in all its spans
     };
     struct RowSpan {
         std::int32_t row;
@@ -264,7 +269,10 @@ private:
     bool RasterFits(const GlyphPen& cell) const;
     std::size_t RasterOf(std::string_view glyphdata, const GlyphPen& cell);  // index into rasters_
     void ForgetRasters(const GlyphPen& cell);
-    void PaintRaster(const GlyphRaster& raster, std::int32_t basex);
+    void PaintRaster(std::size_t index, std::int32_t basex);
+    template <class FillLong>
+    void FillRasterInside(const GlyphRaster& raster, std::int32_t basex, QRgb color, FillLong&& fillLong);
+    void ClearInk(QRgb color);
 
 
     std::int32_t shapesWidth_ = -1;  // the pen width the segment shapes are for
@@ -297,6 +305,17 @@ private:
     std::vector<RowSpan> tinySpans_;
     std::vector<RowSpan> smallSpans_;
     std::vector<RowSpan> largeSpans_;
+    // The rasters painted since the last Clear(), where they were painted,
+    // while nothing else was: the next Clear() may fill just their spans.
+    // It does where their spans cost less than the box that holds them.
+    struct InkedRaster {
+        std::size_t raster;  // index into rasters_
+        std::int32_t basex;
+    };
+    std::vector<InkedRaster> ink_;
+    bool inkKept_ = true;  // ink_ holds all that was painted
+    std::size_t inkSpans_ = 0;
+    std::size_t inkPixels_ = 0;
 };
 
 void Canvas::Engine::Clear(QRgb color) {
@@ -307,6 +326,12 @@ void Canvas::Engine::Clear(QRgb color) {
         image_.fill(color);
     } else if (color != clearColor_) {
         image_.fill(color);
+    } else if (dirtyTop_ < dirtyEnd_ && dirtyLeft_ < dirtyRight_ && inkKept_ &&
+               ClearsSpans(inkSpans_, inkPixels_,
+                           std::size_t(dirtyEnd_ - dirtyTop_) * std::size_t(dirtyRight_ - dirtyLeft_))) {
+        // Strokes are thin beside their box at larger scales: painting their
+        // spans over costs less than the box.
+        ClearInk(color);
     } else if (dirtyTop_ < dirtyEnd_ && dirtyLeft_ < dirtyRight_) {
         // bits() first gives a copy of its own to someone who kept the picture.
         // The pixels are filled as fill() fills a picture, through a picture
@@ -323,7 +348,34 @@ void Canvas::Engine::Clear(QRgb color) {
     dirtyEnd_ = 0;
     dirtyLeft_ = width_;
     dirtyRight_ = 0;
+    ink_.clear();
+    inkKept_ = true;
+    inkSpans_ = 0;
+    inkPixels_ = 0;
     ForgetPainted();
+}
+
+// The spans of the rasters painted since the last clear, filled with the
+// clear's colour: every pixel painted since lies in one of them.
+void Canvas::Engine::ClearInk(QRgb color) {
+    bits_ = image_.bits();  // a copy of its own first for someone who kept the picture
+    for (const InkedRaster& inked : ink_) {
+        const GlyphRaster& raster = rasters_[inked.raster];
+        if (std::int64_t{inked.basex} + raster.left >= 0 && std::int64_t{inked.basex} + raster.right < width_) {
+            FillRasterInside(raster, inked.basex, color, [&](int row, std::int64_t left, std::int64_t right) {
+                QRgb* const line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_);
+                std::fill(line + left, line + right + 1, color);
+            });
+            continue;
+        }
+        const RowSpan* const spans = rasterSpans_.data();
+        for (std::size_t i = raster.tiny; i < raster.end; ++i) {
+            const std::int64_t left = std::max<std::int64_t>(0, std::int64_t{inked.basex} + spans[i].lo);
+            const std::int64_t right = std::min<std::int64_t>(width_ - 1, std::int64_t{inked.basex} + spans[i].hi);
+            QRgb* const line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(spans[i].row) * bytesPerLine_);
+            if (left <= right) std::fill(line + left, line + right + 1, color);
+        }
+    }
 }
 
 void Canvas::Engine::SetPenColor(QRgb color) {
@@ -343,6 +395,7 @@ bool Canvas::Engine::Writable() {
 }
 
 inline void Canvas::Engine::Line(Pixel from, Pixel to) {
+    inkKept_ = false;
     if (penWidth_ <= 1) {
         ThinLine(from, to);
         return;
@@ -365,9 +418,9 @@ void Canvas::Engine::LineTo(Pixel to) {
 void Canvas::Engine::DrawStrokes(std::string_view glyphdata, const GlyphPen& cell) {
     const bool drawing = Writable();
     if (drawing && RasterFits(cell)) {
-        const GlyphRaster& raster = rasters_[RasterOf(glyphdata, cell)];
-        if (fullRows_ < height_) PaintRaster(raster, cell.basex);
-        pen_ = Pixel{cell.basex + raster.penEnd.x, raster.penEnd.y};
+        const std::size_t index = RasterOf(glyphdata, cell);
+        if (fullRows_ < height_) PaintRaster(index, cell.basex);
+        pen_ = Pixel{cell.basex + rasters_[index].penEnd.x, rasters_[index].penEnd.y};
         return;
     }
     const GridPixels grid(cell);
@@ -394,6 +447,7 @@ bool Canvas::Engine::RasterFits(const GlyphPen& cell) const {
 }
 
 void Canvas::Engine::ForgetRasters(const GlyphPen& cell) {
+    if (!ink_.empty()) inkKept_ = false;  // the rasters painted since the last clear are gone
     rasterScx_ = cell.scx;
     rasterScy_ = cell.scy;
     rasterWidth_ = penWidth_;
@@ -436,7 +490,7 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
     // Every segment's spans set in a bitmap of the glyph's rows, which merges
     // them; the runs of each row, left to right, are the raster's spans. A
     // zero bit at the end of every row ends its last run.
-    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, pen};
+    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, pen, 0};
     for (std::vector<RowSpan>* group : {&tinySpans_, &smallSpans_, &largeSpans_}) group->clear();
     if (!segments_.empty() && top <= bottom) {
         const auto words = static_cast<std::size_t>((right - left + 1 + 64) / 64);
@@ -501,6 +555,7 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
                 const RowSpan span{row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
                                    static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)};
                 const std::size_t length = end - begin;
+                raster.pixels += length;
                 (length <= 3 ? tinySpans_ : length <= 16 ? smallSpans_ : largeSpans_).push_back(span);
                 raster.left = std::min(raster.left, span.lo);
                 raster.right = std::max(raster.right, span.hi);
@@ -520,7 +575,19 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
     return rasters_.size() - 1;
 }
 
-void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) {
+void Canvas::Engine::PaintRaster(std::size_t index, std::int32_t basex) {
+    const GlyphRaster& raster = rasters_[index];
+    if (inkKept_) {
+        ink_.push_back({index, basex});
+        inkSpans_ += raster.end - raster.tiny;
+        inkPixels_ += raster.pixels;
+        // Past this, clearing the whole picture costs less than the spans:
+        // they need not be kept, however long the text.
+        if (!ClearsSpans(inkSpans_, inkPixels_, std::size_t(width_) * std::size_t(height_))) {
+            inkKept_ = false;
+            ink_.clear();
+        }
+    }
     const RowSpan* const spans = rasterSpans_.data();
     if (std::int64_t{basex} + raster.left < 0 || std::int64_t{basex} + raster.right >= width_) {
         for (std::size_t i = raster.tiny; i < raster.end; ++i) {
@@ -529,10 +596,20 @@ void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) 
         return;
     }
     if (raster.top <= raster.bottom) Touch(raster.top, raster.bottom, basex + raster.left, basex + raster.right);
-    // All inside the image. Stores that land on a pixel twice cost less
-    // than a branch on the length that goes the wrong way. The rows seldom
-    // lie in the cache after the clear: the spans a little further on are
-    // fetched ahead, so that many fetches are under way at once.
+    FillRasterInside(raster, basex, penColor_, [this](int row, std::int64_t left, std::int64_t right) {
+        PaintLong(row, left, right);
+    });
+}
+
+// The spans of a raster whose cell at `basex` lies wholly inside the image,
+// filled with `color`, those longer than kShortSpan by `fillLong`. Stores
+// that land on a pixel twice cost less than a branch on the length that
+// goes the wrong way. The rows seldom lie in the cache after the clear: the
+// spans a little further on are fetched ahead, so that many fetches are
+// under way at once.
+template <class FillLong>
+void Canvas::Engine::FillRasterInside(const GlyphRaster& raster, std::int32_t basex, QRgb color, FillLong&& fillLong) {
+    const RowSpan* const spans = rasterSpans_.data();
     const auto at = [this, basex](const RowSpan& span) {
         return reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.row) * bytesPerLine_) + basex + span.lo;
     };
@@ -540,7 +617,6 @@ void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) 
     const auto fetchAhead = [&](std::size_t i) {
         if (i + kAhead < raster.end) __builtin_prefetch(at(spans[i + kAhead]), 1);
     };
-    const QRgb color = penColor_;
     for (std::size_t i = raster.tiny; i < raster.small; ++i) {
         fetchAhead(i);
         QRgb* const p = at(spans[i]);
@@ -563,9 +639,9 @@ void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) 
         fetchAhead(i);
         const std::int64_t left = std::int64_t{basex} + spans[i].lo, right = std::int64_t{basex} + spans[i].hi;
         if (right - left >= kShortSpan) {
-            PaintLong(spans[i].row, left, right);
+            fillLong(spans[i].row, left, right);
         } else {
-            FillShort(at(spans[i]), static_cast<int>(right - left + 1));
+            FillShort(at(spans[i]), static_cast<int>(right - left + 1), color);
         }
     }
 }
