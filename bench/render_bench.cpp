@@ -368,8 +368,9 @@ const bool kRegistered = [] {
     return true;
 }();
 
-// Later passes clear only the rows the pass before painted, so they may come
-// in under this. A clear in a new colour takes every row.
+// A clear in a new colour takes every pixel, as the first pass's does. Later
+// passes clear only what the pass before painted, so they come in under
+// this: BM_PassFloor is their floor.
 void BM_ClearImage(benchmark::State& state) {
     lokvar::Canvas canvas;
     const QRgb colors[] = {lokvar::kBackground, lokvar::kStrokeColor};
@@ -419,6 +420,7 @@ public:
         window->Image1->installEventFilter(this);
         QCoreApplication::processEvents();
         errors.clear();  // the first passes, before the font was set
+        paints = 0;      // the first showing
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
