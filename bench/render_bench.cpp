@@ -159,7 +159,7 @@ void BM_RenderPass(benchmark::State& state, const Fixture& (*font)(), std::int32
 // The pass as the window makes it after a step of a scale or the pen: a pass
 // at another pen width, untimed, leaves the canvas's segment shapes and glyph
 // rasters made for that width, so the timed pass makes every one anew. It
-// also clears the rows that pass painted, as the window's would.
+// also clears what that pass painted, as the window's would.
 void BM_RenderPassCold(benchmark::State& state, const Fixture& (*font)(), std::int32_t scale) {
     const Fixture& f = font();
     lokvar::Canvas canvas;
@@ -320,13 +320,13 @@ void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_
     const auto buffer = std::make_unique_for_overwrite<char[]>(lokvar::internal::kPassReadSize);
     for (auto _ : state) {
         const int fd = open(f.fontPath.c_str(), O_RDONLY | O_CLOEXEC);
-        for (std::size_t left = readEnd; left > 0;) {
-            const ssize_t n = read(fd, buffer.get(), std::min(left, lokvar::internal::kPassReadSize));
+        for (std::size_t remaining = readEnd; remaining > 0;) {
+            const ssize_t n = read(fd, buffer.get(), std::min(remaining, lokvar::internal::kPassReadSize));
             if (n <= 0) {
                 state.SkipWithError("the font could not be read");
                 break;
             }
-            left -= static_cast<std::size_t>(n);
+            remaining -= static_cast<std::size_t>(n);
         }
         close(fd);
         benchmark::DoNotOptimize(buffer.get());
