@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include "internal/clearcost.h"
 #include "strokes.h"
 
 #include <QImage>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +54,8 @@ struct Interval {
 };
 
 constexpr Interval kNothing{HUGE_VAL, -HUGE_VAL};
+
+using internal::ClearsSpans;
 
 Interval Intersect(Interval a, Interval b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
 
@@ -128,7 +132,7 @@ private:
         left = std::max<std::int64_t>(left, 0);
         right = std::min<std::int64_t>(right, width_ - 1);
         if (left > right) return;
-        Touch(row, row);
+        Touch(row, row, static_cast<int>(left), static_cast<int>(right));
         if (right - left >= kShortSpan) {
             PaintLong(row, left, right);
             return;
@@ -137,24 +141,28 @@ private:
                   static_cast<int>(right - left + 1));
     }
     // 1 to kShortSpan pixels from `p` on, four at a time where there are four.
-    void FillShort(QRgb* p, int n) const {
+    void FillShort(QRgb* p, int n) const { FillShort(p, n, penColor_); }
+    static void FillShort(QRgb* p, int n, QRgb color) {
         if (n < 4) {
-            p[0] = penColor_;
-            if (n > 1) p[1] = penColor_;
-            if (n > 2) p[2] = penColor_;
+            p[0] = color;
+            if (n > 1) p[1] = color;
+            if (n > 2) p[2] = color;
             return;
         }
-        const QRgb four[4] = {penColor_, penColor_, penColor_, penColor_};
+        const QRgb four[4] = {color, color, color, color};
         QRgb* const last = p + n - 4;  // the last store may overlap the one before
         for (; p < last; p += 4) std::memcpy(p, four, sizeof four);
         std::memcpy(last, four, sizeof four);
     }
     void PaintLong(int row, std::int64_t left, std::int64_t right);
     void ForgetPainted();
-    // Rows `top` to `bottom`, both inside the image, are about to be painted.
-    void Touch(int top, int bottom) {
+    // Pixels of rows `top` to `bottom` and columns `left` to `right`, all
+    // inside the image, are about to be painted.
+    void Touch(int top, int bottom, int left, int right) {
         dirtyTop_ = std::min(dirtyTop_, top);
         dirtyEnd_ = std::max(dirtyEnd_, bottom + 1);
+        dirtyLeft_ = std::min(dirtyLeft_, left);
+        dirtyRight_ = std::max(dirtyRight_, right + 1);
     }
 
     struct Span {
@@ -193,6 +201,7 @@ private:
         std::size_t first;  // index of its first span in shapeSpans_
         std::int32_t left;  // the leftmost and rightmost column of all spans
         std::int32_t right;
+        bool masked;        // no wider than 64 columns: its rows in shapeMasks_
     };
     static constexpr std::int64_t kMaxShapedExtent = 2047;
     static constexpr std::size_t kMinShapeSlots = 256;  // a power of two; doubled as it fills
@@ -216,11 +225,15 @@ private:
     std::vector<int> paintedLeft_;
     std::vector<int> paintedRight_;
     int fullRows_ = 0;
-    // Only rows [dirtyTop_, dirtyEnd_) may differ from `clearColor_`, the
-    // colour of the last Clear(). The next Clear() in that colour fills just
-    // those: from one pass to the next, most of the picture stays background.
+    // Only rows [dirtyTop_, dirtyEnd_) of columns [dirtyLeft_, dirtyRight_)
+    // may differ from `clearColor_`, the colour of the last Clear(). The next
+    // Clear() in that colour fills just those: from one pass to the next,
+    // most of the picture stays background, and a short text leaves the
+    // right of the picture alone.
     int dirtyTop_ = 0;
     int dirtyEnd_ = 0;
+    int dirtyLeft_ = 0;
+    int dirtyRight_ = 0;
     QRgb clearColor_ = 0;
     PenShape shape_;
     // What a glyph's strokes paint depends on its stroke data, the scales and
@@ -239,6 +252,7 @@ private:
         std::int32_t top;  // the first and last row painted; top > bottom when none is
         std::int32_t bottom;
         Pixel penEnd;       // where the strokes leave the pen, x from the cell's left edge
+        std::size_t pixels;  // in all its spans
     };
     struct RowSpan {
         std::int32_t row;
@@ -255,22 +269,53 @@ private:
     bool RasterFits(const GlyphPen& cell) const;
     std::size_t RasterOf(std::string_view glyphdata, const GlyphPen& cell);  // index into rasters_
     void ForgetRasters(const GlyphPen& cell);
-    void PaintRaster(const GlyphRaster& raster, std::int32_t basex);
+    void PaintRaster(std::size_t index, std::int32_t basex);
+    template <class FillLong>
+    void FillRasterInside(const GlyphRaster& raster, std::int32_t basex, QRgb color, FillLong&& fillLong);
+    void ClearInk(QRgb color);
 
 
     std::int32_t shapesWidth_ = -1;  // the pen width the segment shapes are for
     std::vector<std::int32_t> shapeSlots_;  // open addressing by extent: index into shapes_, or -1
     std::vector<SegmentShape> shapes_;
     std::vector<Span> shapeSpans_;
+    // Beside each span of a narrow shape, its columns as bits from the
+    // shape's left: a glyph's raster is made from these a row at a time.
+    std::vector<std::uint64_t> shapeMasks_;
+    std::uint64_t shapeGeneration_ = 0;  // counts the times the shapes were forgotten
+    // How far any shape made for this pen width reaches beyond its
+    // segment's ends, in columns or rows.
+    std::int64_t shapeReach_ = 0;
     std::int32_t rasterScx_ = 0;  // the scales and pen width the rasters are for
     std::int32_t rasterScy_ = 0;
     std::int32_t rasterWidth_ = -1;
     std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> rasterIndex_;  // stroke data -> rasters_
     std::vector<GlyphRaster> rasters_;
     std::vector<RowSpan> rasterSpans_;
-    std::vector<RowSpan> rowSpans_;  // a glyph's spans while its raster is made
-    std::vector<RowSpan> merged_;
-    std::vector<std::uint32_t> rowCounts_;
+    // A glyph's segments, its pixels and its spans by length while its
+    // raster is made.
+    struct GlyphSegment {
+        Pixel from;
+        std::int32_t dx;
+        std::int32_t dy;
+        std::uint32_t shape;  // index into shapes_ while they are not forgotten
+    };
+    std::vector<GlyphSegment> segments_;
+    std::vector<std::uint64_t> bitmap_;
+    std::vector<RowSpan> tinySpans_;
+    std::vector<RowSpan> smallSpans_;
+    std::vector<RowSpan> largeSpans_;
+    // The rasters painted since the last Clear(), where they were painted,
+    // while nothing else was: the next Clear() may fill just their spans.
+    // It does where their spans cost less than the box that holds them.
+    struct InkedRaster {
+        std::size_t raster;  // index into rasters_
+        std::int32_t basex;
+    };
+    std::vector<InkedRaster> ink_;
+    bool inkKept_ = true;  // ink_ holds all that was painted
+    std::size_t inkSpans_ = 0;
+    std::size_t inkPixels_ = 0;
 };
 
 void Canvas::Engine::Clear(QRgb color) {
@@ -281,20 +326,56 @@ void Canvas::Engine::Clear(QRgb color) {
         image_.fill(color);
     } else if (color != clearColor_) {
         image_.fill(color);
-    } else if (dirtyTop_ < dirtyEnd_) {
+    } else if (dirtyTop_ < dirtyEnd_ && dirtyLeft_ < dirtyRight_ && inkKept_ &&
+               ClearsSpans(inkSpans_, inkPixels_,
+                           std::size_t(dirtyEnd_ - dirtyTop_) * std::size_t(dirtyRight_ - dirtyLeft_))) {
+        // Strokes are thin beside their box at larger scales: painting their
+        // spans over costs less than the box.
+        ClearInk(color);
+    } else if (dirtyTop_ < dirtyEnd_ && dirtyLeft_ < dirtyRight_) {
         // bits() first gives a copy of its own to someone who kept the picture.
-        // The rows are filled as fill() fills a picture, through a picture
+        // The pixels are filled as fill() fills a picture, through a picture
         // that only borrows them.
         const qsizetype stride = image_.bytesPerLine();
-        QImage band(image_.bits() + dirtyTop_ * stride, width_, dirtyEnd_ - dirtyTop_, stride, image_.format());
-        band.fill(color);
+        QImage rect(image_.bits() + dirtyTop_ * stride + dirtyLeft_ * qsizetype{sizeof(QRgb)}, dirtyRight_ - dirtyLeft_,
+                    dirtyEnd_ - dirtyTop_, stride, image_.format());
+        rect.fill(color);
     }
     bits_ = image_.bits();
     bytesPerLine_ = image_.bytesPerLine();
     clearColor_ = color;
     dirtyTop_ = height_;
     dirtyEnd_ = 0;
+    dirtyLeft_ = width_;
+    dirtyRight_ = 0;
+    ink_.clear();
+    inkKept_ = true;
+    inkSpans_ = 0;
+    inkPixels_ = 0;
     ForgetPainted();
+}
+
+// The spans of the rasters painted since the last clear, filled with the
+// clear's colour: every pixel painted since lies in one of them.
+void Canvas::Engine::ClearInk(QRgb color) {
+    bits_ = image_.bits();  // a copy of its own first for someone who kept the picture
+    for (const InkedRaster& inked : ink_) {
+        const GlyphRaster& raster = rasters_[inked.raster];
+        if (std::int64_t{inked.basex} + raster.left >= 0 && std::int64_t{inked.basex} + raster.right < width_) {
+            FillRasterInside(raster, inked.basex, color, [&](int row, std::int64_t left, std::int64_t right) {
+                QRgb* const line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(row) * bytesPerLine_);
+                std::fill(line + left, line + right + 1, color);
+            });
+            continue;
+        }
+        const RowSpan* const spans = rasterSpans_.data();
+        for (std::size_t i = raster.tiny; i < raster.end; ++i) {
+            const std::int64_t left = std::max<std::int64_t>(0, std::int64_t{inked.basex} + spans[i].lo);
+            const std::int64_t right = std::min<std::int64_t>(width_ - 1, std::int64_t{inked.basex} + spans[i].hi);
+            QRgb* const line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(spans[i].row) * bytesPerLine_);
+            if (left <= right) std::fill(line + left, line + right + 1, color);
+        }
+    }
 }
 
 void Canvas::Engine::SetPenColor(QRgb color) {
@@ -314,6 +395,7 @@ bool Canvas::Engine::Writable() {
 }
 
 inline void Canvas::Engine::Line(Pixel from, Pixel to) {
+    inkKept_ = false;
     if (penWidth_ <= 1) {
         ThinLine(from, to);
         return;
@@ -336,9 +418,9 @@ void Canvas::Engine::LineTo(Pixel to) {
 void Canvas::Engine::DrawStrokes(std::string_view glyphdata, const GlyphPen& cell) {
     const bool drawing = Writable();
     if (drawing && RasterFits(cell)) {
-        const GlyphRaster& raster = rasters_[RasterOf(glyphdata, cell)];
-        if (fullRows_ < height_) PaintRaster(raster, cell.basex);
-        pen_ = Pixel{cell.basex + raster.penEnd.x, raster.penEnd.y};
+        const std::size_t index = RasterOf(glyphdata, cell);
+        if (fullRows_ < height_) PaintRaster(index, cell.basex);
+        pen_ = Pixel{cell.basex + rasters_[index].penEnd.x, rasters_[index].penEnd.y};
         return;
     }
     const GridPixels grid(cell);
@@ -365,6 +447,7 @@ bool Canvas::Engine::RasterFits(const GlyphPen& cell) const {
 }
 
 void Canvas::Engine::ForgetRasters(const GlyphPen& cell) {
+    if (!ink_.empty()) inkKept_ = false;  // the rasters painted since the last clear are gone
     rasterScx_ = cell.scx;
     rasterScy_ = cell.scy;
     rasterWidth_ = penWidth_;
@@ -378,82 +461,133 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
     if (const auto known = rasterIndex_.find(glyphdata); known != rasterIndex_.end()) return known->second;
     if (rasters_.size() >= kMaxRasters || rasterSpans_.size() >= kMaxRasterSpans) ForgetRasters(cell);
 
-    // The strokes of a cell whose left edge is column 0, each segment's rows
-    // as ShapedLine would paint them, clipped to the image's rows only.
+    // The strokes of a cell whose left edge is column 0, each segment where
+    // ShapedLine would paint it. Segments run between grid points, and no
+    // shape reaches further from its ends than shapeReach_: that bounds the
+    // glyph's pixels before a pixel is set.
     GlyphPen origin = cell;
     origin.basex = 0;
     const GridPixels grid(origin);
     Pixel pen = grid.at(0, 0);
-    rowSpans_.clear();
+    segments_.clear();
+    if (shapesWidth_ != penWidth_) ForgetShapes();
+    const std::uint64_t generation = shapeGeneration_;
     InterpretStrokes(
         glyphdata,
         [&](int x, int y) { pen = grid.at(x, y); },
         [&](int x, int y) {
             const Pixel to = grid.at(x, y);
             const SegmentShape& shape = ShapeOf(to.x - pen.x, to.y - pen.y);
-            const Span* const spans = shapeSpans_.data() + shape.first;
-            for (int k = 0; k < shape.rows; ++k) {
-                const std::int64_t row = std::int64_t{pen.y} + shape.top + k;
-                if (row < 0 || row >= height_ || spans[k].lo > spans[k].hi) continue;
-                rowSpans_.push_back({static_cast<std::int32_t>(row), pen.x + spans[k].lo, pen.x + spans[k].hi});
-            }
+            segments_.push_back({pen, shape.dx, shape.dy, static_cast<std::uint32_t>(&shape - shapes_.data())});
             pen = to;
         });
+    const auto [leftColumn, rightColumn] = std::minmax(grid.columns[0], grid.columns[29]);
+    const auto [topRow, bottomRow] = std::minmax(grid.rows[31], grid.rows[0]);
+    const std::int64_t left = std::int64_t{leftColumn} - shapeReach_, right = std::int64_t{rightColumn} + shapeReach_;
+    const std::int64_t top = std::max<std::int64_t>(0, std::int64_t{topRow} - shapeReach_);
+    const std::int64_t bottom = std::min<std::int64_t>(height_ - 1, std::int64_t{bottomRow} + shapeReach_);
 
-    // Sorted by row, then by left end, and merged where they overlap or touch.
-    merged_.clear();
-    if (!rowSpans_.empty()) {
-        std::int32_t first = INT32_MAX, last = INT32_MIN;
-        for (const RowSpan& span : rowSpans_) {
-            first = std::min(first, span.row);
-            last = std::max(last, span.row);
-        }
-        rowCounts_.assign(static_cast<std::size_t>(last - first) + 2, 0);
-        for (const RowSpan& span : rowSpans_) ++rowCounts_[static_cast<std::size_t>(span.row - first) + 1];
-        for (std::size_t r = 1; r < rowCounts_.size(); ++r) rowCounts_[r] += rowCounts_[r - 1];
-        std::vector<RowSpan> sorted(rowSpans_.size());
-        std::vector<std::uint32_t> next(rowCounts_.begin(), rowCounts_.end() - 1);
-        for (const RowSpan& span : rowSpans_) sorted[next[static_cast<std::size_t>(span.row - first)]++] = span;
-        for (std::size_t r = 0; r + 1 < rowCounts_.size(); ++r) {
-            const auto begin = sorted.begin() + rowCounts_[r], end = sorted.begin() + rowCounts_[r + 1];
-            std::sort(begin, end, [](const RowSpan& a, const RowSpan& b) { return a.lo < b.lo; });
-            const std::size_t rowStart = merged_.size();
-            for (auto span = begin; span != end; ++span) {
-                if (merged_.size() > rowStart && span->lo <= merged_.back().hi + 1) {
-                    merged_.back().hi = std::max(merged_.back().hi, span->hi);
-                } else {
-                    merged_.push_back(*span);
+    // Every segment's spans set in a bitmap of the glyph's rows, which merges
+    // them; the runs of each row, left to right, are the raster's spans. A
+    // zero bit at the end of every row ends its last run.
+    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, pen, 0};
+    for (std::vector<RowSpan>* group : {&tinySpans_, &smallSpans_, &largeSpans_}) group->clear();
+    if (!segments_.empty() && top <= bottom) {
+        const auto words = static_cast<std::size_t>((right - left + 1 + 64) / 64);
+        const auto rows = static_cast<std::size_t>(bottom - top + 1);
+        // One word more: a mask's spill into the word after its last lands
+        // there, or on the next row, and is all zeros.
+        bitmap_.assign(rows * words + 1, 0);
+        // Shapes that filled their table were forgotten on the way: those
+        // still there are looked up again, and alike when made anew.
+        const bool kept = generation == shapeGeneration_;
+        for (const GlyphSegment& segment : segments_) {
+            const SegmentShape& shape = kept ? shapes_[segment.shape] : ShapeOf(segment.dx, segment.dy);
+            const std::int64_t row0 = std::int64_t{segment.from.y} + shape.top;
+            const std::int64_t x0 = std::int64_t{segment.from.x} - left;
+            const std::int64_t first = std::max<std::int64_t>(0, top - row0);
+            const std::int64_t last = std::min<std::int64_t>(shape.rows - 1, bottom - row0);
+            if (first > last || shape.left > shape.right) continue;
+            std::uint64_t* line = bitmap_.data() + static_cast<std::size_t>(row0 + first - top) * words;
+            if (shape.masked) {
+                const std::uint64_t* const masks = shapeMasks_.data() + shape.first;
+                const auto offset = static_cast<std::size_t>(x0 + shape.left);
+                const unsigned shift = offset % 64;
+                line += offset / 64;
+                if (shift + static_cast<unsigned>(shape.right - shape.left) < 64) {  // in one word
+                    for (std::int64_t k = first; k <= last; ++k, line += words) line[0] |= masks[k] << shift;
+                    continue;
                 }
+                for (std::int64_t k = first; k <= last; ++k, line += words) {
+                    line[0] |= masks[k] << shift;
+                    line[1] |= masks[k] >> 1 >> (63 - shift);
+                }
+                continue;
+            }
+            const Span* const spans = shapeSpans_.data() + shape.first;
+            for (std::int64_t k = first; k <= last; ++k, line += words) {
+                if (spans[k].lo > spans[k].hi) continue;
+                const auto a = static_cast<std::size_t>(x0 + spans[k].lo), b = static_cast<std::size_t>(x0 + spans[k].hi);
+                const std::size_t wa = a / 64, wb = b / 64;
+                const std::uint64_t head = ~std::uint64_t{0} << (a % 64), tail = ~std::uint64_t{0} >> (63 - b % 64);
+                if (wa == wb) {
+                    line[wa] |= head & tail;
+                    continue;
+                }
+                line[wa] |= head;
+                for (std::size_t w = wa + 1; w < wb; ++w) line[w] = ~std::uint64_t{0};
+                line[wb] |= tail;
+            }
+        }
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::uint64_t* const line = bitmap_.data() + r * words;
+            const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
+            std::size_t w = 0;
+            std::uint64_t bits = line[0];
+            for (;;) {
+                while (bits == 0 && ++w < words) bits = line[w];
+                if (bits == 0) break;
+                const std::size_t begin = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                std::uint64_t clear = ~bits & (~std::uint64_t{0} << (begin % 64));
+                while (clear == 0) clear = ~line[++w];
+                const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(clear));
+                bits = line[w] & (~std::uint64_t{0} << (end % 64));
+                const RowSpan span{row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
+                                   static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)};
+                const std::size_t length = end - begin;
+                raster.pixels += length;
+                (length <= 3 ? tinySpans_ : length <= 16 ? smallSpans_ : largeSpans_).push_back(span);
+                raster.left = std::min(raster.left, span.lo);
+                raster.right = std::max(raster.right, span.hi);
+                raster.top = std::min(raster.top, row);
+                raster.bottom = row;
             }
         }
     }
-    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, pen};
-    if (!merged_.empty()) {
-        raster.top = merged_.front().row;
-        raster.bottom = merged_.back().row;
-    }
-    const auto group = [&](int minLength, int maxLength) {
-        for (const RowSpan& span : merged_) {
-            const int length = span.hi - span.lo + 1;
-            if (length >= minLength && length <= maxLength) rasterSpans_.push_back(span);
-        }
-    };
-    group(1, 3);
+    rasterSpans_.insert(rasterSpans_.end(), tinySpans_.begin(), tinySpans_.end());
     raster.small = rasterSpans_.size();
-    group(4, 16);
+    rasterSpans_.insert(rasterSpans_.end(), smallSpans_.begin(), smallSpans_.end());
     raster.large = rasterSpans_.size();
-    group(17, INT32_MAX);
+    rasterSpans_.insert(rasterSpans_.end(), largeSpans_.begin(), largeSpans_.end());
     raster.end = rasterSpans_.size();
-    for (const RowSpan& span : merged_) {
-        raster.left = std::min(raster.left, span.lo);
-        raster.right = std::max(raster.right, span.hi);
-    }
     rasterIndex_.emplace(glyphdata, rasters_.size());
     rasters_.push_back(raster);
     return rasters_.size() - 1;
 }
 
-void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) {
+void Canvas::Engine::PaintRaster(std::size_t index, std::int32_t basex) {
+    const GlyphRaster& raster = rasters_[index];
+    if (inkKept_) {
+        ink_.push_back({index, basex});
+        inkSpans_ += raster.end - raster.tiny;
+        inkPixels_ += raster.pixels;
+        // Past this, clearing the whole picture costs less than the spans:
+        // they need not be kept, however long the text.
+        if (!ClearsSpans(inkSpans_, inkPixels_, std::size_t(width_) * std::size_t(height_))) {
+            inkKept_ = false;
+            ink_.clear();
+        }
+    }
     const RowSpan* const spans = rasterSpans_.data();
     if (std::int64_t{basex} + raster.left < 0 || std::int64_t{basex} + raster.right >= width_) {
         for (std::size_t i = raster.tiny; i < raster.end; ++i) {
@@ -461,11 +595,21 @@ void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) 
         }
         return;
     }
-    if (raster.top <= raster.bottom) Touch(raster.top, raster.bottom);
-    // All inside the image. Stores that land on a pixel twice cost less
-    // than a branch on the length that goes the wrong way. The rows seldom
-    // lie in the cache after the clear: the spans a little further on are
-    // fetched ahead, so that many fetches are under way at once.
+    if (raster.top <= raster.bottom) Touch(raster.top, raster.bottom, basex + raster.left, basex + raster.right);
+    FillRasterInside(raster, basex, penColor_, [this](int row, std::int64_t left, std::int64_t right) {
+        PaintLong(row, left, right);
+    });
+}
+
+// The spans of a raster whose cell at `basex` lies wholly inside the image,
+// filled with `color`, those longer than kShortSpan by `fillLong`. Stores
+// that land on a pixel twice cost less than a branch on the length that
+// goes the wrong way. The rows seldom lie in the cache after the clear: the
+// spans a little further on are fetched ahead, so that many fetches are
+// under way at once.
+template <class FillLong>
+void Canvas::Engine::FillRasterInside(const GlyphRaster& raster, std::int32_t basex, QRgb color, FillLong&& fillLong) {
+    const RowSpan* const spans = rasterSpans_.data();
     const auto at = [this, basex](const RowSpan& span) {
         return reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.row) * bytesPerLine_) + basex + span.lo;
     };
@@ -473,7 +617,6 @@ void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) 
     const auto fetchAhead = [&](std::size_t i) {
         if (i + kAhead < raster.end) __builtin_prefetch(at(spans[i + kAhead]), 1);
     };
-    const QRgb color = penColor_;
     for (std::size_t i = raster.tiny; i < raster.small; ++i) {
         fetchAhead(i);
         QRgb* const p = at(spans[i]);
@@ -496,9 +639,9 @@ void Canvas::Engine::PaintRaster(const GlyphRaster& raster, std::int32_t basex) 
         fetchAhead(i);
         const std::int64_t left = std::int64_t{basex} + spans[i].lo, right = std::int64_t{basex} + spans[i].hi;
         if (right - left >= kShortSpan) {
-            PaintLong(spans[i].row, left, right);
+            fillLong(spans[i].row, left, right);
         } else {
-            FillShort(at(spans[i]), static_cast<int>(right - left + 1));
+            FillShort(at(spans[i]), static_cast<int>(right - left + 1), color);
         }
     }
 }
@@ -547,9 +690,11 @@ void Canvas::Engine::ThinLine(Pixel from, Pixel to) {
         hi = std::min(hi, FloorDiv(i128{2} * am * (i128{kHi} + 1) - am - 1, i128{2} * ad));
     }
     if (lo > hi) return;
-    // Every pixel written lies between the two ends' rows.
+    // Every pixel written lies between the two ends' rows and columns.
     const auto row = [this](std::int64_t y) { return static_cast<int>(std::clamp<std::int64_t>(y, 0, height_ - 1)); };
-    Touch(row(std::min(from.y, to.y)), row(std::max(from.y, to.y)));
+    const auto column = [this](std::int64_t x) { return static_cast<int>(std::clamp<std::int64_t>(x, 0, width_ - 1)); };
+    Touch(row(std::min(from.y, to.y)), row(std::max(from.y, to.y)), column(std::min(from.x, to.x)),
+          column(std::max(from.x, to.x)));
 
     const i128 start = i128{2} * lo * ad + am;
     std::int64_t k = static_cast<std::int64_t>(start / (i128{2} * am));
@@ -652,7 +797,10 @@ inline void Canvas::Engine::ShapedLine(Pixel from, const SegmentShape& shape) {
     if (row0 >= 0 && row0 + shape.rows <= height_ && std::int64_t{from.x} + shape.left >= 0 &&
         std::int64_t{from.x} + shape.right < width_) {
         // Wholly inside the image: nothing to clip.
-        if (shape.rows > 0) Touch(static_cast<int>(row0), static_cast<int>(row0 + shape.rows - 1));
+        if (shape.rows > 0 && shape.left <= shape.right) {
+            Touch(static_cast<int>(row0), static_cast<int>(row0 + shape.rows - 1), from.x + shape.left,
+                  from.x + shape.right);
+        }
         uchar* line = bits_ + row0 * bytesPerLine_;
         for (int k = 0; k < shape.rows; ++k, line += bytesPerLine_) {
             const int n = spans[k].hi - spans[k].lo + 1;
@@ -689,10 +837,13 @@ inline const Canvas::Engine::SegmentShape& Canvas::Engine::ShapeOf(std::int32_t 
 }
 
 void Canvas::Engine::ForgetShapes() {
+    ++shapeGeneration_;
+    if (shapesWidth_ != penWidth_) shapeReach_ = 0;
     shapesWidth_ = penWidth_;
     shapeSlots_.assign(kMinShapeSlots, -1);
     shapes_.clear();
     shapeSpans_.clear();
+    shapeMasks_.clear();
 }
 
 const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, std::int32_t dy) {
@@ -706,7 +857,7 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
     }
     // The segment from the origin, unclipped, by the same arithmetic as a
     // segment drawn directly.
-    SegmentShape shape{dx, dy, 0, 0, shapeSpans_.size(), INT32_MAX, INT32_MIN};
+    SegmentShape shape{dx, dy, 0, 0, shapeSpans_.size(), INT32_MAX, INT32_MIN, false};
     const auto keep = [this, &shape](std::int64_t j, std::int64_t left, std::int64_t right) {
         if (shape.rows++ == 0) shape.top = static_cast<std::int32_t>(j);
         if (left > right) {
@@ -726,6 +877,17 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
         const auto bottom = static_cast<std::int64_t>(std::floor(std::max(0.0, static_cast<double>(dy)) + shift + r));
         constexpr double kFar = 1 << 20;  // beyond any span of a shaped segment
         SlantedRows(Pixel{0, 0}, Pixel{dx, dy}, &Shape(), top, bottom, -kFar, kFar, keep);
+    }
+    if (shape.left <= shape.right) {
+        shapeReach_ = std::max({shapeReach_, std::int64_t{std::min(0, dx)} - shape.left,
+                                std::int64_t{shape.right} - std::max(0, dx), std::int64_t{std::min(0, dy)} - shape.top,
+                                std::int64_t{shape.top} + shape.rows - 1 - std::max(0, dy)});
+    }
+    shape.masked = shape.left <= shape.right && std::int64_t{shape.right} - shape.left < 64;
+    for (std::size_t i = shape.first; i < shapeSpans_.size(); ++i) {
+        const Span span = shapeSpans_[i];
+        const bool bits = shape.masked && span.lo <= span.hi;
+        shapeMasks_.push_back(bits ? ~std::uint64_t{0} >> (63 - (span.hi - span.lo)) << (span.lo - shape.left) : 0);
     }
     shapeSlots_[ShapeSlot(dx, dy)] = static_cast<std::int32_t>(shapes_.size());
     shapes_.push_back(shape);

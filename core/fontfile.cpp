@@ -426,7 +426,7 @@ std::optional<Code> ParseCode(std::string_view code) {
 // What one read asks for: a lookup for one code often stops early; a pass
 // mostly reads to the end, where fewer, larger reads cost less.
 constexpr std::size_t kLookupReadSize = 64 * 1024;
-constexpr std::size_t kPassReadSize = 256 * 1024;
+constexpr std::size_t kPassReadSize = internal::kPassReadSize;
 
 namespace {
 

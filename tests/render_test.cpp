@@ -244,8 +244,8 @@ TEST(Canvas, ACopyOfThePictureKeepsItsPixels) {
     EXPECT_TRUE(RedColumns(canvas.picture()).empty());
 }
 
-// A clear after a pass fills only the rows that pass painted: every way of
-// painting must own up to its rows, or strokes outlive the clear.
+// A clear after a pass fills only what that pass painted: every way of
+// painting must own up to its pixels, or strokes outlive the clear.
 TEST(Canvas, AClearRemovesWhateverWasDrawn) {
     const auto line = [](Pixel a, Pixel b) {
         return [a, b](Canvas& canvas) {
@@ -253,9 +253,16 @@ TEST(Canvas, AClearRemovesWhateverWasDrawn) {
             canvas.LineTo(b);
         };
     };
-    const auto glyph = [](std::int32_t basex, std::int32_t scale) {
-        return [basex, scale](Canvas& canvas) {
-            canvas.DrawStrokes("!\xBF\xC0", lokvar::GlyphPen{canvas, canvas.height(), basex, scale, scale});
+    // A full-height stroke at the cell's left edge, or other strokes.
+    const auto glyph = [](std::int32_t basex, std::int32_t scale, const char* strokes = "!\xBF\xC0") {
+        return [basex, scale, strokes](Canvas& canvas) {
+            canvas.DrawStrokes(strokes, lokvar::GlyphPen{canvas, canvas.height(), basex, scale, scale});
+        };
+    };
+    const auto both = [](std::function<void(Canvas&)> first, std::function<void(Canvas&)> second) {
+        return [first, second](Canvas& canvas) {
+            first(canvas);
+            second(canvas);
         };
     };
     struct Case {
@@ -275,6 +282,13 @@ TEST(Canvas, AClearRemovesWhateverWasDrawn) {
         {"glyph cut off at the top", 3, glyph(10, 2)},
         {"glyph cut off at the left", 3, glyph(-1, 1)},
         {"glyph too large to keep", 3, glyph(20, 100)},
+        // Glyphs far apart are cleared span by span; whatever else drew, or
+        // a change of scale that drops the rasters they came from, takes the
+        // clear back to their box.
+        {"glyphs far apart", 3, both(glyph(2, 1), glyph(56, 1))},
+        {"glyphs far apart, one cut off at the left", 3, both(glyph(-1, 1), glyph(50, 1))},
+        {"a glyph and a line", 3, both(glyph(2, 1), line({50, 5}, {55, 5}))},
+        {"glyphs at two scales", 3, both(glyph(0, 2, "!\xA5_"), glyph(50, 1))},
     };
     for (const Case& c : cases) {
         Canvas canvas(60, 24);

@@ -13,6 +13,10 @@
 
 namespace lokvar::internal {
 
+// The most a pass asks for in one read; the benchmark's floor reads in the
+// same size, so that it follows the reader.
+inline constexpr std::size_t kPassReadSize = 256 * 1024;
+
 std::string LoadGlyphInReadsOf(std::size_t readSize, const std::string& path, Code code,
                                const FontReadOptions& options = kWindowFontRead);
 
