@@ -394,11 +394,11 @@ private:
         std::uint32_t rows;
         std::uint32_t shift;
     };
-    static constexpr std::uint32_t kMaskJobBuckets = 64;
+    static constexpr std::uint32_t kMaskJobBuckets = 31;
+    static constexpr std::size_t kSortedJobs = 16;  // fewer jobs are taken as they come
     std::vector<MaskJob> maskJobs_;
     std::vector<MaskJob> sortedJobs_;
-    std::vector<RowSpan> glyphSpans_;
-    std::vector<std::uint8_t> spanGroups_;  // beside each of glyphSpans_: 0 tiny, 1 small, 2 large
+    std::array<std::vector<RowSpan>, 3> groupSpans_;  // tiny, small and large
     // The rasters painted since the last Clear(), where they were painted,
     // while nothing else was: the next Clear() may fill just their spans.
     // It does where their spans cost less than the box that holds them.
@@ -650,9 +650,6 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
     // them; the runs of each row, left to right, are the raster's spans. A
     // zero bit at the end of every row ends its last run.
     GlyphRaster raster{0, 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, penEnd, 0};
-    glyphSpans_.clear();
-    spanGroups_.clear();
-    std::size_t groupSizes[3] = {0, 0, 0};
     if (left <= right && top <= bottom) {
         const auto words = static_cast<std::size_t>((right - left + 1 + 64) / 64);
         const auto rows = static_cast<std::size_t>(bottom - top + 1);
@@ -674,7 +671,7 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
                 const auto count = static_cast<std::uint32_t>(last - first + 1);
                 maskJobs_.push_back({line + offset / 64, shapeMasks_.data() + shape.first + first, count,
                                      static_cast<std::uint32_t>(offset % 64)});
-                ++jobsOfRows[std::min<std::uint32_t>(count, kMaskJobBuckets)];
+                ++jobsOfRows[std::min(count, kMaskJobBuckets)];
                 continue;
             }
             const Span* const spans = shapeSpans_.data() + shape.first;
@@ -692,20 +689,24 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
                 line[wb] |= tail;
             }
         }
-        // The masks of the narrow shapes, in order of their rows: loops of one
-        // length in a row end where the branch expects them to.
-        std::uint32_t at = 0;
-        for (std::uint32_t& n : jobsOfRows) at += std::exchange(n, at);
-        sortedJobs_.resize(maskJobs_.size());
-        for (const MaskJob& job : maskJobs_) sortedJobs_[jobsOfRows[std::min<std::uint32_t>(job.rows, kMaskJobBuckets)]++] = job;
+        // The masks of the narrow shapes, in order of their rows where there
+        // are many: loops of one length in a row end where the branch expects.
+        const std::vector<MaskJob>* jobs = &maskJobs_;
+        if (maskJobs_.size() >= kSortedJobs) {
+            std::uint32_t at = 0;
+            for (std::uint32_t& n : jobsOfRows) at += std::exchange(n, at);
+            sortedJobs_.resize(maskJobs_.size());
+            for (const MaskJob& job : maskJobs_) sortedJobs_[jobsOfRows[std::min(job.rows, kMaskJobBuckets)]++] = job;
+            jobs = &sortedJobs_;
+        }
         if (words == 1) {  // small scales: every row in one word
-            for (const MaskJob& job : sortedJobs_) {
+            for (const MaskJob& job : *jobs) {
                 for (std::uint32_t k = 0; k < job.rows; ++k) job.line[k] |= job.masks[k] << job.shift;
             }
         } else {
             // Both words, whether the mask reaches the second or not: cheaper
             // than a branch that goes either way.
-            for (const MaskJob& job : sortedJobs_) {
+            for (const MaskJob& job : *jobs) {
                 std::uint64_t* line = job.line;
                 for (std::uint32_t k = 0; k < job.rows; ++k, line += words) {
                     line[0] |= job.masks[k] << job.shift;
@@ -713,45 +714,67 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
                 }
             }
         }
-        for (std::size_t r = 0; r < rows; ++r) {
-            const std::uint64_t* const line = bitmap_.data() + r * words;
-            const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
-            std::size_t w = 0;
-            std::uint64_t bits = line[0];
-            for (;;) {
-                while (bits == 0 && ++w < words) bits = line[w];
-                if (bits == 0) break;
-                const std::size_t begin = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                std::uint64_t clear = ~bits & (~std::uint64_t{0} << (begin % 64));
-                while (clear == 0) clear = ~line[++w];
-                const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(clear));
-                bits = line[w] & (~std::uint64_t{0} << (end % 64));
-                const std::size_t length = end - begin;
-                const auto group = static_cast<std::uint8_t>((length > 3) + (length > 16));
-                glyphSpans_.push_back({row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
-                                       static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)});
-                spanGroups_.push_back(group);
-                ++groupSizes[group];
-                raster.pixels += length;
+        // The runs of each row, into their group by length without a branch
+        // on it.
+        std::vector<RowSpan>* const groups[3] = {&groupSpans_[0], &groupSpans_[1], &groupSpans_[2]};
+        const auto take = [&](std::int32_t row, std::size_t begin, std::size_t end) __attribute__((always_inline)) {
+            const std::size_t length = end - begin;
+            groups[(length > 3) + (length > 16)]->push_back(
+                {row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
+                 static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)});
+            raster.pixels += length;
+        };
+        if (words == 1) {
+            std::uint64_t columns = 0;
+            for (std::size_t r = 0; r < rows; ++r) {
+                std::uint64_t bits = bitmap_[r];
+                if (bits == 0) continue;
+                const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
+                raster.top = std::min(raster.top, row);
+                raster.bottom = row;
+                columns |= bits;
+                do {
+                    // Adding the lowest set bit carries through its run.
+                    const std::uint64_t past = bits + (bits & (~bits + 1));
+                    take(row, static_cast<std::size_t>(std::countr_zero(bits)), static_cast<std::size_t>(std::countr_zero(past)));
+                    bits &= past;
+                } while (bits != 0);
+            }
+            if (columns != 0) {
+                raster.left = static_cast<std::int32_t>(left + std::countr_zero(columns));
+                raster.right = static_cast<std::int32_t>(left + 63 - std::countl_zero(columns));
+            }
+        } else {
+            for (std::size_t r = 0; r < rows; ++r) {
+                const std::uint64_t* const line = bitmap_.data() + r * words;
+                const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
+                std::size_t w = 0;
+                std::uint64_t bits = line[0];
+                for (;;) {
+                    while (bits == 0 && ++w < words) bits = line[w];
+                    if (bits == 0) break;
+                    const std::size_t begin = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                    std::uint64_t clear = ~bits & (~std::uint64_t{0} << (begin % 64));
+                    while (clear == 0) clear = ~line[++w];
+                    const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(clear));
+                    bits = line[w] & (~std::uint64_t{0} << (end % 64));
+                    take(row, begin, end);
+                    raster.left = std::min(raster.left, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)));
+                    raster.right = std::max(raster.right, static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1));
+                    raster.top = std::min(raster.top, row);
+                    raster.bottom = row;
+                }
             }
         }
     }
     // The spans in rasterSpans_ by length, each group in row order.
     raster.tiny = rasterSpans_.size();
-    raster.small = raster.tiny + groupSizes[0];
-    raster.large = raster.small + groupSizes[1];
-    raster.end = raster.large + groupSizes[2];
-    rasterSpans_.resize(raster.end);
-    std::size_t at[3] = {raster.tiny, raster.small, raster.large};
-    for (std::size_t i = 0; i < glyphSpans_.size(); ++i) {
-        const RowSpan& span = glyphSpans_[i];
-        rasterSpans_[at[spanGroups_[i]]++] = span;
-        raster.left = std::min(raster.left, span.lo);
-        raster.right = std::max(raster.right, span.hi);
-    }
-    if (!glyphSpans_.empty()) {
-        raster.top = glyphSpans_.front().row;
-        raster.bottom = glyphSpans_.back().row;
+    raster.small = raster.tiny + groupSpans_[0].size();
+    raster.large = raster.small + groupSpans_[1].size();
+    raster.end = raster.large + groupSpans_[2].size();
+    for (std::vector<RowSpan>& group : groupSpans_) {
+        rasterSpans_.insert(rasterSpans_.end(), group.begin(), group.end());
+        group.clear();
     }
 
     if (2 * (rasters_.size() + 1) > rasterSlots_.size()) {
