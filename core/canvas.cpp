@@ -161,6 +161,7 @@ public:
     // No picture until the first Clear().
     bool hasPicture() const { return !image_.isNull(); }
     const QImage& picture() const { return image_; }
+    QRect lastChange() const { return cleared_.united(Dirty()); }
 
     // Creates the picture on first use; throws std::runtime_error when it
     // cannot be had.
@@ -222,6 +223,12 @@ private:
     }
     void PaintLong(int row, std::int64_t left, std::int64_t right);
     void ForgetPainted();
+    // The box of what was painted since the last Clear().
+    QRect Dirty() const {
+        return dirtyTop_ < dirtyEnd_ && dirtyLeft_ < dirtyRight_
+                   ? QRect(dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_, dirtyEnd_ - dirtyTop_)
+                   : QRect();
+    }
     // Pixels of rows `top` to `bottom` and columns `left` to `right`, all
     // inside the image, are about to be painted.
     void Touch(int top, int bottom, int left, int right) {
@@ -301,6 +308,7 @@ private:
     int dirtyLeft_ = 0;
     int dirtyRight_ = 0;
     QRgb clearColor_ = 0;
+    QRect cleared_;  // what the last Clear() changed, with the clears right before it
     PenShape shape_;
     // What a glyph's strokes paint depends on its stroke data, the scales and
     // the pen alone, and moves along with the cell: each glyph is worked out
@@ -413,13 +421,18 @@ private:
 };
 
 void Canvas::Engine::Clear(QRgb color) {
+    // What this clear changes; clears with no drawing between them add up.
+    QRect change = Dirty();
+    if (change.isEmpty()) change = cleared_;
     if (image_.isNull()) {
         // The screen's colour format: 32 bits a pixel, no palette.
         image_ = QImage(width_, height_, QImage::Format_RGB32);
         if (image_.isNull()) throw std::runtime_error("システム リソースが足りません");
         image_.fill(color);
+        change = image_.rect();
     } else if (color != clearColor_) {
         image_.fill(color);
+        change = image_.rect();
     } else if (dirtyTop_ < dirtyEnd_ && dirtyLeft_ < dirtyRight_ && inkKept_ &&
                ClearsSpans(inkSpans_, inkPixels_,
                            std::size_t(dirtyEnd_ - dirtyTop_) * std::size_t(dirtyRight_ - dirtyLeft_))) {
@@ -437,6 +450,7 @@ void Canvas::Engine::Clear(QRgb color) {
     }
     bits_ = image_.bits();
     bytesPerLine_ = image_.bytesPerLine();
+    cleared_ = change;
     clearColor_ = color;
     dirtyTop_ = height_;
     dirtyEnd_ = 0;
@@ -1233,6 +1247,7 @@ Canvas::~Canvas() = default;
 int Canvas::width() const { return engine_->width(); }
 int Canvas::height() const { return engine_->height(); }
 const QImage& Canvas::picture() const { return engine_->picture(); }
+QRect Canvas::lastChange() const { return engine_->lastChange(); }
 void Canvas::Clear(QRgb color) { engine_->Clear(color); }
 void Canvas::SetPenColor(QRgb color) { engine_->SetPenColor(color); }
 void Canvas::SetPenWidth(std::int32_t width) { engine_->SetPenWidth(width); }
