@@ -1105,8 +1105,13 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
     const std::size_t first = shapeSpans_.size();
     shapeSpans_.resize(first + static_cast<std::size_t>(std::max<std::int64_t>(0, bottom - top + 1)));
     Span* out = shapeSpans_.data() + first;
-    const auto keep = [&out](std::int64_t, std::int64_t left, std::int64_t right) {
-        *out++ = left > right ? Span{1, 0} : Span{static_cast<int>(left), static_cast<int>(right)};
+    int shapeLeft = INT32_MAX, shapeRight = INT32_MIN;  // of the rows that are not empty
+    const auto keep = [&](std::int64_t, std::int64_t left, std::int64_t right) {
+        const bool empty = left > right;
+        const Span span = empty ? Span{1, 0} : Span{static_cast<int>(left), static_cast<int>(right)};
+        *out++ = span;
+        shapeLeft = std::min(shapeLeft, empty ? INT32_MAX : span.lo);
+        shapeRight = std::max(shapeRight, empty ? INT32_MIN : span.hi);
     };
     if (axis) {
         AxisRows(Pixel{0, 0}, Pixel{dx, dy}, INT64_MIN, INT64_MAX, keep);
@@ -1115,13 +1120,8 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
         SlantedRows(Pixel{0, 0}, Pixel{dx, dy}, &pen, top, bottom, -kFar, kFar, keep);
     }
     SegmentShape shape{dx, dy, static_cast<std::int32_t>(top), static_cast<std::int32_t>(out - (shapeSpans_.data() + first)),
-                       first, INT32_MAX, INT32_MIN, false};
+                       first, shapeLeft, shapeRight, false};
     shapeSpans_.resize(first + static_cast<std::size_t>(shape.rows));
-    for (std::size_t i = first; i < shapeSpans_.size(); ++i) {
-        if (shapeSpans_[i].lo > shapeSpans_[i].hi) continue;
-        shape.left = std::min(shape.left, shapeSpans_[i].lo);
-        shape.right = std::max(shape.right, shapeSpans_[i].hi);
-    }
     if (shape.left <= shape.right) {
         shapeReach_ = std::max({shapeReach_, std::int64_t{std::min(0, dx)} - shape.left,
                                 std::int64_t{shape.right} - std::max(0, dx), std::int64_t{std::min(0, dy)} - shape.top,
@@ -1129,11 +1129,14 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
     }
     shape.masked = shape.left <= shape.right && std::int64_t{shape.right} - shape.left < 64;
     shapeMasks_.resize(shapeSpans_.size());
-    for (std::size_t i = first; i < shapeSpans_.size(); ++i) {
-        // Empty rows and wide shapes get no bits, without a branch.
-        const Span span = shapeSpans_[i];
-        const std::uint64_t bits = -std::uint64_t{shape.masked && span.lo <= span.hi};
-        shapeMasks_[i] = bits & ~std::uint64_t{0} >> ((63 - (span.hi - span.lo)) & 63) << ((span.lo - shape.left) & 63);
+    if (shape.masked) {
+        for (std::size_t i = first; i < shapeSpans_.size(); ++i) {
+            const Span span = shapeSpans_[i];
+            const std::uint64_t bits = ~std::uint64_t{0} >> ((63 - (span.hi - span.lo)) & 63) << ((span.lo - shape.left) & 63);
+            shapeMasks_[i] = span.lo <= span.hi ? bits : 0;
+        }
+    } else {
+        std::fill(shapeMasks_.begin() + static_cast<std::ptrdiff_t>(first), shapeMasks_.end(), 0);
     }
     shapeSlots_[ShapeSlot(dx, dy)] = static_cast<std::int32_t>(shapes_.size());
     shapes_.push_back(shape);
