@@ -339,7 +339,7 @@ void RenderSheet(const Options& options) {
         const std::string name = options.fontPath.substr(options.fontPath.rfind('/') + 1);  // npos + 1 is 0
         const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         WriteOutput(options.output,
-                    [&](QIODevice& device) { return WriteSheetPdf(device, sheet, pages, title); });
+                    [&](QIODevice& device) { return WriteSheetPdf(device, sheet, pages, title, options.paper); });
         return;
     }
     const Extent extent = StackedExtent(sheet, pages);

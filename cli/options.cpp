@@ -39,6 +39,10 @@ HPGL, G-code, SVG, a PDF page or a PNG preview of the page.
                       labelled cells (see Sheets below)
   --page N            only page N of the sheet
   --pages             list the pages of the sheet and write nothing
+  --paper SIZE        a sheet's PDF on paper: A4, A3 or letter, with
+                      -landscape for landscape (A4-landscape); each page
+                      scaled to the paper's width, its rows of cells split
+                      over as many sheets as they need
   --scale-x N         horizontal scale (default 5)
   --scale-y N         vertical scale (default 5)
   --pen N             pen width in pixels (default 3; 0 draws like 1, and a
@@ -164,7 +168,7 @@ constexpr std::string_view kOptions[] = {
     "--pen",    "--output",    "--page",      "--pages",  "--format",        "--height-mm", "--line-pitch",
     "--feed",   "--pen-up",    "--pen-down",  "--layout", "--box",           "--direction", "--align",
     "--tracking", "--overflow", "--hanging-punctuation", "--tate-chu-yoko", "--cap-height-mm", "--mirror",
-    "--rotate", "--proportional"};
+    "--rotate", "--proportional", "--paper"};
 
 // The options that set text in millimetres, and so make a PNG or an SVG a
 // page rather than the window's line. --fit counts in its "shrink" sense.
@@ -224,6 +228,28 @@ std::string FormatNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// "A4", "A3" or "letter", with "-landscape" for paper on its side.
+Paper PaperNamed(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    Paper paper;
+    std::string_view size = lower;
+    if (size.ends_with("-landscape")) {
+        paper.landscape = true;
+        size.remove_suffix(std::string_view("-landscape").size());
+    }
+    if (size == "a4") {
+        paper.size = Paper::Size::A4;
+    } else if (size == "a3") {
+        paper.size = Paper::Size::A3;
+    } else if (size == "letter") {
+        paper.size = Paper::Size::Letter;
+    } else {
+        throw UsageError("--paper: " + Quoted(name) + " is not A4, A3 or letter, with -landscape for landscape");
+    }
+    return paper;
+}
+
 // The format from --format or else from the output's ending, and the
 // options that hold for some formats only.
 void ValidateFormat(Options& o, const std::optional<Format>& named, const std::set<std::string>& given) {
@@ -245,6 +271,9 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
         if (given.contains(option) && !applies) throw UsageError(std::string(option) + " applies to " + why);
     };
     if (o.sheet && machine) throw UsageError("--sheet draws PNG, SVG or PDF only");
+    if (o.paper && !(o.sheet && o.format == Format::Pdf)) {
+        throw UsageError("--paper lays out a --sheet's PDF: give --sheet and a .pdf output");
+    }
     for (const std::string_view option : kLayoutOptions) {
         if (o.sheet && given.contains(std::string(option))) {
             throw UsageError(std::string(option) + " sets a text: it does not apply to --sheet");
@@ -384,6 +413,8 @@ Command ParseArguments(std::span<const char* const> args) {
         } else if (name == "--pages") {
             reader.NoValue();
             o.listPages = true;
+        } else if (name == "--paper") {
+            o.paper = PaperNamed(reader.Value());
         } else if (name == "--output") {
             o.output = reader.Value();
         } else if (name == "--format") {

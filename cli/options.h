@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "layout.h"
+#include "sheet.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,7 @@ struct Options {
     bool sheet = false;
     std::optional<std::int32_t> page;  // of a sheet, from 1
     bool listPages = false;
+    std::optional<Paper> paper;  // a sheet's PDF on paper of this size
     bool fit = false;
     // The window's defaults.
     std::int32_t scx = 5;
