@@ -17,10 +17,10 @@ namespace lokvar::cli {
 using layout::kMaxLengthMm;
 
 const char kHelpText[] = R"(Usage: lokvar-render --font FILE --text TEXT [options] -o OUT
-       lokvar-render --font FILE --text-file FILE [options] -o OUT
-       lokvar-render --font FILE --layout PAGE.json [options] -o OUT
-       lokvar-render --font FILE --sheet [--page N] [options] -o OUT
-       lokvar-render --font FILE --sheet --pages
+  or:  lokvar-render --font FILE --text-file FILE [options] -o OUT
+  or:  lokvar-render --font FILE --layout PAGE.json [options] -o OUT
+  or:  lokvar-render --font FILE --sheet [--page N] [options] -o OUT
+  or:  lokvar-render --font FILE --sheet --pages
 
 Draws a line of text with a stroke font, exactly as the Lokvar window draws
 it (a 6000 x 400 image, strokes in red on white), into a PNG image or into an

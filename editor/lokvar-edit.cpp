@@ -1,13 +1,13 @@
 // lokvar-edit FONT: the glyph editor.
+#include "appicon.h"
 #include "editorwindow.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // The menu entry's icon, where the install puts it.
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lokvar")));
+    QApplication::setWindowIcon(ApplicationIcon());
     lokvar::editor::EditorPlatform platform = lokvar::editor::DesktopEditorPlatform();
     const QStringList args = QApplication::arguments();
     if (args.size() != 2) {
