@@ -1,5 +1,5 @@
 // The program: one window, settings beside the executable.
-#include "appicon.h"
+#include "desktopui.h"
 #include "mainu.h"
 #include "settings.h"
 

@@ -1,6 +1,6 @@
 // Drives the real window with its widgets under the offscreen platform; only
 // the error box, the file dialog and the clipboard are stand-ins.
-#include "appicon.h"
+#include "desktopui.h"
 #include "cp932.h"
 #include "imageview.h"
 #include "mainu.h"
