@@ -257,6 +257,14 @@ struct FitFaults {
     // Pairs of strokes that share a length of one grid step or more
     // although drawn half a unit apart or more.
     std::size_t overlaps = 0;
+
+    // The counts of many glyphs together.
+    FitFaults& operator+=(const FitFaults& o) {
+        boxes += o.boxes, leftLeaning += o.leftLeaning, rightLeaning += o.rightLeaning, poking += o.poking;
+        leaning += o.leaning, joinedLines += o.joinedLines, contacts += o.contacts;
+        fallingContacts += o.fallingContacts, runIns += o.runIns, stubs += o.stubs, overlaps += o.overlaps;
+        return *this;
+    }
 };
 // Throws std::invalid_argument unless there is one fitted stroke per
 // placed one, none of them empty.
