@@ -239,7 +239,7 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
     const bool hpgl = options.format == Format::Hpgl;
     const int decimals = machine::DecimalsFor(step.mm);
     const double unit = hpgl ? 1.0 / machine::kPlotterUnitsPerMm : std::pow(10.0, -machine::kMaxDecimals);
-    if (hpgl ? step.mm >= unit : decimals <= machine::kMaxDecimals) return decimals;
+    if (hpgl ? step.mm * (1 + 1e-9) >= unit : decimals <= machine::kMaxDecimals) return decimals;
 
     const layout::BlockStyle& style = page.blocks[step.block].style;
     const bool cap = style.capHeightMm.has_value();

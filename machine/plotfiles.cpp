@@ -132,8 +132,9 @@ GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid
 
 int DecimalsFor(double stepMm) {
     int decimals = kMinDecimals;
-    // Rounding to a grid of 10^-d keeps points d apart or more distinct.
-    while (decimals <= kMaxDecimals && std::pow(10.0, -decimals) > stepMm) ++decimals;
+    // Rounding to a grid of 10^-d keeps points 10^-d apart or more
+    // distinct; a step that is 10^-d but for the last bit is one.
+    while (decimals <= kMaxDecimals && std::pow(10.0, -decimals) > stepMm * (1 + 1e-9)) ++decimals;
     return decimals;
 }
 
