@@ -14,9 +14,12 @@ double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 constexpr double kEpsilonMm = 1e-7;
 // Pages up to this many glyphs are improved as one path; larger ones a
 // window of this many glyphs of writing order at a time.
-constexpr std::size_t kWindow = 1000;
+constexpr std::size_t kWindow = 500;
 // Rounds of 2-opt and Or-opt; each round that changes nothing ends it.
 constexpr int kMaxRounds = 40;
+// Or-opt moves runs of up to this many glyphs: longer runs find the gaps
+// between lines and blocks, at a cost that grows with the length.
+constexpr std::size_t kOrLength = 6;
 
 struct Ends {
     Point first;
@@ -92,11 +95,11 @@ private:
         return improved;
     }
 
-    // Moves runs of one to three glyphs, as they are, to another place.
+    // Moves runs of one to kOrLength glyphs, as they are, to another place.
     bool OrOpt(std::vector<std::size_t>& seq) const {
         const std::size_t m = seq.size();
         bool improved = false;
-        for (std::size_t length = 1; length <= 3; ++length) {
+        for (std::size_t length = 1; length <= kOrLength; ++length) {
             for (std::size_t i = 0; i + length <= m; ++i) {
                 const std::size_t e = i + length - 1;
                 const std::ptrdiff_t a = i == 0 ? -1 : Signed(seq[i - 1]);
