@@ -48,8 +48,8 @@ HPGL, G-code, SVG, a PDF page or a PNG preview of the page.
                       10-pixel margin; nothing drawn leaves the whole image
   -o, --output OUT    the file to write, - for standard output; its ending
                       picks the format: .png, .svg, .pdf, .hpgl or .plt
-                      (HPGL), .gcode or .nc (G-code)
-      --format FMT    png, svg, pdf, hpgl or gcode, whatever OUT ends in
+                      (HPGL), .gcode or .nc (G-code), .dxf
+      --format FMT    png, svg, pdf, hpgl, gcode or dxf, whatever OUT ends in
   -h, --help          show this help
       --version       show the version
 
@@ -93,13 +93,31 @@ this list, else they show the window's single line):
   --mirror            mirror the block left to right within its box
   --rotate DEG        turn the block counter-clockwise about its box's centre
   --feed F            G-code: feed rate of the drawing moves, mm/min
-                      (default 1000)
+                      (default 1000); HPGL: the pen speed VS, in cm/s
   --pen-up CMD        G-code: what lifts the pen (default "G0 Z5")
   --pen-down CMD      G-code: what lowers it (default "G1 Z0"); \n in CMD
-                      starts a new line, as in "M3 S30\nG4 P0.2"
+                      starts a new line, as in "M3 S30\nG4 P0.2"; printable
+                      ASCII only, and no ! ~ ?
+  --no-header         G-code: leave out the comment naming text and settings
+  --plunge-feed F     G-code: lower the pen as G1 along Z at F mm/min
+  --passes N          G-code, HPGL: draw each glyph's strokes N times before
+                      the next glyph (1-1000)
+  --depth-per-pass D  G-code: pass k goes down to Z = -k x D, at the plunge
+                      feed (or --feed)
+  --hpgl-range R      HPGL: small (default), +-32767 plotter units as
+                      HP-GL/1 plotters take, or large, HP-GL/2's +-2^30
+  --order O           written (default): glyphs in writing order; optimised:
+                      whole glyphs reordered to shorten the pen-up travel,
+                      each glyph's strokes still in their order and direction
+  --stats             print pen-down length, pen-up travel between and
+                      inside glyphs, lifts and an estimated time
+  --travel-feed F     for the estimate: pen-up speed, mm/min (default 3000)
+  --lift-time S       for the estimate: seconds to lower and lift the pen
+                      once (default 0.2)
 
 Lengths are decimal numbers above 0, at most 100000 (tracking and angles
-either way). Lines break where Unicode's line breaking allows, and never
+either way); feeds, depths and times at least 0.001, a feed for HPGL at
+least 6. Lines break where Unicode's line breaking allows, and never
 before a closing bracket, 、。，．・：；？！, ー, a small kana or 々ゝゞヽヾ, nor
 after an opening bracket; a Latin word longer than a line breaks where it
 must. Text that does not fit its box is an error naming what is left over.
@@ -107,9 +125,14 @@ The origin is the lower left of the page, or of the box, Y up: every
 coordinate is zero or positive. Glyphs come in writing order, their strokes
 in the font's order, and the pen stays down where a stroke starts at the end
 of the one before. HPGL: IN;SP1; absolute PU/PD in plotter units of 1/40 mm,
-pen up at the end. G-code: a header comment with the text and settings,
-G21 G90, G0 travel with the pen up, G1 drawing, and at the end the pen up
-and back to X0 Y0. SVG, PDF and PNG show the page (or the box and a
+pen up at the end. G-code: a header comment with the text (non-ASCII and
+! ~ ? as \uXXXX) and settings and the plot's statistics, G21 G90, G0
+travel with the pen up, G1 drawing, and at the end the pen up and back to
+X0 Y0. DXF: a polyline for each stroke drawn without a lift, in mm, a
+layer per block. Every point lies within 10000 mm of the origin (else an
+input error); G-code and SVG write three decimals, four for a grid finer
+than 0.002 mm; a grid too fine for that (or for HPGL's 0.025 mm) is a
+usage error naming the smallest size. SVG, PDF and PNG show the page (or the box and a
 margin), the pen scaled with each block; the PDF and PNG frame it in grey.
 
 Pages: a JSON object {"width": W, "height": H, "blocks": [...]} in mm; each
