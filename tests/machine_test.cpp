@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -539,9 +540,14 @@ console.log(JSON.stringify({ polylines: out, faults }));
 
 // --- Memory
 
-// The peak memory of a run, in bytes.
+// The peak memory of a run, in bytes. Under AddressSanitizer the child
+// keeps what it frees in a quarantine of 256 MB, which would count as its
+// own; a small one measures the program.
 std::int64_t PeakMemory(const std::vector<std::string>& args) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":quarantine_size_mb=1").c_str(), 1);
     const pid_t pid = StartProgram(LOKVAR_RENDER, args);
+    asan ? ::setenv("ASAN_OPTIONS", asan, 1) : ::unsetenv("ASAN_OPTIONS");
     EXPECT_GT(pid, 0);
     int status = 0;
     rusage usage{};
