@@ -37,7 +37,7 @@ for block in "$blocks"/*.sh; do
     exit 1
   fi
   # Every output an example names is there and holds something.
-  for output in $(grep -oE '(-o|> ) *[^ ]+' "$block" | sed -E 's/^(-o|>) *//'); do
+  for output in $(grep -oE '(^| )(-o|>) +[^ ]+' "$block" | sed -E 's/^ ?(-o|>) +//'); do
     [ "$output" = - ] && continue
     if [ ! -s "$output" ]; then
       echo "no output $output from:" >&2
