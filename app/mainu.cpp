@@ -1,5 +1,6 @@
 #include "mainu.h"
 
+#include "desktopui.h"
 #include "imageview.h"
 #include "onelinevalidator.h"
 #include "render.h"
@@ -36,15 +37,6 @@ public:
 private:
     int& depth_;
 };
-
-QFont WindowFont() {
-    QFont font;
-    // The design font first; Debian's Japanese gothics stand in for it.
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
-                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(12);
-    return font;
-}
 
 }  // namespace
 

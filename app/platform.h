@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QTranslator;
 class QWidget;
 
 struct Platform {
@@ -31,18 +30,3 @@ struct Platform {
 
 // The real desktop: QMessageBox, QFileDialog and the system clipboard.
 Platform DesktopPlatform();
-
-// Loads Qt's own Japanese texts (the file dialog's buttons and labels, the
-// text fields' menus) into `translator`, for the application to install,
-// so that Qt's dialogs speak the window's language. False when they are
-// not installed on this system; Qt's English then shows.
-bool LoadQtTranslations(QTranslator& translator);
-
-// The title of the program's error boxes: the executable's file name without
-// its folder, cut at its first "." and with every character after the first
-// in lower case.
-QString ApplicationTitle(const QString& executablePath);
-
-// An error message as the error box shows it: "." appended when the message
-// is not empty and its last character sorts after "." in code page 932.
-QString ErrorBoxText(const QString& message);

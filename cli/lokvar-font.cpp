@@ -29,8 +29,8 @@ using cli::UsageError;
 constexpr char kProgram[] = "lokvar-font";
 
 constexpr char kHelpText[] = R"(Usage: lokvar-font export FONT -o OUT.svg
-       lokvar-font export FONT --sample TEXT [options] -o OUT.svg
-       lokvar-font import IN [--map FILE] -o FONT.txt
+  or:  lokvar-font export FONT --sample TEXT [options] -o OUT.svg
+  or:  lokvar-font import IN [--map FILE] -o FONT.txt
 
 Converts single-line fonts between Lokvar's stroke font files and the
 formats of other single-line tools (plotters, engravers, cutters).

@@ -5,10 +5,11 @@
 #include "options.h"
 #include "pagepicture.h"
 #include "pagefile.h"
-#include "plot.h"
+#include "plotfiles.h"
 #include "sheet.h"
 #include "sheetfile.h"
 #include "svg.h"
+#include "textlines.h"
 
 #include "cp932.h"
 #include "files.h"
@@ -21,6 +22,8 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -34,6 +37,25 @@ using namespace lokvar;
 using namespace lokvar::cli;
 
 constexpr char kProgram[] = "lokvar-render";
+
+std::string FormatName(Format format) {
+    switch (format) {
+    case Format::Hpgl: return "HPGL";
+    case Format::Gcode: return "G-code";
+    case Format::Dxf: return "DXF";
+    case Format::Svg: return "SVG";
+    case Format::Pdf: return "PDF";
+    case Format::Png: return "PNG";
+    }
+    return "";
+}
+
+// A setting as it was given, for a message.
+std::string FormatNumberText(double value) {
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
 
 // What a run cannot do with what it was given (a sheet too large for an
 // image, say): exit status 1. what() is the whole message, in English.
@@ -196,8 +218,27 @@ layout::Page PageOf(const Options& options) {
     return page;
 }
 
+// How long a plot takes, as people say it.
+std::string Duration(double seconds) {
+    const auto whole = static_cast<std::int64_t>(std::llround(seconds));
+    if (whole < 60) return FormatMm(seconds < 10 ? std::round(seconds * 10) / 10 : std::round(seconds)) + " s";
+    const std::int64_t h = whole / 3600, min = whole / 60 % 60, s = whole % 60;
+    return (h > 0 ? std::to_string(h) + " h " : "") + std::to_string(min) + " min " + std::to_string(s) + " s";
+}
+
+machine::Speeds SpeedsOf(const Options& options) {
+    return {options.feed, options.travelFeed, options.liftTime};
+}
+
+std::string SpeedsText(const Options& options) {
+    return "feed " + FormatMm(options.feed) + " mm/min, travel " + FormatMm(options.travelFeed) + " mm/min, " +
+           FormatMm(options.liftTime) + " s a lift";
+}
+
+std::string OrderName(const Options& options) { return options.order == Order::Optimised ? "optimised" : "written"; }
+
 std::vector<std::string> GcodeComment(const Options& options, const layout::Page& page,
-                                      const layout::PageLayout& laid) {
+                                      const layout::PageLayout& laid, const machine::PlotStats& stats) {
     std::vector<std::string> comment{std::string(kProgram) + " " + LOKVAR_VERSION};
     for (std::size_t b = 0; b < page.blocks.size(); ++b) {
         const std::string block = page.blocks.size() > 1 ? "block " + std::to_string(b + 1) + " " : "";
@@ -211,9 +252,64 @@ std::vector<std::string> GcodeComment(const Options& options, const layout::Page
     const layout::BlockResult& first = laid.blocks.front();
     comment.push_back("height " + FormatMm(first.heightMm) + " mm, line pitch " + FormatMm(first.pitchMm) +
                       " mm, scale x " + std::to_string(options.scx) + ", scale y " + std::to_string(options.scy));
-    comment.push_back("feed " + FormatMm(options.feed) + " mm/min, pen up: " + options.penUp +
-                      ", pen down: " + options.penDown);
+    std::string penDown = UnescapeText(options.penDown);
+    if (options.plungeFeed || options.depthPerPass) {
+        penDown = "along Z at " + FormatMm(options.plungeFeed.value_or(options.feed)) + " mm/min, to " +
+                  (options.depthPerPass ? FormatMm(*options.depthPerPass) + " mm deeper each pass" : "Z0");
+    }
+    comment.push_back("feed " + FormatMm(options.feed) + " mm/min, pen up: " + UnescapeText(options.penUp) +
+                      ", pen down: " + penDown);
+    if (options.passes > 1) comment.push_back(std::to_string(options.passes) + " passes over each glyph");
+    comment.push_back(OrderName(options) + " order: pen down " + FormatMm(stats.penDownMm) + " mm, travel " +
+                      FormatMm(stats.travelBetweenMm) + " mm between glyphs and " + FormatMm(stats.travelInsideMm) +
+                      " mm inside them, " + std::to_string(stats.lifts) + " lifts");
+    comment.push_back("about " + Duration(machine::EstimatedSeconds(stats, SpeedsOf(options))) + " at " +
+                      SpeedsText(options));
     return comment;
+}
+
+void PrintStats(const Options& options, const machine::PlotStats& stats) {
+    std::cerr << kProgram << ": " << stats.glyphs << " glyphs in " << OrderName(options) << " order"
+              << (options.passes > 1 ? ", " + std::to_string(options.passes) + " passes each" : std::string()) << "\n"
+              << "  pen down               " << FormatMm(stats.penDownMm) << " mm\n"
+              << "  travel between glyphs  " << FormatMm(stats.travelBetweenMm) << " mm\n"
+              << "  travel inside glyphs   " << FormatMm(stats.travelInsideMm) << " mm\n"
+              << "  pen lifts              " << stats.lifts << "\n"
+              << "  estimated time         " << Duration(machine::EstimatedSeconds(stats, SpeedsOf(options))) << " ("
+              << SpeedsText(options) << ")\n";
+}
+
+// What a machine can mean and its file can say: every point within 10 m of
+// the origin, and glyph grids coarse enough that no two of their points
+// merge in the file's numbers. Returns the decimals to write.
+int CheckNumbers(const Options& options, const layout::Page& page, const layout::PageLayout& laid) {
+    if (const std::optional<machine::Extent> e = machine::ExtentOf(laid)) {
+        if (!(std::max({std::abs(e->left), std::abs(e->bottom), std::abs(e->right), std::abs(e->top)}) <=
+              machine::kMaxCoordinateMm)) {
+            throw RunError("the text reaches from (" + FormatMm(e->left) + ", " + FormatMm(e->bottom) + ") to (" +
+                           FormatMm(e->right) + ", " + FormatMm(e->top) + ") mm, " + FormatMm(e->right - e->left) +
+                           " x " + FormatMm(e->top - e->bottom) + " mm: beyond the " +
+                           FormatMm(machine::kMaxCoordinateMm) + " mm from the origin that a machine can mean");
+        }
+    }
+    if (options.format == Format::Dxf || laid.blocks.empty()) return machine::kMinDecimals;
+    const machine::GridStep step = machine::FinestGridStep(page, laid);
+    const bool hpgl = options.format == Format::Hpgl;
+    const int decimals = machine::DecimalsFor(step.mm);
+    const double unit = hpgl ? 1.0 / machine::kPlotterUnitsPerMm : std::pow(10.0, -machine::kMaxDecimals);
+    if (hpgl ? step.mm * (1 + 1e-9) >= unit : decimals <= machine::kMaxDecimals) return decimals;
+
+    const layout::BlockStyle& style = page.blocks[step.block].style;
+    const bool cap = style.capHeightMm.has_value();
+    const double given = cap ? *style.capHeightMm : style.heightMm;
+    const std::string block = page.blocks.size() > 1 ? "block " + std::to_string(step.block + 1) + ": " : "";
+    const std::string message =
+        block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumberText(given) + " is too small for " +
+        (hpgl ? "HPGL's plotter units of 0.025 mm" : "the 4 decimals of " + FormatName(options.format)) +
+        ": points of its glyph grid, " + machine::FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
+        "scales the smallest is " + machine::FormatAtLeast(given * unit / step.mm) + " mm";
+    if (options.layoutFile) throw RunError(message);
+    throw UsageError(message);
 }
 
 // The text set in millimetres, for a plotter or a machine, or as a page.
@@ -246,36 +342,71 @@ void RenderPlot(const Options& options) {
         if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << block.leftOver << ", left out\n";
     }
     const PageView view = ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
-    switch (options.format) {
-    case Format::Hpgl:
-        try {
-            WriteText(options.output, HpglDocument(laid));
-        } catch (const std::range_error& e) {
-            throw UsageError(e.what());
+    const bool plotted = options.format == Format::Hpgl || options.format == Format::Gcode ||
+                         options.format == Format::Dxf || options.format == Format::Svg;
+    if (!plotted) {
+        if (options.format == Format::Pdf) {
+            const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
+            const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
+            const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+            WriteOutput(options.output, [&](QIODevice& device) {
+                return WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.penWidth, title);
+            });
+            return;
         }
-        return;
-    case Format::Gcode:
-        WriteText(options.output, GcodeDocument(laid, GcodeSettings{options.feed, options.penUp, options.penDown},
-                                                GcodeComment(options, page, laid)));
-        return;
-    case Format::Svg:
-        WriteText(options.output, PlotSvgDocument(laid, view, options.penWidth));
-        return;
-    case Format::Pdf: {
-        const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
-        const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
-        const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        WriteOutput(options.output,
-                    [&](QIODevice& device) { return WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.penWidth, title); });
-        return;
-    }
-    case Format::Png: {
         const QImage preview = PagePreview(laid, options.layoutFile.has_value(), view, options.penWidth, kImagePixelLimit);
         if (preview.isNull()) throw RunError("out of memory for the preview");
         WritePng(options.output, preview);
         return;
     }
+
+    const int decimals = CheckNumbers(options, page, laid);
+    // Machines start at the origin.
+    const Point home{0, 0};
+    const machine::GlyphOrder order = options.order == Order::Optimised ? machine::OptimisedOrder(laid.glyphs, home)
+                                                                         : machine::WrittenOrder(laid.glyphs);
+    const int passes = options.passes;
+    const machine::PlotStats stats = machine::Measure(laid.glyphs, order, passes, home);
+    switch (options.format) {
+    case Format::Hpgl: {
+        machine::HpglSettings settings;
+        if (options.feedGiven) settings.feed = options.feed;
+        settings.passes = passes;
+        settings.largeRange = options.hpglLarge;
+        try {
+            WriteOutput(options.output, [&](QIODevice& device) { return machine::WriteHpgl(device, laid, order, settings); });
+        } catch (const std::range_error& e) {
+            throw UsageError(std::string(e.what()) +
+                             (options.hpglLarge ? "" : ": --hpgl-range large allows HP-GL/2's range, if the plotter takes it"));
+        }
+        break;
     }
+    case Format::Gcode: {
+        machine::GcodeSettings settings;
+        if (options.header) settings.comment = GcodeComment(options, page, laid, stats);
+        settings.feed = options.feed;
+        settings.penUp = SplitLines(UnescapeText(options.penUp));
+        settings.penDown = SplitLines(UnescapeText(options.penDown));
+        for (auto* commands : {&settings.penUp, &settings.penDown}) {
+            std::erase_if(*commands, [](const std::string& line) { return line.empty(); });
+        }
+        settings.plungeFeed = options.plungeFeed;
+        settings.depthPerPass = options.depthPerPass;
+        settings.passes = passes;
+        settings.decimals = decimals;
+        WriteOutput(options.output, [&](QIODevice& device) { return machine::WriteGcode(device, laid, order, settings); });
+        break;
+    }
+    case Format::Dxf:
+        WriteOutput(options.output, [&](QIODevice& device) { return machine::WriteDxf(device, laid, order); });
+        break;
+    default:
+        WriteOutput(options.output, [&](QIODevice& device) {
+            return machine::WritePlotSvg(device, laid, view, options.penWidth, order, decimals);
+        });
+        break;
+    }
+    if (options.stats) PrintStats(options, stats);
 }
 
 void RenderText(const Options& options) {
@@ -339,7 +470,7 @@ void RenderSheet(const Options& options) {
         const std::string name = options.fontPath.substr(options.fontPath.rfind('/') + 1);  // npos + 1 is 0
         const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         WriteOutput(options.output,
-                    [&](QIODevice& device) { return WriteSheetPdf(device, sheet, pages, title); });
+                    [&](QIODevice& device) { return WriteSheetPdf(device, sheet, pages, title, options.paper); });
         return;
     }
     const Extent extent = StackedExtent(sheet, pages);

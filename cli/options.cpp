@@ -1,8 +1,9 @@
 #include "options.h"
 
 #include "files.h"
-#include "plot.h"
+#include "textlines.h"
 #include "layout.h"
+#include "plotfiles.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -17,10 +18,10 @@ namespace lokvar::cli {
 using layout::kMaxLengthMm;
 
 const char kHelpText[] = R"(Usage: lokvar-render --font FILE --text TEXT [options] -o OUT
-       lokvar-render --font FILE --text-file FILE [options] -o OUT
-       lokvar-render --font FILE --layout PAGE.json [options] -o OUT
-       lokvar-render --font FILE --sheet [--page N] [options] -o OUT
-       lokvar-render --font FILE --sheet --pages
+  or:  lokvar-render --font FILE --text-file FILE [options] -o OUT
+  or:  lokvar-render --font FILE --layout PAGE.json [options] -o OUT
+  or:  lokvar-render --font FILE --sheet [--page N] [options] -o OUT
+  or:  lokvar-render --font FILE --sheet --pages
 
 Draws a line of text with a stroke font, exactly as the Lokvar window draws
 it (a 6000 x 400 image, strokes in red on white), into a PNG image or into an
@@ -39,6 +40,10 @@ HPGL, G-code, SVG, a PDF page or a PNG preview of the page.
                       labelled cells (see Sheets below)
   --page N            only page N of the sheet
   --pages             list the pages of the sheet and write nothing
+  --paper SIZE        a sheet's PDF on paper: A4, A3 or letter, with
+                      -landscape for landscape (A4-landscape); each page
+                      scaled to the paper's width, its rows of cells split
+                      over as many sheets as they need
   --scale-x N         horizontal scale (default 5)
   --scale-y N         vertical scale (default 5)
   --pen N             pen width in pixels (default 3; 0 draws like 1, and a
@@ -47,8 +52,8 @@ HPGL, G-code, SVG, a PDF page or a PNG preview of the page.
                       10-pixel margin; nothing drawn leaves the whole image
   -o, --output OUT    the file to write, - for standard output; its ending
                       picks the format: .png, .svg, .pdf, .hpgl or .plt
-                      (HPGL), .gcode or .nc (G-code)
-      --format FMT    png, svg, pdf, hpgl or gcode, whatever OUT ends in
+                      (HPGL), .gcode or .nc (G-code), .dxf
+      --format FMT    png, svg, pdf, hpgl, gcode or dxf, whatever OUT ends in
   -h, --help          show this help
       --version       show the version
 
@@ -92,13 +97,31 @@ this list, else they show the window's single line):
   --mirror            mirror the block left to right within its box
   --rotate DEG        turn the block counter-clockwise about its box's centre
   --feed F            G-code: feed rate of the drawing moves, mm/min
-                      (default 1000)
+                      (default 1000); HPGL: the pen speed VS, in cm/s
   --pen-up CMD        G-code: what lifts the pen (default "G0 Z5")
   --pen-down CMD      G-code: what lowers it (default "G1 Z0"); \n in CMD
-                      starts a new line, as in "M3 S30\nG4 P0.2"
+                      starts a new line, as in "M3 S30\nG4 P0.2"; printable
+                      ASCII only, and no ! ~ ?
+  --no-header         G-code: leave out the comment naming text and settings
+  --plunge-feed F     G-code: lower the pen as G1 along Z at F mm/min
+  --passes N          G-code, HPGL: draw each glyph's strokes N times before
+                      the next glyph (1-1000)
+  --depth-per-pass D  G-code: pass k goes down to Z = -k x D, at the plunge
+                      feed (or --feed)
+  --hpgl-range R      HPGL: small (default), +-32767 plotter units as
+                      HP-GL/1 plotters take, or large, HP-GL/2's +-2^30
+  --order O           written (default): glyphs in writing order; optimised:
+                      whole glyphs reordered to shorten the pen-up travel,
+                      each glyph's strokes still in their order and direction
+  --stats             print pen-down length, pen-up travel between and
+                      inside glyphs, lifts and an estimated time
+  --travel-feed F     for the estimate: pen-up speed, mm/min (default 3000)
+  --lift-time S       for the estimate: seconds to lower and lift the pen
+                      once (default 0.2)
 
 Lengths are decimal numbers above 0, at most 100000 (tracking and angles
-either way). Lines break where Unicode's line breaking allows, and never
+either way); feeds, depths and times at least 0.001, a feed for HPGL at
+least 6. Lines break where Unicode's line breaking allows, and never
 before a closing bracket, 、。，．・：；？！, ー, a small kana or 々ゝゞヽヾ, nor
 after an opening bracket; a Latin word longer than a line breaks where it
 must. Text that does not fit its box is an error naming what is left over.
@@ -106,9 +129,14 @@ The origin is the lower left of the page, or of the box, Y up: every
 coordinate is zero or positive. Glyphs come in writing order, their strokes
 in the font's order, and the pen stays down where a stroke starts at the end
 of the one before. HPGL: IN;SP1; absolute PU/PD in plotter units of 1/40 mm,
-pen up at the end. G-code: a header comment with the text and settings,
-G21 G90, G0 travel with the pen up, G1 drawing, and at the end the pen up
-and back to X0 Y0. SVG, PDF and PNG show the page (or the box and a
+pen up at the end. G-code: a header comment with the text (non-ASCII and
+! ~ ? as \uXXXX) and settings and the plot's statistics, G21 G90, G0
+travel with the pen up, G1 drawing, and at the end the pen up and back to
+X0 Y0. DXF: a polyline for each stroke drawn without a lift, in mm, a
+layer per block. Every point lies within 10000 mm of the origin (else an
+input error); G-code and SVG write three decimals, four for a grid finer
+than 0.002 mm; a grid too fine for that (or for HPGL's 0.025 mm) is a
+usage error naming the smallest size. SVG, PDF and PNG show the page (or the box and a
 margin), the pen scaled with each block; the PDF and PNG frame it in grey.
 
 Pages: a JSON object {"width": W, "height": H, "blocks": [...]} in mm; each
@@ -164,7 +192,8 @@ constexpr std::string_view kOptions[] = {
     "--pen",    "--output",    "--page",      "--pages",  "--format",        "--height-mm", "--line-pitch",
     "--feed",   "--pen-up",    "--pen-down",  "--layout", "--box",           "--direction", "--align",
     "--tracking", "--overflow", "--hanging-punctuation", "--tate-chu-yoko", "--cap-height-mm", "--mirror",
-    "--rotate", "--proportional"};
+    "--rotate", "--proportional", "--paper", "--no-header", "--hpgl-range", "--order", "--stats", "--travel-feed",
+    "--lift-time", "--plunge-feed", "--passes", "--depth-per-pass"};
 
 // The options that set text in millimetres, and so make a PNG or an SVG a
 // page rather than the window's line. --fit counts in its "shrink" sense.
@@ -187,6 +216,7 @@ std::optional<Format> FormatOf(std::string_view path) {
     if (ext == "pdf") return Format::Pdf;
     if (ext == "hpgl" || ext == "plt") return Format::Hpgl;
     if (ext == "gcode" || ext == "nc") return Format::Gcode;
+    if (ext == "dxf") return Format::Dxf;
     return std::nullopt;
 }
 
@@ -196,6 +226,7 @@ std::optional<Format> FormatNamed(std::string_view name) {
     if (name == "pdf") return Format::Pdf;
     if (name == "hpgl") return Format::Hpgl;
     if (name == "gcode") return Format::Gcode;
+    if (name == "dxf") return Format::Dxf;
     return std::nullopt;
 }
 
@@ -224,27 +255,53 @@ std::string FormatNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
+// "A4", "A3" or "letter", with "-landscape" for paper on its side.
+Paper PaperNamed(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    Paper paper;
+    std::string_view size = lower;
+    if (size.ends_with("-landscape")) {
+        paper.landscape = true;
+        size.remove_suffix(std::string_view("-landscape").size());
+    }
+    if (size == "a4") {
+        paper.size = Paper::Size::A4;
+    } else if (size == "a3") {
+        paper.size = Paper::Size::A3;
+    } else if (size == "letter") {
+        paper.size = Paper::Size::Letter;
+    } else {
+        throw UsageError("--paper: " + Quoted(name) + " is not A4, A3 or letter, with -landscape for landscape");
+    }
+    return paper;
+}
+
 // The format from --format or else from the output's ending, and the
 // options that hold for some formats only.
 void ValidateFormat(Options& o, const std::optional<Format>& named, const std::set<std::string>& given) {
     if (named) {
         o.format = *named;
     } else if (o.output == "-") {
-        throw UsageError("standard output has no file ending: give --format png, svg, pdf, hpgl or gcode");
+        throw UsageError("standard output has no file ending: give --format png, svg, pdf, hpgl, gcode or dxf");
     } else {
         const std::optional<Format> format = FormatOf(o.output);
         if (!format) {
             throw UsageError("the output file must end in .png, .svg, .pdf, .hpgl or .plt for HPGL, "
-                             ".gcode or .nc for G-code, or --format must name the format: " + Quoted(o.output));
+                             ".gcode or .nc for G-code, or .dxf, or --format must name the format: " + Quoted(o.output));
         }
         o.format = *format;
     }
-    const bool machine = o.format == Format::Hpgl || o.format == Format::Gcode;
+    const bool machine = o.format == Format::Hpgl || o.format == Format::Gcode || o.format == Format::Dxf;
     const bool picture = !machine;
+    const bool gcode = o.format == Format::Gcode;
     const auto only = [&given](const char* option, bool applies, const char* why) {
         if (given.contains(option) && !applies) throw UsageError(std::string(option) + " applies to " + why);
     };
     if (o.sheet && machine) throw UsageError("--sheet draws PNG, SVG or PDF only");
+    if (o.paper && !(o.sheet && o.format == Format::Pdf)) {
+        throw UsageError("--paper lays out a --sheet's PDF: give --sheet and a .pdf output");
+    }
     for (const std::string_view option : kLayoutOptions) {
         if (o.sheet && given.contains(std::string(option))) {
             throw UsageError(std::string(option) + " sets a text: it does not apply to --sheet");
@@ -252,8 +309,37 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
         if (given.contains(std::string(option))) o.millimetres = true;
     }
     if (!o.sheet && (machine || o.format == Format::Pdf)) o.millimetres = true;
-    for (const char* option : {"--feed", "--pen-up", "--pen-down"}) {
-        only(option, o.format == Format::Gcode, "G-code only");
+    for (const char* option : {"--pen-up", "--pen-down", "--no-header", "--plunge-feed", "--depth-per-pass"}) {
+        only(option, gcode, "G-code only");
+    }
+    only("--hpgl-range", o.format == Format::Hpgl, "HPGL only");
+    only("--passes", gcode || o.format == Format::Hpgl, "G-code and HPGL only");
+    // The order and the statistics belong to what a machine draws.
+    const bool plotted = machine || (o.format == Format::Svg && o.millimetres && !o.sheet);
+    only("--order", plotted, "HPGL, G-code, DXF and SVG in millimetres only");
+    only("--stats", plotted, "HPGL, G-code, DXF and SVG in millimetres only");
+    only("--feed", gcode || o.format == Format::Hpgl || o.stats, "G-code and HPGL (and --stats) only");
+    for (const char* option : {"--travel-feed", "--lift-time"}) {
+        only(option, gcode || o.stats, "G-code's header and --stats only: they estimate the time");
+    }
+    if (given.contains("--pen-down") && (o.plungeFeed || o.depthPerPass)) {
+        throw UsageError("--plunge-feed and --depth-per-pass lower the pen along Z themselves: leave out --pen-down");
+    }
+    if (gcode) {
+        for (const auto& [option, commands] : {std::pair{"--pen-up", &o.penUp}, {"--pen-down", &o.penDown}}) {
+            for (const std::string& line : SplitLines(UnescapeText(*commands))) {
+                if (!machine::IsStreamSafe(line)) {
+                    throw UsageError(std::string(option) + ": " + Quoted(line) +
+                                     " holds a byte that is not printable ASCII, or ! ~ ?, which controllers act on "
+                                     "wherever they stand");
+                }
+            }
+        }
+    }
+    if (o.feedGiven && o.format == Format::Hpgl && o.feed < machine::kMinHpglFeed) {
+        throw UsageError("--feed must be at least " + FormatNumber(machine::kMinHpglFeed) +
+                         " mm/min for HPGL, whose pen speed is written in cm/s with two decimals, not " +
+                         FormatNumber(o.feed));
     }
     only("--pen", picture, "PNG, SVG and PDF only: a plotter draws with the pen it holds");
     if (o.fit && machine) throw UsageError("--fit crops PNG and SVG pictures only; --fit shrink sets a text in a box");
@@ -336,6 +422,20 @@ Command ParseArguments(std::span<const char* const> args) {
             return *n;
         };
 
+        // A setting a machine file writes with three decimals: what would be
+        // written as 0 is refused, with the smallest value that is not.
+        const auto atLeast = [&](double least, const char* unit, bool zero = false) -> double {
+            const std::string text = reader.Value();
+            const std::optional<double> n = ParseDecimal(text);
+            if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a decimal number");
+            if (!((*n >= least || (zero && *n == 0)) && *n <= kMaxLengthMm)) {
+                throw UsageError(std::string(name) + " must be " + (zero ? "0 or " : "") + "at least " +
+                                 FormatNumber(least) + " " + unit + " (a machine file writes three decimals) and at most " +
+                                 FormatNumber(kMaxLengthMm) + ", not " + Quoted(text));
+            }
+            return *n;
+        };
+
         if (name == "-h" || name == "--help") {
             reader.NoValue();
             command.kind = Command::Kind::Help;
@@ -384,12 +484,16 @@ Command ParseArguments(std::span<const char* const> args) {
         } else if (name == "--pages") {
             reader.NoValue();
             o.listPages = true;
+        } else if (name == "--paper") {
+            o.paper = PaperNamed(reader.Value());
         } else if (name == "--output") {
             o.output = reader.Value();
         } else if (name == "--format") {
             const std::string format = reader.Value();
             namedFormat = FormatNamed(format);
-            if (!namedFormat) throw UsageError("--format: " + Quoted(format) + " is not png, svg, pdf, hpgl or gcode");
+            if (!namedFormat) {
+                throw UsageError("--format: " + Quoted(format) + " is not png, svg, pdf, hpgl, gcode or dxf");
+            }
         } else if (name == "--height-mm") {
             o.heightMm = positive();
             o.style.heightMm = *o.heightMm;
@@ -456,7 +560,38 @@ Command ParseArguments(std::span<const char* const> args) {
             reader.NoValue();
             o.style.proportional = true;
         } else if (name == "--feed") {
-            o.feed = positive();
+            o.feed = atLeast(kMinGcodeValue, "mm/min");
+            o.feedGiven = true;
+        } else if (name == "--travel-feed") {
+            o.travelFeed = atLeast(kMinGcodeValue, "mm/min");
+        } else if (name == "--plunge-feed") {
+            o.plungeFeed = atLeast(kMinGcodeValue, "mm/min");
+        } else if (name == "--depth-per-pass") {
+            o.depthPerPass = atLeast(kMinGcodeValue, "mm");
+        } else if (name == "--lift-time") {
+            o.liftTime = atLeast(kMinGcodeValue, "seconds", true);
+        } else if (name == "--passes") {
+            const std::int32_t n = number();
+            if (n < 1 || n > kMaxPasses) {
+                throw UsageError("--passes must be 1 to " + std::to_string(kMaxPasses) + ", not " + std::to_string(n));
+            }
+            o.passes = n;
+        } else if (name == "--no-header") {
+            reader.NoValue();
+            o.header = false;
+        } else if (name == "--stats") {
+            reader.NoValue();
+            o.stats = true;
+        } else if (name == "--order") {
+            const std::string text = reader.Value();
+            if (text != "written" && text != "optimised") {
+                throw UsageError("--order: " + Quoted(text) + " is not written or optimised");
+            }
+            o.order = text == "optimised" ? Order::Optimised : Order::Written;
+        } else if (name == "--hpgl-range") {
+            const std::string text = reader.Value();
+            if (text != "small" && text != "large") throw UsageError("--hpgl-range: " + Quoted(text) + " is not small or large");
+            o.hpglLarge = text == "large";
         } else if (name == "--pen-up") {
             o.penUp = reader.Value();
         } else if (name == "--pen-down") {

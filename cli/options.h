@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "layout.h"
+#include "sheet.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +14,8 @@
 
 namespace lokvar::cli {
 
-enum class Format { Png, Svg, Pdf, Hpgl, Gcode };
+enum class Format { Png, Svg, Pdf, Hpgl, Gcode, Dxf };
+enum class Order { Written, Optimised };
 
 struct Options {
     std::string fontPath;                  // bytes as the file system takes them
@@ -23,6 +25,7 @@ struct Options {
     bool sheet = false;
     std::optional<std::int32_t> page;  // of a sheet, from 1
     bool listPages = false;
+    std::optional<Paper> paper;  // a sheet's PDF on paper of this size
     bool fit = false;
     // The window's defaults.
     std::int32_t scx = 5;
@@ -37,9 +40,26 @@ struct Options {
     std::optional<layout::SizeMm> box;
     layout::BlockStyle style;
     double feed = 1000;  // mm/min
+    bool feedGiven = false;
     std::string penUp = "G0 Z5";
     std::string penDown = "G1 Z0";
+    // Machine files
+    Order order = Order::Written;
+    bool header = true;       // G-code: the comment naming the text and settings
+    bool hpglLarge = false;   // HP-GL/2's range of plotter units
+    bool stats = false;       // on standard error
+    double travelFeed = 3000;  // mm/min, for the estimated time
+    double liftTime = 0.2;     // seconds to lower and lift the pen once
+    std::optional<double> plungeFeed;    // G-code: mm/min along Z
+    std::optional<double> depthPerPass;  // G-code: mm
+    std::int32_t passes = 1;
 };
+
+// What a machine file may hold of the smallest settings: a feed of 0.001
+// mm/min, the finest G-code writes, and 6 mm/min for HPGL's pen speed in
+// cm/s with two decimals.
+inline constexpr double kMinGcodeValue = 0.001;
+inline constexpr std::int32_t kMaxPasses = 1000;
 
 // Whether the output is laid out in millimetres, and so may hold several
 // lines and blocks.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "layout.h"
-#include "plot.h"
+#include "plotfiles.h"
 
 #include <QImage>
 #include <QString>
@@ -14,6 +14,10 @@
 class QIODevice;
 
 namespace lokvar::cli {
+
+using machine::PageView;
+using machine::PenMm;
+using machine::ViewOf;
 
 // The PNG preview: a window pixel of the first block to a picture pixel, or
 // fewer so that the picture holds at most `pixelLimit` pixels. With a page

@@ -212,6 +212,18 @@ void Sheet::Trace(PenTarget& target, SheetLayer layer, const SheetPage& page, in
     }
 }
 
+SheetPage RowsOf(const SheetPage& page, int first, int count) {
+    SheetPage part = page;
+    part.cells.clear();
+    part.rows = std::max(0, std::min(count, page.rows - first));
+    for (SheetCell cell : page.cells) {
+        if (cell.row < first || cell.row >= first + count) continue;
+        cell.row -= first;
+        part.cells.push_back(cell);
+    }
+    return part;
+}
+
 void Sheet::TraceLabel(PenTarget& target, const SheetCell& cell, int top) const {
     const std::string& code = records_[cell.record].code;
     Pixel at = layout_.LabelOrigin(cell, top);

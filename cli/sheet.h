@@ -36,6 +36,19 @@ struct SheetPage {
     std::vector<SheetCell> cells;
 };
 
+// Paper a sheet's PDF may be printed on: each page scaled to the paper's
+// width within a margin, its grid rows split over as many sheets of paper
+// as they need, whole rows on each.
+struct Paper {
+    enum class Size { A4, A3, Letter };
+    Size size = Size::A4;
+    bool landscape = false;
+};
+
+// The part of `page` that grid rows [first, first + count) hold, those rows
+// renumbered from 0.
+SheetPage RowsOf(const SheetPage& page, int first, int count);
+
 // Label characters are 8 x 12 pixels, 12 pixels apart.
 inline constexpr int kLabelAdvance = 12;
 inline constexpr int kLabelHeight = 12;

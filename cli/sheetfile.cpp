@@ -246,13 +246,37 @@ std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
     });
 }
 
-bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::size_t> pages, const QString& title) {
-    // Pages larger than a PDF page may be (200 inches) are scaled down.
+namespace {
+
+constexpr double kPaperMarginMm = 10;
+constexpr double kPointsPerMm = 72 / 25.4;
+constexpr int kHeaderPoints = 9;  // the line naming a page on paper
+
+QPageSize PaperSize(const Paper& paper) {
+    switch (paper.size) {
+        case Paper::Size::A3:
+            return QPageSize(QPageSize::A3);
+        case Paper::Size::Letter:
+            return QPageSize(QPageSize::Letter);
+        case Paper::Size::A4:
+            break;
+    }
+    return QPageSize(QPageSize::A4);
+}
+
+// A page of the sheet drawn with its top edge at pixel row 0.
+void PaintPage(QPainter& painter, const LabelFonts& fonts, const Sheet& sheet, const SheetPage& page) {
+    for (const SheetLayer layer : kSheetLayers) {
+        PainterStrokes strokes(painter, sheet.StyleOf(layer));
+        sheet.Trace(strokes, layer, page, 0);
+    }
+    PaintCharacters(painter, fonts, sheet, page, 0);
+}
+
+// Each page at a point a pixel, on paper of its own size (scaled down
+// where it would pass the 200 inches a PDF page may have).
+bool WriteUnscaled(QPdfWriter& writer, const Sheet& sheet, std::span<const std::size_t> pages) {
     constexpr double kMaxPoints = 14400;
-    QPdfWriter writer(&device);
-    writer.setResolution(72);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("lokvar-render"));
     const auto pageSize = [&](const SheetPage& page, double* scale) {
         const QSizeF pixels(sheet.layout().PageWidth(), sheet.layout().PageHeight(page));
         *scale = std::min(1.0, kMaxPoints / std::max(pixels.width(), pixels.height()));
@@ -271,13 +295,66 @@ bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::s
         }
         painter.resetTransform();
         painter.scale(scale, scale);
-        for (const SheetLayer layer : kSheetLayers) {
-            PainterStrokes strokes(painter, sheet.StyleOf(layer));
-            sheet.Trace(strokes, layer, page, 0);
-        }
-        PaintCharacters(painter, fonts, sheet, page, 0);
+        PaintPage(painter, fonts, sheet, page);
     }
     return painter.end();
+}
+
+bool WriteOnPaper(QPdfWriter& writer, const Sheet& sheet, std::span<const std::size_t> pages, const Paper& paper) {
+    writer.setPageSize(PaperSize(paper));
+    writer.setPageOrientation(paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    const QSizeF size = writer.pageLayout().fullRect(QPageLayout::Point).size();
+    const double margin = kPaperMarginMm * kPointsPerMm;
+    const double rowsTop = margin + 2 * kHeaderPoints;
+    // The paper's width, unless a single row of cells would then be taller
+    // than the paper.
+    const double scale = std::min((size.width() - 2 * margin) / sheet.layout().PageWidth(),
+                                  (size.height() - rowsTop - margin) / sheet.layout().cellHeight);
+    const int rowsPerSheet =
+        std::max(1, static_cast<int>((size.height() - rowsTop - margin) / (sheet.layout().cellHeight * scale)));
+    QPainter painter(&writer);
+    const LabelFonts fonts;
+    QFont header = fonts.For(QStringLiteral("J"));
+    header.setPixelSize(kHeaderPoints);
+    bool first = true;
+    for (const std::size_t index : pages) {
+        const SheetPage& page = sheet.pages()[index];
+        const int parts = std::max(1, (page.rows + rowsPerSheet - 1) / rowsPerSheet);
+        for (int part = 0; part < parts; ++part) {
+            if (!first) writer.newPage();
+            first = false;
+            painter.resetTransform();
+            painter.setFont(header);
+            painter.setPen(QColor(kSheetLabelColor));
+            std::string name = "Page " + std::to_string(index + 1) + ": " + PageName(page);
+            if (parts > 1) name += ", part " + std::to_string(part + 1) + " of " + std::to_string(parts);
+            painter.drawText(QPointF(margin, margin + kHeaderPoints), QString::fromStdString(name));
+            painter.translate(margin, rowsTop);
+            painter.scale(scale, scale);
+            PaintPage(painter, fonts, sheet, RowsOf(page, part * rowsPerSheet, rowsPerSheet));
+        }
+    }
+    return painter.end();
+}
+
+}  // namespace
+
+bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::size_t> pages, const QString& title,
+                   const std::optional<Paper>& paper) {
+    QPdfWriter writer(&device);
+    writer.setResolution(72);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("lokvar-render"));
+    return paper ? WriteOnPaper(writer, sheet, pages, *paper) : WriteUnscaled(writer, sheet, pages);
+}
+
+std::string PageName(const SheetPage& page) {
+    if (!page.codeBlock) return "never found by the lookup, in file order";
+    const std::string codes = Hex(page.high, 2) + "00-" + Hex(page.high, 2) + "FF";
+    if (page.high == 0) return codes + ", half-width";
+    if (page.high >= 0x21 && page.high <= 0x7E) return codes + ", JIS row " + std::to_string(page.high - 0x20);
+    return codes + ", outside JIS X 0208";
 }
 
 std::string PageList(const Sheet& sheet) {

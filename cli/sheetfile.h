@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -52,7 +53,13 @@ std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages);
 // One PDF page per sheet page, strokes as vector paths with the canvas's
 // geometry (a pixel is a point), characters as text. False when the device
 // failed.
-bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::size_t> pages, const QString& title);
+// On `paper`, each page scaled to the paper's width and split into whole
+// rows of cells, with its name and part at the top.
+bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::size_t> pages, const QString& title,
+                   const std::optional<Paper>& paper = std::nullopt);
+
+// "JIS row 16", "half-width", "never found by the lookup" ...
+std::string PageName(const SheetPage& page);
 
 // A line for each page: its number, codes, records and what they are.
 std::string PageList(const Sheet& sheet);

@@ -35,19 +35,4 @@ EditorPlatform DesktopEditorPlatform() {
     return platform;
 }
 
-QString BoxTitle(const QString& executablePath) {
-    QString name = QFileInfo(executablePath).fileName();
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0) name.truncate(dot);
-    return name.left(1) + name.mid(1).toLower();
-}
-
-QString ErrorBoxText(const QString& message) {
-    if (message.isEmpty()) return message;
-    const QString last = message.at(message.size() - 1).isLowSurrogate() && message.size() > 1 ? message.right(2)
-                                                                                               : message.right(1);
-    const std::string bytes = EncodeCp932(last);
-    return !bytes.empty() && static_cast<unsigned char>(bytes[0]) > 0x2E ? message + QLatin1Char('.') : message;
-}
-
 }  // namespace lokvar::editor

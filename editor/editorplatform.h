@@ -24,13 +24,4 @@ struct EditorPlatform {
 // The real desktop: QMessageBox.
 EditorPlatform DesktopEditorPlatform();
 
-// The boxes' title as the window makes it: the executable's file name
-// without its folder, cut at its first "." and with every character after
-// the first in lower case.
-QString BoxTitle(const QString& executablePath);
-
-// A message as the window's error box shows it: "." appended when the last
-// character sorts after "." in code page 932.
-QString ErrorBoxText(const QString& message);
-
 }  // namespace lokvar::editor

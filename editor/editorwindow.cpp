@@ -1,6 +1,7 @@
 #include "editorwindow.h"
 
 #include "cp932.h"
+#include "desktopui.h"
 #include "fontbytes.h"
 #include "fontgrid.h"
 #include "glyphcanvas.h"
@@ -46,15 +47,6 @@ private:
     const FontDocument& font_;
 };
 
-QFont WindowFont() {
-    QFont font;
-    // The window's design font first; Debian's Japanese gothics stand in for it.
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
-                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(12);
-    return font;
-}
-
 QString CharacterOf(Code code) {
     const std::optional<char32_t> c = CharacterOfCode(code);
     if (!c || *c <= 0x20 || *c == 0x7F) return {};
@@ -71,7 +63,7 @@ QSpinBox* Number(int value, int low, int high, QWidget* parent) {
 }  // namespace
 
 std::unique_ptr<EditorWindow> EditorWindow::Open(const QString& path, EditorPlatform platform) {
-    const QString title = BoxTitle(QCoreApplication::applicationFilePath());
+    const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
     try {
         std::string bytes = LoadFontBytes(QFile::encodeName(path).toStdString());
         return std::make_unique<EditorWindow>(path, std::move(bytes), std::move(platform));
@@ -85,7 +77,7 @@ EditorWindow::EditorWindow(const QString& path, std::string bytes, EditorPlatfor
     : QMainWindow(parent),
       path_(path),
       platform_(std::move(platform)),
-      title_(BoxTitle(QCoreApplication::applicationFilePath())),
+      title_(ApplicationTitle(QCoreApplication::applicationFilePath())),
       document_(std::make_unique<FontDocument>(std::move(bytes))) {
     setObjectName(QStringLiteral("editor"));
     setFont(WindowFont());

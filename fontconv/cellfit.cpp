@@ -89,6 +89,13 @@ ImportedFont FitSourceFont(const SourceFont& font) {
     std::vector<Taken> taken;
     std::map<Code, const SourceGlyph*> byCode;
     std::vector<std::string> noCharacter, several, unholdable, repeats;
+    // A glyph drawn for a character that stands for another (〜 for ～)
+    // takes that one's code. Our own exported fonts draw both with one
+    // glyph: the copy is no glyph of its own.
+    std::map<char32_t, const SourceGlyph*> drawn;
+    for (const SourceGlyph& glyph : font.glyphs) {
+        if (glyph.text.size() == 1) drawn.emplace(glyph.text.front(), &glyph);
+    }
     for (const SourceGlyph& glyph : font.glyphs) {
         if (glyph.text.empty()) {
             noCharacter.push_back("line " + std::to_string(glyph.line));
@@ -101,7 +108,13 @@ ImportedFont FitSourceFont(const SourceFont& font) {
             continue;
         }
         const char32_t c = glyph.text.front();
-        const std::optional<Code> code = TypedCode(c);
+        const char32_t typed = TypedCharacterFor(c);
+        if (const auto same = drawn.find(typed);
+            typed != c && same != drawn.end() && same->second->strokes == glyph.strokes &&
+            same->second->advance == glyph.advance) {
+            continue;
+        }
+        const std::optional<Code> code = TypedCode(c) ? TypedCode(c) : TypedCode(typed);
         if (!code) {
             unholdable.push_back(DescribeCharacter(c));
             continue;

@@ -134,14 +134,17 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
         doc.Attribute("horiz-adv-x", number(SvgFontLayout::Advance(2)));
         doc.Attribute("d", GlyphPath(box).text());
         for (const SvgFontGlyph& glyph : out.glyphs) {
-            char name[16];
-            std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(glyph.character));
-            const char32_t c = glyph.character;
-            doc.Empty("glyph");
-            doc.Attribute("unicode", QString::fromUcs4(&c, 1).toStdString());
-            doc.Attribute("glyph-name", name);
-            doc.Attribute("horiz-adv-x", number(SvgFontLayout::Advance(WidthClass(glyph.code))));
-            if (!glyph.strokes.empty()) doc.Attribute("d", GlyphPath(glyph.strokes).text());
+            // Text from other programs may hold another code point for the
+            // same character (〜 for ～): each gets the glyph.
+            for (const char32_t c : std::u32string(1, glyph.character) + OtherCharactersFor(glyph.character)) {
+                char name[16];
+                std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(c));
+                doc.Empty("glyph");
+                doc.Attribute("unicode", QString::fromUcs4(&c, 1).toStdString());
+                doc.Attribute("glyph-name", name);
+                doc.Attribute("horiz-adv-x", number(SvgFontLayout::Advance(WidthClass(glyph.code))));
+                if (!glyph.strokes.empty()) doc.Attribute("d", GlyphPath(glyph.strokes).text());
+            }
         }
     });
     return out;

@@ -117,17 +117,7 @@ void Report(const KanjiSet& set, const std::string& font) {
         if (list.size() < 12 * 4) list += Utf8(chars[code]);
     };
     for (const auto& [code, f] : set.faults) {
-        total.boxes += f.boxes;
-        total.leftLeaning += f.leftLeaning;
-        total.rightLeaning += f.rightLeaning;
-        total.poking += f.poking;
-        total.leaning += f.leaning;
-        total.joinedLines += f.joinedLines;
-        total.contacts += f.contacts;
-        total.fallingContacts += f.fallingContacts;
-        total.runIns += f.runIns;
-        total.stubs += f.stubs;
-        total.overlaps += f.overlaps;
+        total += f;
         note("leaning", f.leaning, code);
         note("right", f.rightLeaning, code);
         note("joined", f.joinedLines, code);

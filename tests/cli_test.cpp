@@ -455,6 +455,54 @@ TEST(RenderCli, SheetPdfHasEveryPageAsTheSheetPngs) {
     }
 }
 
+// On paper, a page too tall for one sheet goes on in whole rows on the next,
+// every label once, each sheet the paper's size.
+TEST(RenderCli, SheetOnPaperSplitsTallPagesIntoWholeRows) {
+    TempFolder dir;
+    // 256 half-width codes: sixteen rows of cells on one page of the sheet.
+    std::string font;
+    std::vector<char32_t> expected;
+    for (int code = 0x21; code <= 0x7E; ++code) {
+        char line[16];
+        std::snprintf(line, sizeof line, "%04X !", code);
+        font += line + Bytes({0xA5}) + "_\r\n";
+        expected.push_back(static_cast<char32_t>(code));
+    }
+    const std::string path = dir.write("font.txt", font);
+    for (const auto& [paper, size, sheets] :
+         {std::tuple{"A4", "595 x 842 pts (A4)", 1}, {"A3-landscape", "1191 x 842 pts (A3)", 1}}) {
+        SCOPED_TRACE(paper);
+        const std::string pdf = dir.path("paper.pdf");
+        const Result r = Render({"--font", path, "--sheet", "--paper", paper, "--scale-x", "1", "--scale-y", "100", "-o", pdf});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Result info = RunProgram("pdfinfo", {pdf});
+        EXPECT_NE(info.out.find(std::string("Page size:       ") + size), std::string::npos) << info.out;
+        // Cells a hundred times the grid tall: a row or two to a sheet.
+        const auto pagesAt = info.out.find("Pages:");
+        const int pages = std::stoi(info.out.substr(pagesAt + 6));
+        EXPECT_GT(pages, sheets);
+        std::multiset<char32_t> labels;
+        for (int page = 1; page <= pages; ++page) {
+            for (const char32_t c : PdfCharacters(dir, pdf, page)) labels.insert(c);
+        }
+        // Each label once; the lines naming the pages are in ASCII too, so
+        // the characters they use are left out of the count.
+        const std::u32string named = U"Page 0123456789: 0000-00FF, half-width, part of";
+        for (const char32_t c : expected) {
+            if (named.find(c) == std::u32string::npos) {
+                EXPECT_EQ(labels.count(c), 1u) << static_cast<char>(c);
+            }
+        }
+    }
+    for (const auto& [args, message] :
+         {std::pair{std::vector<std::string>{"--sheet", "--paper", "A5", "-o", dir.path("x.pdf")}, "is not A4, A3 or letter"},
+          {{"--sheet", "--paper", "A4", "-o", dir.path("x.png")}, "--paper lays out a --sheet's PDF"}}) {
+        const Result r = Render(Args({"--font", path}, args));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+}
+
 // Japanese text fonts draw some characters with one glyph for two (U+FFE5
 // and U+00A5, U+2015 and U+2014 ...), and a PDF's text then reads as the
 // other one: each label is set in a font whose glyph is its character's own.

@@ -555,16 +555,7 @@ TEST(KanjiFit, StaysCloseToTheDrawingsInAnUprightHand) {
     EXPECT_EQ(merged, 0u);
 
     fontconv::FitFaults total;
-    for (const auto& [code, f] : set.faults) {
-        total.boxes += f.boxes;
-        total.leaning += f.leaning;
-        total.rightLeaning += f.rightLeaning;
-        total.joinedLines += f.joinedLines;
-        total.contacts += f.contacts;
-        total.runIns += f.runIns;
-        total.stubs += f.stubs;
-        total.overlaps += f.overlaps;
-    }
+    for (const auto& [code, f] : set.faults) total += f;
     EXPECT_GT(total.boxes, 4000u);
     EXPECT_LT(total.leaning, total.boxes / 20) << "boxes with a leaning or poking left side";
     EXPECT_LT(total.rightLeaning, total.boxes / 20);

@@ -128,6 +128,32 @@ TEST(ExportSvgFont, RoundTripOfTheBundledFontKeepsEveryStroke) {
     EXPECT_EQ(Occurrences(ReadFile(piped), "<glyph "), Occurrences(ReadFile(svg), "<glyph "));
 }
 
+// Text from other programs holds other code points for some characters of
+// code page 932 (〜 for ～, ¥ for ￥ ...): the exported font draws them with
+// the same glyph, and reads back as one glyph each.
+TEST(ExportSvgFont, CharactersOtherProgramsTypeOtherwiseShareTheGlyph) {
+    TempFolder dir;
+    const std::string font = dir.write("alike.txt", Record("2141", {{{4, 16}, {25, 16}}}, 2) +
+                                                        Record("216F", {{{15, 5}, {15, 25}}}, 2));
+    const std::string svg = dir.path("alike.svg");
+    Result r = Tool({"export", font, "-o", svg});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string out = ReadFile(svg);
+    for (const auto& [typed, other] : {std::pair{"～", "〜"}, {"￥", "¥"}}) {
+        const auto path = [&](const std::string& c) {
+            const auto at = out.find("<glyph unicode=\"" + c + "\"");
+            EXPECT_NE(at, std::string::npos) << c;
+            const auto d = out.find(" d=\"", at);
+            return out.substr(d, out.find('"', d + 4) - d);
+        };
+        EXPECT_EQ(path(typed), path(other));
+    }
+    r = Tool({"import", svg, "-o", dir.path("back.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadStrokeFont(dir.path("back.txt")).strokes.size(), 2u);
+}
+
 // Whatever a font's name and comments hold, its export is XML that reads,
 // so that it comes back in.
 TEST(ExportSvgFont, OddNamesAndCommentsStillGiveAFontThatImports) {

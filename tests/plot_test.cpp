@@ -2,6 +2,7 @@
 // wrote, G-code read back by a small reader and held against the SVG and
 // against the font's own grid, lines laid out a pitch apart, and the usage
 // errors of the millimetre options.
+#include "machineutil.h"
 #include "pictureutil.h"
 #include "polyline.h"
 #include "processutil.h"
@@ -81,6 +82,7 @@ struct Gcode {
 };
 
 Gcode ReadGcode(const std::string& text, const std::string& penUp, const std::string& penDown, double feed) {
+    ExpectStreamSafe(text, "G-code");
     Gcode g;
     Point at{0, 0};
     bool down = false;
@@ -90,7 +92,7 @@ Gcode ReadGcode(const std::string& text, const std::string& penUp, const std::st
     for (const std::string& line : Lines(text)) {
         if (line.starts_with(";")) {
             if (unitsSet) g.faults.push_back("comment after the start: " + line);
-            g.comments.push_back(line.substr(1));
+            g.comments.push_back(HeaderText(line.substr(1)));
             continue;
         }
         g.lastLine = line;
@@ -156,6 +158,7 @@ std::vector<Polyline> SvgPolylines(const std::string& svg) {
 
 // HPGL pen-down polylines in plotter units.
 std::vector<Polyline> ReadHpgl(const std::string& hpgl) {
+    ExpectStreamSafe(hpgl, "HPGL");
     std::vector<Polyline> polylines;
     Point at{0, 0};
     std::istringstream in(hpgl);
@@ -493,15 +496,15 @@ TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
         {{"--height-mm", "", "-o", out}, "'' is not a decimal number"},
         {{"--height-mm", "12,5", "-o", out}, "'12,5' is not a decimal number"},
         {{"--height-mm", "nan", "-o", out}, "'nan' is not a decimal number"},
-        {{"--feed", "0", "-o", out}, "--feed must be above 0"},
+        {{"--feed", "0", "-o", out}, "--feed must be at least 0.001 mm/min"},
         {{"--feed", "fast", "-o", out}, "--feed: 'fast' is not a decimal number"},
         {{"--height-mm", "10", "--line-pitch", "9.5", "-o", out}, "the line pitch of 9.5 mm is less than the height of a line, 10 mm"},
         {{"--line-pitch", "9.99", "-o", hpgl}, "lines would overlap"},  // the default height
         {{"--line-pitch", "-1", "-o", hpgl}, "--line-pitch must be above 0"},
-        {{"--format", "dxf", "-o", out}, "--format: 'dxf' is not png, svg, pdf, hpgl or gcode"},
+        {{"--format", "dwg", "-o", out}, "--format: 'dwg' is not png, svg, pdf, hpgl, gcode or dxf"},
         {{"-o", "-"}, "give --format"},
-        {{"-o", dir.path("out.dxf")}, "must end in .png, .svg, .pdf, .hpgl or .plt for HPGL, .gcode or .nc"},
-        {{"--feed", "100", "-o", hpgl}, "--feed applies to G-code only"},
+        {{"-o", dir.path("out.dwg")}, "must end in .png, .svg, .pdf, .hpgl or .plt for HPGL, .gcode or .nc"},
+        {{"--feed", "100", "-o", png}, "--feed applies to G-code and HPGL (and --stats) only"},
         {{"--pen-up", "M5", "-o", svg}, "--pen-up applies to G-code only"},
         {{"--pen", "2", "-o", out}, "--pen applies to PNG, SVG and PDF only"},
         {{"--fit", "-o", hpgl}, "--fit crops PNG and SVG pictures only"},
@@ -511,8 +514,8 @@ TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
         {{"-o", png, "--text-file", two}, "holds more than one line"},
         {{"-o", svg, "--text-file", two}, "give --height-mm"},
         // Found only once the strokes are known.
-        {{"--scale-x", "10000000", "--height-mm", "1000", "-o", hpgl}, "beyond HPGL's"},
-        {{"--scale-x", "10000000", "--height-mm", "1000", "-o", "-", "--format", "hpgl"}, "beyond HPGL's"},
+        {{"--scale-x", "10000000", "--height-mm", "1000", "-o", hpgl}, "beyond the 10000 mm", 1},
+        {{"--scale-x", "10000000", "--height-mm", "1000", "-o", "-", "--format", "hpgl"}, "beyond the 10000 mm", 1},
         {{"--font", dir.path("missing.txt"), "-o", out}, "missing.txt", 1},
         {{"--font", dir.path("missing.txt"), "-o", "-", "--format", "gcode"}, "missing.txt", 1},
     };
@@ -573,6 +576,7 @@ TEST(PlotCli, TextEscapes) {
 // polyline and "#PD" points go on with it. With the window of plotter units
 // and the size given, its numbers are millimetres.
 std::vector<Polyline> Hp2xxPolylines(TempFolder& dir, const std::string& hpgl, double widthMm, double heightMm) {
+    ExpectStreamSafe(ReadFile(hpgl), hpgl);
     const std::string gpt = dir.path("hp2xx.gpt");
     const Result r = RunProgram("hp2xx", {"-q", "-m", "gpt", "-x", "0", "-X", std::to_string(widthMm * 40), "-y", "0",
                                           "-Y", std::to_string(heightMm * 40), "-w", std::to_string(widthMm), "-h",

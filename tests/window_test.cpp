@@ -1,5 +1,6 @@
 // Drives the real window with its widgets under the offscreen platform; only
 // the error box, the file dialog and the clipboard are stand-ins.
+#include "desktopui.h"
 #include "cp932.h"
 #include "imageview.h"
 #include "mainu.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -534,6 +536,18 @@ TEST_F(Window, QtsOwnDialogsSpeakJapaneseAndTheWindowsTextsStay) {
     }
     EXPECT_TRUE(buttons->button(QDialogButtonBox::Cancel)->text().contains(QStringLiteral("キャンセル")));
     QApplication::removeTranslator(&qtTexts);
+}
+
+// Run from the build folder, where no icon theme has ours, the window still
+// shows its icon: the one built into the program.
+TEST(ApplicationIcon, IsBuiltInWhereNoThemeHasIt) {
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({});
+    const QIcon icon = ApplicationIcon();
+    QIcon::setThemeSearchPaths(paths);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_GE(icon.availableSizes().size(), 4);
+    EXPECT_FALSE(icon.pixmap(64).isNull());
 }
 
 TEST(ErrorBox, TextAndTitle) {

@@ -1,0 +1,84 @@
+// Pen-up travel and lifts of the drawing orders, and the time the optimised
+// order takes, for a paragraph of 400 characters of Japanese in a box and
+// for the postcard of examples/:
+//
+//   build/bench/bench --benchmark_filter=Order
+//
+// Each run reports, beside its time, the order's travel between glyphs and
+// inside glyphs (mm) and its pen lifts as counters.
+#include "files.h"
+#include "order.h"
+#include "pagefile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace lokvar;
+
+std::string TextFile(const std::string& path) {
+    std::string bytes = ReadWholeFile(path, 1 << 20);
+    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+    return bytes;
+}
+
+layout::PageLayout LaidOut(const layout::Page& page) {
+    FontPassReader glyphs(LOKVAR_FONT_FILE, layout::CodesOf(page), kStreamFontRead);
+    return layout::LayOutPage(page, glyphs);
+}
+
+// 400 characters, 5 mm tall, wrapped in a 120 x 150 mm box: 18 lines.
+const layout::PageLayout& Paragraph() {
+    static const layout::PageLayout page = [] {
+        const std::string text = TextFile(std::string(LOKVAR_EXAMPLES) + "/paragraph/paragraph.txt");
+        layout::Page p;
+        layout::BlockStyle style;
+        style.heightMm = 5;
+        p.blocks.push_back({QString::fromStdString(text).toStdU32String(), layout::SizeMm{120, 150}, {0, 0}, style});
+        return LaidOut(p);
+    }();
+    return page;
+}
+
+const layout::PageLayout& Postcard() {
+    static const layout::PageLayout page = [] {
+        const std::string path = std::string(LOKVAR_EXAMPLES) + "/postcard/postcard.json";
+        return LaidOut(layout::ReadPageFile(path, path, ReadWholeFile(path, 1 << 20), {}, TextFile));
+    }();
+    return page;
+}
+
+using OrderOf = std::function<machine::GlyphOrder(const std::vector<layout::PlacedGlyph>&)>;
+
+void BM_Order(benchmark::State& state, const layout::PageLayout& (*page)(), OrderOf order) {
+    const std::vector<layout::PlacedGlyph>& glyphs = page().glyphs;
+    machine::GlyphOrder result;
+    for (auto _ : state) {
+        result = order(glyphs);
+        benchmark::DoNotOptimize(result.data());
+    }
+    const machine::PlotStats stats = machine::Measure(glyphs, result, 1, {0, 0});
+    state.counters["between_mm"] = stats.travelBetweenMm;
+    state.counters["inside_mm"] = stats.travelInsideMm;
+    state.counters["lifts"] = static_cast<double>(stats.lifts);
+    state.counters["glyphs"] = static_cast<double>(stats.glyphs);
+}
+
+const OrderOf kWritten = [](const auto& g) { return machine::WrittenOrder(g); };
+const OrderOf kGreedy = [](const auto& g) { return machine::GreedyOrder(g, {0, 0}); };
+const OrderOf kSerpentine = [](const auto& g) { return machine::SerpentineOrder(g); };
+const OrderOf kOptimised = [](const auto& g) { return machine::OptimisedOrder(g, {0, 0}); };
+
+BENCHMARK_CAPTURE(BM_Order, paragraph_written, Paragraph, kWritten)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Order, paragraph_greedy, Paragraph, kGreedy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Order, paragraph_serpentine, Paragraph, kSerpentine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Order, paragraph_optimised, Paragraph, kOptimised)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Order, postcard_written, Postcard, kWritten)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Order, postcard_greedy, Postcard, kGreedy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Order, postcard_serpentine, Postcard, kSerpentine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Order, postcard_optimised, Postcard, kOptimised)->Unit(benchmark::kMillisecond);
+
+}  // namespace

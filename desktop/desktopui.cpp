@@ -1,0 +1,51 @@
+#include "desktopui.h"
+
+#include "cp932.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include <string>
+
+QIcon ApplicationIcon() {
+    QIcon built;
+    // Every size the build drew: ":/icons/<size>/lokvar.png".
+    QDirIterator sizes(QStringLiteral(":/icons"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (sizes.hasNext()) built.addFile(sizes.next() + QStringLiteral("/lokvar.png"));
+    return QIcon::fromTheme(QStringLiteral("lokvar"), built);
+}
+
+QString ApplicationTitle(const QString& executablePath) {
+    QString name = QFileInfo(executablePath).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) name.truncate(dot);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+QString ErrorBoxText(const QString& message) {
+    if (message.isEmpty()) return message;
+    // The last character's first byte decides; a double-byte character
+    // counts by its lead byte.
+    const QString last = message.at(message.size() - 1).isLowSurrogate() && message.size() > 1
+                             ? message.right(2)
+                             : message.right(1);
+    const std::string bytes = lokvar::EncodeCp932(last);
+    return !bytes.empty() && static_cast<unsigned char>(bytes[0]) > 0x2E ? message + QLatin1Char('.') : message;
+}
+
+QFont WindowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setPixelSize(12);
+    return font;
+}
+
+bool LoadQtTranslations(QTranslator& translator) {
+    // Japanese whatever the user's locale: the windows speak nothing else.
+    return translator.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}

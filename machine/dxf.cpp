@@ -1,0 +1,125 @@
+// DXF through dxflib, whose writer would open a file by name: its text goes
+// to our device instead, so that the output stays whole-or-nothing and is
+// never held in memory.
+#include "plotfiles.h"
+
+#include "sink.h"
+
+#include <dl_dxf.h>
+#include <dl_writer_ascii.h>
+
+#include <memory>
+
+namespace lokvar::machine {
+namespace {
+
+class DeviceWriter : public DL_WriterA {
+public:
+    // No file name: dxflib's own stream is never opened.
+    explicit DeviceWriter(Sink& sink) : DL_WriterA("", DL_Codes::AC1015), sink_(&sink) {}
+
+    void dxfReal(int gc, double value) const override { Put(gc, FormatFixed(value, 6)); }
+    void dxfInt(int gc, int value) const override { Put(gc, std::to_string(value)); }
+    void dxfHex(int gc, int value) const override {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
+        Put(gc, text);
+    }
+    void dxfString(int gc, const char* value) const override { Put(gc, value); }
+    void dxfString(int gc, const std::string& value) const override { Put(gc, value); }
+
+private:
+    // Group codes stand right-aligned in three columns, as every DXF writer
+    // puts them.
+    void Put(int gc, std::string_view value) const {
+        std::string code = std::to_string(gc);
+        if (code.size() < 3) code.insert(0, 3 - code.size(), ' ');
+        *sink_ << code << "\n" << value << "\n";
+    }
+
+    Sink* sink_;
+};
+
+std::string LayerName(std::size_t block) { return "block-" + std::to_string(block + 1); }
+
+}  // namespace
+
+bool WriteDxf(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order) {
+    Sink sink(device);
+    DeviceWriter dw(sink);
+    DL_Dxf dxf;
+
+    dxf.writeHeader(dw);
+    dw.dxfString(9, "$INSUNITS");
+    dw.dxfInt(70, 4);  // millimetres
+    dw.dxfString(9, "$MEASUREMENT");
+    dw.dxfInt(70, 1);  // metric
+    dw.sectionEnd();
+
+    dw.sectionTables();
+    dxf.writeVPort(dw);
+    dw.tableLinetypes(3);
+    dxf.writeLinetype(dw, DL_LinetypeData("BYBLOCK", "", 0, 0, 0.0));
+    dxf.writeLinetype(dw, DL_LinetypeData("BYLAYER", "", 0, 0, 0.0));
+    dxf.writeLinetype(dw, DL_LinetypeData("CONTINUOUS", "Solid line", 0, 0, 0.0));
+    dw.tableEnd();
+    dw.tableLayers(static_cast<int>(page.blocks.size()) + 1);
+    dxf.writeLayer(dw, DL_LayerData("0", 0), DL_Attributes("", DL_Codes::black, 100, "CONTINUOUS", 1.0));
+    for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+        dxf.writeLayer(dw, DL_LayerData(LayerName(b), 0), DL_Attributes("", DL_Codes::red, 100, "CONTINUOUS", 1.0));
+    }
+    dw.tableEnd();
+    dw.tableStyle(1);
+    dxf.writeStyle(dw, DL_StyleData("standard", 0, 2.5, 1.0, 0.0, 0, 2.5, "txt", ""));
+    dw.tableEnd();
+    dxf.writeView(dw);
+    dxf.writeUcs(dw);
+    dw.tableAppid(1);
+    dxf.writeAppid(dw, "ACAD");
+    dw.tableEnd();
+    dxf.writeDimStyle(dw, 1, 1, 1, 1, 1);
+    dxf.writeBlockRecord(dw);
+    dw.tableEnd();
+    dw.sectionEnd();
+
+    dw.sectionBlocks();
+    for (const char* name : {"*Model_Space", "*Paper_Space", "*Paper_Space0"}) {
+        dxf.writeBlock(dw, DL_BlockData(name, 0, 0.0, 0.0, 0.0));
+        dxf.writeEndBlock(dw, name);
+    }
+    dw.sectionEnd();
+
+    // A polyline holds what the pen draws without a lift, so its points are
+    // gathered until the pen goes up (or the stroke goes on into another
+    // block, whose layer it must be on).
+    dw.sectionEntities();
+    Polyline points;
+    std::size_t block = 0;
+    const auto flush = [&] {
+        if (points.empty()) return;
+        dxf.writePolyline(dw, DL_PolylineData(static_cast<int>(points.size()), 0, 0, 0),
+                          DL_Attributes(LayerName(block), 256, -1, "BYLAYER", 1.0));
+        for (const Point& p : points) dxf.writeVertex(dw, DL_VertexData(p.x, p.y, 0, 0));
+        dxf.writePolylineEnd(dw);
+        points.clear();
+    };
+    ForEachStroke(page.glyphs, order, 1, [&](const Stroke& s) {
+        const std::size_t b = page.glyphs[s.glyph].block;
+        if (!s.joined || b != block) flush();
+        if (points.empty()) {
+            block = b;
+            points = *s.points;
+        } else {
+            points.insert(points.end(), s.points->begin() + 1, s.points->end());
+        }
+    });
+    flush();
+    dw.sectionEnd();
+
+    dxf.writeObjects(dw);
+    dxf.writeObjectsEnd(dw);
+    dw.dxfEOF();
+    return sink.Flush();
+}
+
+}  // namespace lokvar::machine

@@ -1,0 +1,147 @@
+// Machine files of a laid-out page (layout.h) in the order order.h gives:
+// HPGL, G-code, DXF and SVG in millimetres, each written onto its device as
+// it is made, so that no file is ever whole in memory.
+//
+// Every byte of HPGL and G-code is printable ASCII or a line break, and none
+// is ! ~ or ?: controllers that stream a file act on such bytes (feed hold,
+// reset, status, overrides) wherever they stand, comments included, before
+// they read a line as G-code.
+#pragma once
+
+#include "layout.h"
+#include "order.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QIODevice;
+
+namespace lokvar::machine {
+
+// ---------------------------------------------------------------------------
+// Text
+
+// `bytes` (UTF-8) as a comment of a machine file may hold it: printable
+// ASCII stays, but for a backslash (\\), a line feed (\n), ! ~ ? and all
+// other characters (\uXXXX, or \UXXXXXXXX past U+FFFF); a byte that is not
+// UTF-8 becomes \xNN.
+std::string AsciiText(std::string_view bytes);
+
+// Whether `line` may go into a machine file as it is.
+bool IsStreamSafe(std::string_view line);
+
+// ---------------------------------------------------------------------------
+// Numbers
+
+// No machine means a point farther from the origin than 10 m.
+inline constexpr double kMaxCoordinateMm = 10000;
+
+inline constexpr int kPlotterUnitsPerMm = 40;
+// What HP-GL/1 plotters take, and HP-GL/2's wider range.
+inline constexpr std::int64_t kHpglRange = 32767;
+inline constexpr std::int64_t kHpglLargeRange = (std::int64_t{1} << 30) - 1;
+
+// G-code and SVG coordinates have three decimals, or four where the glyph
+// grid is finer than 0.002 mm; finer grids are refused.
+inline constexpr int kMinDecimals = 3;
+inline constexpr int kMaxDecimals = 4;
+
+// The smallest box around every point drawn; none on an empty page.
+struct Extent {
+    double left;
+    double bottom;
+    double right;
+    double top;
+};
+std::optional<Extent> ExtentOf(const layout::PageLayout& page);
+
+// The shortest distance between two distinct points of a glyph grid on the
+// page: one grid step (scale-x or scale-y pixels, the smaller) of the block
+// set smallest, shortened by the square root of 2 in a block turned off the
+// axes, where X and Y are rounded apart.
+struct GridStep {
+    double mm;
+    std::size_t block;
+};
+GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid);
+
+// The decimals that keep points `stepMm` apart distinct: at least
+// kMinDecimals; more than kMaxDecimals where no file may go so fine.
+int DecimalsFor(double stepMm);
+
+// `value` with at most `decimals` decimals, no trailing zeros, no "-0".
+std::string FormatFixed(double value, int decimals);
+
+// `value` rounded up to three significant digits (and at least to
+// thousandths), for a smallest allowed value that must not read smaller.
+std::string FormatAtLeast(double value);
+
+// ---------------------------------------------------------------------------
+// Writers: each returns false when the device fails.
+
+struct GcodeSettings {
+    // Comment lines, escaped here with AsciiText; none leaves the header out.
+    std::vector<std::string> comment;
+    double feed = 1000;  // mm/min, for the lines drawn
+    // Commands, one a line; each must pass IsStreamSafe.
+    std::vector<std::string> penUp{"G0 Z5"};
+    std::vector<std::string> penDown{"G1 Z0"};
+    // With either, the pen goes down as a G1 along Z at the plunge feed (or
+    // else the feed): to Z0, or to `depthPerPass` below it in the first pass
+    // and that much deeper in each pass after.
+    std::optional<double> plungeFeed;
+    std::optional<double> depthPerPass;
+    int passes = 1;
+    int decimals = kMinDecimals;
+};
+
+// G21 G90 after the comment, travel as G0 with the pen up and drawing as G1;
+// at the end the pen goes up and back to X0 Y0, then M2. Throws
+// std::invalid_argument for a pen command that is not stream-safe.
+bool WriteGcode(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order,
+                const GcodeSettings& settings);
+
+struct HpglSettings {
+    std::optional<double> feed;  // mm/min, as a pen speed VS in cm/s
+    int passes = 1;
+    bool largeRange = false;     // up to kHpglLargeRange units, not kHpglRange
+};
+
+// HPGL: IN;SP1;, absolute PU/PD in plotter units of 1/40 mm, pen up at the
+// end. Throws std::range_error, before anything is written, when a point
+// lies beyond the range.
+bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order,
+               const HpglSettings& settings);
+
+// The pen speed a feed gives: cm/s with two decimals. Feeds below this
+// would be written as VS0, a plotter's default speed.
+inline constexpr double kMinHpglFeed = 6;
+
+// DXF (R2000, millimetres) through dxflib: one polyline for each stroke the
+// pen draws without a lift, on a layer for each block ("block-1", ...).
+bool WriteDxf(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order);
+
+// What a picture of the page shows, in page millimetres: the page itself,
+// or without a page file the box and a margin as wide as the window's left
+// of the first cell and half the pen, so that no stroke is cut.
+struct PageView {
+    double left;
+    double bottom;
+    double width;
+    double height;
+};
+PageView ViewOf(const layout::PageLayout& page, bool pageFile, std::int32_t penWidth);
+
+// The pen of block `block` in mm: `penWidth` pixels of the window, at least one.
+double PenMm(const layout::PageLayout& page, std::size_t block, std::int32_t penWidth);
+
+// The page as SVG, its user unit the millimetre and Y downward, one path per
+// glyph in the window's colour, a group per block with its pen; within a
+// block the glyphs come in `order`.
+bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
+                  const GlyphOrder& order, int decimals = kMinDecimals);
+
+}  // namespace lokvar::machine

@@ -1,0 +1,61 @@
+// What every machine file a test makes must hold to: each byte printable
+// ASCII (0x20-0x7E) or a line break, and none of ! ~ ?, which a streaming
+// controller acts on wherever it stands, comments included. And the
+// escapes the G-code header writes, read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <string>
+
+namespace lokvar::test {
+
+inline void ExpectStreamSafe(const std::string& bytes, const std::string& what = "") {
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\n') {
+            ++line;
+            continue;
+        }
+        const bool fine = (b >= 0x20 && b <= 0x7E && b != '!' && b != '~' && b != '?') || b == '\r';
+        if (!fine) {
+            ADD_FAILURE() << what << ": byte 0x" << std::hex << static_cast<int>(b) << std::dec << " at offset " << i
+                          << ", line " << line;
+            return;
+        }
+    }
+}
+
+// A header's text with \\, \n, \uXXXX and \UXXXXXXXX undone (\xNN, a byte
+// that was no UTF-8, stays as written).
+inline std::string HeaderText(const std::string& escaped) {
+    std::u32string out;
+    const QString text = QString::fromStdString(escaped);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            const QChar next = text[i + 1];
+            const int digits = next == 'u' ? 4 : next == 'U' ? 8 : 0;
+            if (next == '\\' || next == 'n') {
+                out += next == 'n' ? U'\n' : U'\\';
+                ++i;
+                continue;
+            }
+            if (digits > 0 && i + 1 + digits < text.size() + 1) {
+                bool ok = false;
+                const uint code = text.mid(i + 2, digits).toUInt(&ok, 16);
+                if (ok) {
+                    out += static_cast<char32_t>(code);
+                    i += 1 + digits;
+                    continue;
+                }
+            }
+        }
+        out += static_cast<char32_t>(text[i].unicode());
+    }
+    return QString::fromUcs4(out.data(), static_cast<qsizetype>(out.size())).toStdString();
+}
+
+}  // namespace lokvar::test
