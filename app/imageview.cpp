@@ -6,11 +6,15 @@
 #include <QPainter>
 
 ImageView::ImageView(const lokvar::Canvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // The picture covers the view: nothing under it need be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
-    if (!canvas_.hasPicture()) return;
     QPainter painter(this);
+    if (!canvas_.hasPicture()) {
+        painter.fillRect(event->rect(), palette().color(QPalette::Base));
+        return;
+    }
     painter.drawImage(event->rect(), canvas_.picture(), event->rect());
 }

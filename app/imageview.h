@@ -1,5 +1,5 @@
 // Shows the canvas's picture 1:1; until the first render pass there is no
-// picture and the scroll area's white shows through.
+// picture and it shows the scroll area's white.
 #pragma once
 
 #include <QWidget>

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
 
 #include <stdexcept>
 #include <utility>
@@ -216,10 +217,12 @@ void Tmain::DrawString() {
     }
     const std::vector<lokvar::Code> codes = MakeCodeList();
     lokvar::FontPassReader glyphs(QFile::encodeName(Edit1->text()).toStdString(), codes);
+    // Only what the pass changed is painted again: a line of text leaves
+    // most of the picture as it was.
     struct Repaint {
         Tmain* window;
         ~Repaint() {
-            window->Image1->update();
+            window->Image1->update(window->canvas_.lastChange());
             emit window->rendered();
         }
     } repaint{this};
@@ -230,10 +233,19 @@ std::vector<lokvar::Code> Tmain::MakeCodeList() {
     if (loadedText_ && Edit2->text() != loadedText_->shown) loadedText_.reset();
     const std::string bytes = loadedText_ ? loadedText_->bytes : lokvar::EncodeCp932(Edit2->text());
     std::vector<lokvar::Code> codes = lokvar::MakeCodeList(bytes, lokvar::LeadByteSet::Cp932());
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(codes.size()));
-    for (const lokvar::Code code : codes) lines << QString::fromLatin1(lokvar::FormatCode(code));
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    // The hidden list is a document of its own to keep up: a step of a number
+    // leaves it as it is, and a new list goes into the document alone, past
+    // the widget's cursor and selection handling, which nobody sees.
+    if (codes != listedCodes_) {
+        QString lines;
+        lines.reserve(static_cast<qsizetype>(codes.size() * 5));
+        for (const lokvar::Code code : codes) {
+            if (!lines.isEmpty()) lines += QLatin1Char('\n');
+            lines += QLatin1String(lokvar::FormatCode(code));
+        }
+        Memo1->document()->setPlainText(lines);
+        listedCodes_ = codes;
+    }
     return codes;
 }
 

@@ -95,6 +95,7 @@ private:
     Platform platform_;
     QString settingsPath_;
     std::optional<LoadedText> loadedText_;
+    std::vector<lokvar::Code> listedCodes_;  // what Memo1 holds
     QString title_;
     lokvar::Canvas canvas_;
     int passDepth_ = 0;

@@ -450,15 +450,16 @@ void ReportPaints(benchmark::State& state, const WindowFixture& f) {
 }
 
 // From a changed text to the view painted: the text's conversion, the code
-// list, the pass, and the repaint, which paints every widget the change
-// left dirty and hands the window's picture on, as an update would.
+// list, the pass, and the update the change asked for, delivered as the
+// event loop delivers it next: it paints what the change left dirty, in the
+// view and the text field, and hands the window's picture on.
 void BM_WindowRedraw(benchmark::State& state) {
     WindowFixture f;
     const std::array<QString, 2> texts = WindowTexts();
     std::size_t i = 0;
     for (auto _ : state) {
         f.window->Edit2->setText(texts[i++ % 2]);
-        f.window->Image1->repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     }
     ReportPaints(state, f);
 }

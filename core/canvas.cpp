@@ -7,7 +7,7 @@
 
 #include <cstring>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <algorithm>
@@ -23,15 +23,81 @@ namespace {
 // A cell's grid columns and rows in pixels, worked out once for a glyph
 // rather than for every point.
 struct GridPixels {
-    std::array<std::int32_t, 30> columns;
-    std::array<std::int32_t, 32> rows;
+    std::array<std::int32_t, 30> columns{};
+    std::array<std::int32_t, 32> rows{};
 
+    GridPixels() = default;
     explicit GridPixels(const GlyphPen& cell) {
         for (int x = 0; x < 30; ++x) columns[static_cast<std::size_t>(x)] = GlyphPixel(cell, x, 0).x;
         for (int y = 0; y < 32; ++y) rows[static_cast<std::size_t>(y)] = GlyphPixel(cell, 0, y).y;
     }
     Pixel at(int x, int y) const { return {columns[static_cast<std::size_t>(x)], rows[static_cast<std::size_t>(y)]}; }
 };
+
+// A hash of a glyph's stroke data, which is looked up for every glyph drawn:
+// a few dozen bytes, taken eight at a time.
+std::uint64_t HashBytes(std::string_view bytes) {
+    constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15;
+    const char* const p = bytes.data();
+    const std::size_t n = bytes.size();
+    std::uint64_t h = n * kOdd;
+    const auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * kOdd;
+        h ^= h >> 29;
+    };
+    std::uint64_t word = 0;
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8) {
+            std::memcpy(&word, p + i, 8);
+            mix(word);
+        }
+        std::memcpy(&word, p + n - 8, 8);  // the last bytes, overlapping the ones before
+        mix(word);
+    } else if (n >= 4) {
+        std::uint32_t head = 0, tail = 0;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        mix(std::uint64_t{head} << 32 | tail);
+    } else if (n > 0) {
+        mix(std::uint64_t{static_cast<unsigned char>(p[0])} << 16 |
+            std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 | static_cast<unsigned char>(p[n - 1]));
+    }
+    return h ^ (h >> 32);
+}
+
+// What each byte of stroke data does as InterpretStrokes reads it, for a
+// reading without a branch per byte: a glyph mixes moves, lines and settings
+// in no order that a branch could learn. The reading keeps the pen's grid
+// point and the current one in the bytes of one word, pen x and y in the low
+// two, the point's x and y in the high two; a byte keeps some of those bits
+// and sets others, and a move or a line then brings the pen to the point.
+struct StrokeByte {
+    std::uint32_t keep;
+    std::uint32_t set;
+    std::uint32_t pen;    // 0xFFFF where the pen goes to the point (moves and lines), else 0
+    std::uint32_t draws;  // 1 for a line from the pen to the point
+};
+
+constexpr std::array<StrokeByte, 256> kStrokeBytes = [] {
+    std::array<StrokeByte, 256> table{};
+    for (StrokeByte& b : table) b = {~std::uint32_t{0}, 0, 0, 0};
+    const auto x = [&table](int b, int value, bool moves, bool draws) {
+        table[static_cast<std::size_t>(b)] = {0xFF00FFFF, static_cast<std::uint32_t>(value) << 16, moves ? 0xFFFFu : 0u,
+                                              draws};
+    };
+    const auto y = [&table](int b, int value, bool draws) {
+        table[static_cast<std::size_t>(b)] = {0x00FFFFFF, static_cast<std::uint32_t>(value) << 24, 0xFFFF, draws};
+    };
+    for (int b = 0x21; b <= 0x26; ++b) x(b, b - 0x21, true, false);
+    for (int b = 0x28; b <= 0x3F; ++b) x(b, b - 0x22, true, false);
+    for (int b = 0x40; b <= 0x5B; ++b) x(b, b - 0x40, true, true);
+    for (int b = 0x5E; b <= 0x5F; ++b) x(b, b - 0x42, true, true);
+    for (int b = 0x60; b <= 0x7D; ++b) x(b, b - 0x60, false, false);
+    y(0x7E, 0, false);
+    for (int b = 0xA1; b <= 0xBF; ++b) y(b, b - 0xA0, false);
+    for (int b = 0xC0; b <= 0xDF; ++b) y(b, b - 0xC0, true);
+    return table;
+}();
 
 using i128 = __int128;
 
@@ -64,13 +130,13 @@ Interval Intersect(Interval a, Interval b) { return {std::max(a.lo, b.lo), std::
 std::int64_t CeilWithin(double v, double lo, double hi) {
     v = std::clamp(v, lo, hi);
     const auto i = static_cast<std::int64_t>(v);
-    return static_cast<double>(i) < v ? i + 1 : i;
+    return i + (static_cast<double>(i) < v);  // no branch: which way it goes is the data's
 }
 
 std::int64_t FloorWithin(double v, double lo, double hi) {
     v = std::clamp(v, lo, hi);
     const auto i = static_cast<std::int64_t>(v);
-    return static_cast<double>(i) > v ? i - 1 : i;
+    return i - (static_cast<double>(i) > v);
 }
 
 // Points of the row at height `y` within `r` of the disc centre (cx, cy).
@@ -95,6 +161,7 @@ public:
     // No picture until the first Clear().
     bool hasPicture() const { return !image_.isNull(); }
     const QImage& picture() const { return image_; }
+    QRect lastChange() const { return cleared_.united(Dirty()); }
 
     // Creates the picture on first use; throws std::runtime_error when it
     // cannot be had.
@@ -156,6 +223,12 @@ private:
     }
     void PaintLong(int row, std::int64_t left, std::int64_t right);
     void ForgetPainted();
+    // The box of what was painted since the last Clear().
+    QRect Dirty() const {
+        return dirtyTop_ < dirtyEnd_ && dirtyLeft_ < dirtyRight_
+                   ? QRect(dirtyLeft_, dirtyTop_, dirtyRight_ - dirtyLeft_, dirtyEnd_ - dirtyTop_)
+                   : QRect();
+    }
     // Pixels of rows `top` to `bottom` and columns `left` to `right`, all
     // inside the image, are about to be painted.
     void Touch(int top, int bottom, int left, int right) {
@@ -235,6 +308,7 @@ private:
     int dirtyLeft_ = 0;
     int dirtyRight_ = 0;
     QRgb clearColor_ = 0;
+    QRect cleared_;  // what the last Clear() changed, with the clears right before it
     PenShape shape_;
     // What a glyph's strokes paint depends on its stroke data, the scales and
     // the pen alone, and moves along with the cell: each glyph is worked out
@@ -259,10 +333,18 @@ private:
         std::int32_t lo;
         std::int32_t hi;
     };
-    struct BytesHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+    // A raster's place in rasterSlots_, open addressing by a hash of its
+    // stroke data, which rasterKeys_ holds: one string for all of them
+    // rather than an allocation each.
+    struct RasterSlot {
+        std::uint64_t hash;
+        std::size_t keyAt;  // in rasterKeys_
+        std::size_t keySize;
+        std::int32_t raster;  // index into rasters_, or -1 for an empty slot
     };
+    static constexpr std::size_t kMinRasterSlots = 256;  // a power of two; doubled as it fills
+    static constexpr std::size_t kMaxRasterKeyBytes = std::size_t{1} << 24;
+    std::size_t RasterSlotOf(std::uint64_t hash, std::string_view glyphdata) const;
     static constexpr std::int64_t kMaxRasterScale = 64;  // 31 * 64 <= kMaxShapedExtent
     static constexpr std::size_t kMaxRasters = 1 << 14;
     static constexpr std::size_t kMaxRasterSpans = std::size_t{1} << 20;
@@ -289,11 +371,21 @@ private:
     std::int32_t rasterScx_ = 0;  // the scales and pen width the rasters are for
     std::int32_t rasterScy_ = 0;
     std::int32_t rasterWidth_ = -1;
-    std::unordered_map<std::string, std::size_t, BytesHash, std::equal_to<>> rasterIndex_;  // stroke data -> rasters_
+    std::vector<RasterSlot> rasterSlots_;
+    std::string rasterKeys_;
     std::vector<GlyphRaster> rasters_;
     std::vector<RowSpan> rasterSpans_;
-    // A glyph's segments, its pixels and its spans by length while its
-    // raster is made.
+    // The grid of a cell whose left edge is column 0, at the rasters' scales.
+    GridPixels rasterGrid_;
+    // At the rasters' scales a segment's extent follows from its step on the
+    // grid: the shape of each step, found once, is looked up directly rather
+    // than by hashing its extent. Filled while the shapes of generation
+    // stepGeneration_ are kept.
+    static constexpr int kStepsAcross = 2 * 29 + 1;
+    static constexpr int kStepsDown = 2 * 31 + 1;
+    std::vector<std::int32_t> stepShapes_;  // (x step + 29) * kStepsDown + y step + 31 -> shapes_, or -1
+    std::uint64_t stepGeneration_ = ~std::uint64_t{0};
+    // A glyph's segments, its pixels and its spans while its raster is made.
     struct GlyphSegment {
         Pixel from;
         std::int32_t dx;
@@ -301,10 +393,20 @@ private:
         std::uint32_t shape;  // index into shapes_ while they are not forgotten
     };
     std::vector<GlyphSegment> segments_;
+    std::vector<std::uint32_t> gridSteps_;  // as the stroke bytes' reading keeps them (kStrokeBytes)
     std::vector<std::uint64_t> bitmap_;
-    std::vector<RowSpan> tinySpans_;
-    std::vector<RowSpan> smallSpans_;
-    std::vector<RowSpan> largeSpans_;
+    // The rows of a narrow shape to set in the bitmap.
+    struct MaskJob {
+        std::uint64_t* line;          // the first row's word
+        const std::uint64_t* masks;  // the first row's mask
+        std::uint32_t rows;
+        std::uint32_t shift;
+    };
+    static constexpr std::uint32_t kMaskJobBuckets = 31;
+    static constexpr std::size_t kSortedJobs = 16;  // fewer jobs are taken as they come
+    std::vector<MaskJob> maskJobs_;
+    std::vector<MaskJob> sortedJobs_;
+    std::array<std::vector<RowSpan>, 3> groupSpans_;  // tiny, small and large
     // The rasters painted since the last Clear(), where they were painted,
     // while nothing else was: the next Clear() may fill just their spans.
     // It does where their spans cost less than the box that holds them.
@@ -319,13 +421,18 @@ private:
 };
 
 void Canvas::Engine::Clear(QRgb color) {
+    // What this clear changes; clears with no drawing between them add up.
+    QRect change = Dirty();
+    if (change.isEmpty()) change = cleared_;
     if (image_.isNull()) {
         // The screen's colour format: 32 bits a pixel, no palette.
         image_ = QImage(width_, height_, QImage::Format_RGB32);
         if (image_.isNull()) throw std::runtime_error("システム リソースが足りません");
         image_.fill(color);
+        change = image_.rect();
     } else if (color != clearColor_) {
         image_.fill(color);
+        change = image_.rect();
     } else if (dirtyTop_ < dirtyEnd_ && dirtyLeft_ < dirtyRight_ && inkKept_ &&
                ClearsSpans(inkSpans_, inkPixels_,
                            std::size_t(dirtyEnd_ - dirtyTop_) * std::size_t(dirtyRight_ - dirtyLeft_))) {
@@ -343,6 +450,7 @@ void Canvas::Engine::Clear(QRgb color) {
     }
     bits_ = image_.bits();
     bytesPerLine_ = image_.bytesPerLine();
+    cleared_ = change;
     clearColor_ = color;
     dirtyTop_ = height_;
     dirtyEnd_ = 0;
@@ -451,56 +559,119 @@ void Canvas::Engine::ForgetRasters(const GlyphPen& cell) {
     rasterScx_ = cell.scx;
     rasterScy_ = cell.scy;
     rasterWidth_ = penWidth_;
-    rasterIndex_.clear();
+    rasterSlots_.assign(kMinRasterSlots, RasterSlot{0, 0, 0, -1});
+    rasterKeys_.clear();
     rasters_.clear();
     rasterSpans_.clear();
+    GlyphPen origin = cell;
+    origin.basex = 0;
+    rasterGrid_ = GridPixels(origin);
+    stepGeneration_ = ~std::uint64_t{0};  // the steps had extents of other scales
+}
+
+std::size_t Canvas::Engine::RasterSlotOf(std::uint64_t hash, std::string_view glyphdata) const {
+    const std::size_t mask = rasterSlots_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const RasterSlot& known = rasterSlots_[slot];
+        if (known.raster < 0) return slot;
+        if (known.hash == hash && std::string_view(rasterKeys_).substr(known.keyAt, known.keySize) == glyphdata) {
+            return slot;
+        }
+    }
 }
 
 std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen& cell) {
     if (rasterScx_ != cell.scx || rasterScy_ != cell.scy || rasterWidth_ != penWidth_) ForgetRasters(cell);
-    if (const auto known = rasterIndex_.find(glyphdata); known != rasterIndex_.end()) return known->second;
-    if (rasters_.size() >= kMaxRasters || rasterSpans_.size() >= kMaxRasterSpans) ForgetRasters(cell);
+    const std::uint64_t hash = HashBytes(glyphdata);
+    if (const RasterSlot& known = rasterSlots_[RasterSlotOf(hash, glyphdata)]; known.raster >= 0) {
+        return static_cast<std::size_t>(known.raster);
+    }
+    if (rasters_.size() >= kMaxRasters || rasterSpans_.size() >= kMaxRasterSpans ||
+        rasterKeys_.size() >= kMaxRasterKeyBytes) {
+        ForgetRasters(cell);
+    }
 
     // The strokes of a cell whose left edge is column 0, each segment where
-    // ShapedLine would paint it. Segments run between grid points, and no
-    // shape reaches further from its ends than shapeReach_: that bounds the
-    // glyph's pixels before a pixel is set.
-    GlyphPen origin = cell;
-    origin.basex = 0;
-    const GridPixels grid(origin);
-    Pixel pen = grid.at(0, 0);
-    segments_.clear();
+    // ShapedLine would paint it.
     if (shapesWidth_ != penWidth_) ForgetShapes();
+    if (stepGeneration_ != shapeGeneration_) {
+        stepShapes_.assign(std::size_t{kStepsAcross} * kStepsDown, -1);
+        stepGeneration_ = shapeGeneration_;
+    }
+    // The glyph's segments on the grid, as InterpretStrokes gives them: each
+    // byte writes one from the pen to the point it names, which only a line
+    // keeps.
+    gridSteps_.resize(glyphdata.size() + 1);
+    std::uint32_t* step = gridSteps_.data();
+    std::uint32_t point = 0;
+    for (const char byte : glyphdata) {
+        const StrokeByte& does = kStrokeBytes[static_cast<unsigned char>(byte)];
+        point = (point & does.keep) | does.set;
+        *step = point;
+        step += does.draws;
+        point = (point & ~does.pen) | (point >> 16 & does.pen);
+    }
+    *step = point;  // where the pen ends, in its low bytes
+    const GridPixels& grid = rasterGrid_;
     const std::uint64_t generation = shapeGeneration_;
-    InterpretStrokes(
-        glyphdata,
-        [&](int x, int y) { pen = grid.at(x, y); },
-        [&](int x, int y) {
-            const Pixel to = grid.at(x, y);
-            const SegmentShape& shape = ShapeOf(to.x - pen.x, to.y - pen.y);
-            segments_.push_back({pen, shape.dx, shape.dy, static_cast<std::uint32_t>(&shape - shapes_.data())});
-            pen = to;
-        });
-    const auto [leftColumn, rightColumn] = std::minmax(grid.columns[0], grid.columns[29]);
-    const auto [topRow, bottomRow] = std::minmax(grid.rows[31], grid.rows[0]);
-    const std::int64_t left = std::int64_t{leftColumn} - shapeReach_, right = std::int64_t{rightColumn} + shapeReach_;
-    const std::int64_t top = std::max<std::int64_t>(0, std::int64_t{topRow} - shapeReach_);
-    const std::int64_t bottom = std::min<std::int64_t>(height_ - 1, std::int64_t{bottomRow} + shapeReach_);
+    segments_.clear();
+    for (const std::uint32_t* s = gridSteps_.data(); s < step; ++s) {
+        const int fromX = static_cast<int>(*s & 0xFF), fromY = static_cast<int>(*s >> 8 & 0xFF);
+        const int toX = static_cast<int>(*s >> 16 & 0xFF), toY = static_cast<int>(*s >> 24);
+        const Pixel from = grid.at(fromX, fromY), to = grid.at(toX, toY);
+        const auto index = static_cast<std::size_t>((toX - fromX + 29) * kStepsDown + (toY - fromY + 31));
+        std::int32_t shape = stepShapes_[index];
+        if (shape < 0) {
+            shape = static_cast<std::int32_t>(&ShapeOf(to.x - from.x, to.y - from.y) - shapes_.data());
+            if (stepGeneration_ != shapeGeneration_) {  // the shapes filled their table and were made anew
+                stepShapes_.assign(std::size_t{kStepsAcross} * kStepsDown, -1);
+                stepGeneration_ = shapeGeneration_;
+            }
+            stepShapes_[index] = shape;
+        }
+        segments_.push_back({from, to.x - from.x, to.y - from.y, static_cast<std::uint32_t>(shape)});
+    }
+    const Pixel penEnd = grid.at(static_cast<int>(*step & 0xFF), static_cast<int>(*step >> 8 & 0xFF));
+    // Shapes that filled their table were forgotten on the way: those still
+    // there are looked up again, and alike when made anew.
+    const bool kept = generation == shapeGeneration_;
+
+    // The box that holds the glyph's pixels: the segments' own where their
+    // shapes are at hand, else the cell's, widened by as far as any shape
+    // reaches beyond its segment's ends.
+    std::int64_t left = INT64_MAX, right = INT64_MIN, top = INT64_MAX, bottom = INT64_MIN;
+    if (kept) {
+        for (const GlyphSegment& segment : segments_) {
+            const SegmentShape& shape = shapes_[segment.shape];
+            if (shape.left > shape.right) continue;
+            left = std::min<std::int64_t>(left, std::int64_t{segment.from.x} + shape.left);
+            right = std::max<std::int64_t>(right, std::int64_t{segment.from.x} + shape.right);
+            top = std::min<std::int64_t>(top, std::int64_t{segment.from.y} + shape.top);
+            bottom = std::max<std::int64_t>(bottom, std::int64_t{segment.from.y} + shape.top + shape.rows - 1);
+        }
+    } else if (!segments_.empty()) {
+        const auto [leftColumn, rightColumn] = std::minmax(grid.columns[0], grid.columns[29]);
+        const auto [topRow, bottomRow] = std::minmax(grid.rows[31], grid.rows[0]);
+        left = std::int64_t{leftColumn} - shapeReach_;
+        right = std::int64_t{rightColumn} + shapeReach_;
+        top = std::int64_t{topRow} - shapeReach_;
+        bottom = std::int64_t{bottomRow} + shapeReach_;
+    }
+    top = std::max<std::int64_t>(top, 0);
+    bottom = std::min<std::int64_t>(bottom, height_ - 1);
 
     // Every segment's spans set in a bitmap of the glyph's rows, which merges
     // them; the runs of each row, left to right, are the raster's spans. A
     // zero bit at the end of every row ends its last run.
-    GlyphRaster raster{rasterSpans_.size(), 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, pen, 0};
-    for (std::vector<RowSpan>* group : {&tinySpans_, &smallSpans_, &largeSpans_}) group->clear();
-    if (!segments_.empty() && top <= bottom) {
+    GlyphRaster raster{0, 0, 0, 0, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, penEnd, 0};
+    if (left <= right && top <= bottom) {
         const auto words = static_cast<std::size_t>((right - left + 1 + 64) / 64);
         const auto rows = static_cast<std::size_t>(bottom - top + 1);
         // One word more: a mask's spill into the word after its last lands
         // there, or on the next row, and is all zeros.
         bitmap_.assign(rows * words + 1, 0);
-        // Shapes that filled their table were forgotten on the way: those
-        // still there are looked up again, and alike when made anew.
-        const bool kept = generation == shapeGeneration_;
+        maskJobs_.clear();
+        std::array<std::uint32_t, kMaskJobBuckets + 1> jobsOfRows{};
         for (const GlyphSegment& segment : segments_) {
             const SegmentShape& shape = kept ? shapes_[segment.shape] : ShapeOf(segment.dx, segment.dy);
             const std::int64_t row0 = std::int64_t{segment.from.y} + shape.top;
@@ -510,18 +681,11 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
             if (first > last || shape.left > shape.right) continue;
             std::uint64_t* line = bitmap_.data() + static_cast<std::size_t>(row0 + first - top) * words;
             if (shape.masked) {
-                const std::uint64_t* const masks = shapeMasks_.data() + shape.first;
                 const auto offset = static_cast<std::size_t>(x0 + shape.left);
-                const unsigned shift = offset % 64;
-                line += offset / 64;
-                if (shift + static_cast<unsigned>(shape.right - shape.left) < 64) {  // in one word
-                    for (std::int64_t k = first; k <= last; ++k, line += words) line[0] |= masks[k] << shift;
-                    continue;
-                }
-                for (std::int64_t k = first; k <= last; ++k, line += words) {
-                    line[0] |= masks[k] << shift;
-                    line[1] |= masks[k] >> 1 >> (63 - shift);
-                }
+                const auto count = static_cast<std::uint32_t>(last - first + 1);
+                maskJobs_.push_back({line + offset / 64, shapeMasks_.data() + shape.first + first, count,
+                                     static_cast<std::uint32_t>(offset % 64)});
+                ++jobsOfRows[std::min(count, kMaskJobBuckets)];
                 continue;
             }
             const Span* const spans = shapeSpans_.data() + shape.first;
@@ -539,38 +703,106 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
                 line[wb] |= tail;
             }
         }
-        for (std::size_t r = 0; r < rows; ++r) {
-            const std::uint64_t* const line = bitmap_.data() + r * words;
-            const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
-            std::size_t w = 0;
-            std::uint64_t bits = line[0];
-            for (;;) {
-                while (bits == 0 && ++w < words) bits = line[w];
-                if (bits == 0) break;
-                const std::size_t begin = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                std::uint64_t clear = ~bits & (~std::uint64_t{0} << (begin % 64));
-                while (clear == 0) clear = ~line[++w];
-                const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(clear));
-                bits = line[w] & (~std::uint64_t{0} << (end % 64));
-                const RowSpan span{row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
-                                   static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)};
-                const std::size_t length = end - begin;
-                raster.pixels += length;
-                (length <= 3 ? tinySpans_ : length <= 16 ? smallSpans_ : largeSpans_).push_back(span);
-                raster.left = std::min(raster.left, span.lo);
-                raster.right = std::max(raster.right, span.hi);
+        // The masks of the narrow shapes, in order of their rows where there
+        // are many: loops of one length in a row end where the branch expects.
+        const std::vector<MaskJob>* jobs = &maskJobs_;
+        if (maskJobs_.size() >= kSortedJobs) {
+            std::uint32_t at = 0;
+            for (std::uint32_t& n : jobsOfRows) at += std::exchange(n, at);
+            sortedJobs_.resize(maskJobs_.size());
+            for (const MaskJob& job : maskJobs_) sortedJobs_[jobsOfRows[std::min(job.rows, kMaskJobBuckets)]++] = job;
+            jobs = &sortedJobs_;
+        }
+        if (words == 1) {  // small scales: every row in one word
+            for (const MaskJob& job : *jobs) {
+                for (std::uint32_t k = 0; k < job.rows; ++k) job.line[k] |= job.masks[k] << job.shift;
+            }
+        } else {
+            // Both words, whether the mask reaches the second or not: cheaper
+            // than a branch that goes either way.
+            for (const MaskJob& job : *jobs) {
+                std::uint64_t* line = job.line;
+                for (std::uint32_t k = 0; k < job.rows; ++k, line += words) {
+                    line[0] |= job.masks[k] << job.shift;
+                    line[1] |= job.masks[k] >> 1 >> (63 - job.shift);
+                }
+            }
+        }
+        // The runs of each row, into their group by length without a branch
+        // on it.
+        std::vector<RowSpan>* const groups[3] = {&groupSpans_[0], &groupSpans_[1], &groupSpans_[2]};
+        const auto take = [&](std::int32_t row, std::size_t begin, std::size_t end) __attribute__((always_inline)) {
+            const std::size_t length = end - begin;
+            groups[(length > 3) + (length > 16)]->push_back(
+                {row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
+                 static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)});
+            raster.pixels += length;
+        };
+        if (words == 1) {
+            std::uint64_t columns = 0;
+            for (std::size_t r = 0; r < rows; ++r) {
+                std::uint64_t bits = bitmap_[r];
+                if (bits == 0) continue;
+                const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
                 raster.top = std::min(raster.top, row);
                 raster.bottom = row;
+                columns |= bits;
+                do {
+                    // Adding the lowest set bit carries through its run.
+                    const std::uint64_t past = bits + (bits & (~bits + 1));
+                    take(row, static_cast<std::size_t>(std::countr_zero(bits)), static_cast<std::size_t>(std::countr_zero(past)));
+                    bits &= past;
+                } while (bits != 0);
+            }
+            if (columns != 0) {
+                raster.left = static_cast<std::int32_t>(left + std::countr_zero(columns));
+                raster.right = static_cast<std::int32_t>(left + 63 - std::countl_zero(columns));
+            }
+        } else {
+            for (std::size_t r = 0; r < rows; ++r) {
+                const std::uint64_t* const line = bitmap_.data() + r * words;
+                const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
+                std::size_t w = 0;
+                std::uint64_t bits = line[0];
+                for (;;) {
+                    while (bits == 0 && ++w < words) bits = line[w];
+                    if (bits == 0) break;
+                    const std::size_t begin = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                    std::uint64_t clear = ~bits & (~std::uint64_t{0} << (begin % 64));
+                    while (clear == 0) clear = ~line[++w];
+                    const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(clear));
+                    bits = line[w] & (~std::uint64_t{0} << (end % 64));
+                    take(row, begin, end);
+                    raster.left = std::min(raster.left, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)));
+                    raster.right = std::max(raster.right, static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1));
+                    raster.top = std::min(raster.top, row);
+                    raster.bottom = row;
+                }
             }
         }
     }
-    rasterSpans_.insert(rasterSpans_.end(), tinySpans_.begin(), tinySpans_.end());
-    raster.small = rasterSpans_.size();
-    rasterSpans_.insert(rasterSpans_.end(), smallSpans_.begin(), smallSpans_.end());
-    raster.large = rasterSpans_.size();
-    rasterSpans_.insert(rasterSpans_.end(), largeSpans_.begin(), largeSpans_.end());
-    raster.end = rasterSpans_.size();
-    rasterIndex_.emplace(glyphdata, rasters_.size());
+    // The spans in rasterSpans_ by length, each group in row order.
+    raster.tiny = rasterSpans_.size();
+    raster.small = raster.tiny + groupSpans_[0].size();
+    raster.large = raster.small + groupSpans_[1].size();
+    raster.end = raster.large + groupSpans_[2].size();
+    for (std::vector<RowSpan>& group : groupSpans_) {
+        rasterSpans_.insert(rasterSpans_.end(), group.begin(), group.end());
+        group.clear();
+    }
+
+    if (2 * (rasters_.size() + 1) > rasterSlots_.size()) {
+        // Half full at most, so that a look-up seldom tries more than a slot.
+        std::vector<RasterSlot> before(2 * rasterSlots_.size(), RasterSlot{0, 0, 0, -1});
+        std::swap(before, rasterSlots_);
+        const std::string_view keys(rasterKeys_);
+        for (const RasterSlot& known : before) {
+            if (known.raster >= 0) rasterSlots_[RasterSlotOf(known.hash, keys.substr(known.keyAt, known.keySize))] = known;
+        }
+    }
+    rasterSlots_[RasterSlotOf(hash, glyphdata)] =
+        RasterSlot{hash, rasterKeys_.size(), glyphdata.size(), static_cast<std::int32_t>(rasters_.size())};
+    rasterKeys_.append(glyphdata);
     rasters_.push_back(raster);
     return rasters_.size() - 1;
 }
@@ -856,38 +1088,55 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
         }
     }
     // The segment from the origin, unclipped, by the same arithmetic as a
-    // segment drawn directly.
-    SegmentShape shape{dx, dy, 0, 0, shapeSpans_.size(), INT32_MAX, INT32_MIN, false};
-    const auto keep = [this, &shape](std::int64_t j, std::int64_t left, std::int64_t right) {
-        if (shape.rows++ == 0) shape.top = static_cast<std::int32_t>(j);
-        if (left > right) {
-            shapeSpans_.push_back(Span{1, 0});
-            return;
-        }
-        shapeSpans_.push_back(Span{static_cast<int>(left), static_cast<int>(right)});
-        shape.left = std::min(shape.left, static_cast<std::int32_t>(left));
-        shape.right = std::max(shape.right, static_cast<std::int32_t>(right));
+    // segment drawn directly. Its rows come in order, each once, into room
+    // made for all of them beforehand.
+    const PenShape& pen = Shape();
+    const bool axis = dx == 0 || dy == 0;
+    const double r = penWidth_ / 2.0;
+    const double shift = penWidth_ % 2 == 0 ? -0.5 : 0.0;
+    std::int64_t top = 0, bottom = 0;
+    if (axis) {
+        top = std::int64_t{std::min(0, dy)} + pen.firstRow;
+        bottom = std::int64_t{std::max(0, dy)} + pen.firstRow + static_cast<std::int64_t>(pen.end.size()) - 1;
+    } else {
+        top = static_cast<std::int64_t>(std::ceil(std::min(0.0, static_cast<double>(dy)) + shift - r));
+        bottom = static_cast<std::int64_t>(std::floor(std::max(0.0, static_cast<double>(dy)) + shift + r));
+    }
+    const std::size_t first = shapeSpans_.size();
+    shapeSpans_.resize(first + static_cast<std::size_t>(std::max<std::int64_t>(0, bottom - top + 1)));
+    Span* out = shapeSpans_.data() + first;
+    int shapeLeft = INT32_MAX, shapeRight = INT32_MIN;  // of the rows that are not empty
+    const auto keep = [&](std::int64_t, std::int64_t left, std::int64_t right) {
+        const bool empty = left > right;
+        const Span span = empty ? Span{1, 0} : Span{static_cast<int>(left), static_cast<int>(right)};
+        *out++ = span;
+        shapeLeft = std::min(shapeLeft, empty ? INT32_MAX : span.lo);
+        shapeRight = std::max(shapeRight, empty ? INT32_MIN : span.hi);
     };
-    if (dx == 0 || dy == 0) {
+    if (axis) {
         AxisRows(Pixel{0, 0}, Pixel{dx, dy}, INT64_MIN, INT64_MAX, keep);
     } else {
-        const double r = penWidth_ / 2.0;
-        const double shift = penWidth_ % 2 == 0 ? -0.5 : 0.0;
-        const auto top = static_cast<std::int64_t>(std::ceil(std::min(0.0, static_cast<double>(dy)) + shift - r));
-        const auto bottom = static_cast<std::int64_t>(std::floor(std::max(0.0, static_cast<double>(dy)) + shift + r));
         constexpr double kFar = 1 << 20;  // beyond any span of a shaped segment
-        SlantedRows(Pixel{0, 0}, Pixel{dx, dy}, &Shape(), top, bottom, -kFar, kFar, keep);
+        SlantedRows(Pixel{0, 0}, Pixel{dx, dy}, &pen, top, bottom, -kFar, kFar, keep);
     }
+    SegmentShape shape{dx, dy, static_cast<std::int32_t>(top), static_cast<std::int32_t>(out - (shapeSpans_.data() + first)),
+                       first, shapeLeft, shapeRight, false};
+    shapeSpans_.resize(first + static_cast<std::size_t>(shape.rows));
     if (shape.left <= shape.right) {
         shapeReach_ = std::max({shapeReach_, std::int64_t{std::min(0, dx)} - shape.left,
                                 std::int64_t{shape.right} - std::max(0, dx), std::int64_t{std::min(0, dy)} - shape.top,
                                 std::int64_t{shape.top} + shape.rows - 1 - std::max(0, dy)});
     }
     shape.masked = shape.left <= shape.right && std::int64_t{shape.right} - shape.left < 64;
-    for (std::size_t i = shape.first; i < shapeSpans_.size(); ++i) {
-        const Span span = shapeSpans_[i];
-        const bool bits = shape.masked && span.lo <= span.hi;
-        shapeMasks_.push_back(bits ? ~std::uint64_t{0} >> (63 - (span.hi - span.lo)) << (span.lo - shape.left) : 0);
+    shapeMasks_.resize(shapeSpans_.size());
+    if (shape.masked) {
+        for (std::size_t i = first; i < shapeSpans_.size(); ++i) {
+            const Span span = shapeSpans_[i];
+            const std::uint64_t bits = ~std::uint64_t{0} >> ((63 - (span.hi - span.lo)) & 63) << ((span.lo - shape.left) & 63);
+            shapeMasks_[i] = span.lo <= span.hi ? bits : 0;
+        }
+    } else {
+        std::fill(shapeMasks_.begin() + static_cast<std::ptrdiff_t>(first), shapeMasks_.end(), 0);
     }
     shapeSlots_[ShapeSlot(dx, dy)] = static_cast<std::int32_t>(shapes_.size());
     shapes_.push_back(shape);
@@ -1001,6 +1250,7 @@ Canvas::~Canvas() = default;
 int Canvas::width() const { return engine_->width(); }
 int Canvas::height() const { return engine_->height(); }
 const QImage& Canvas::picture() const { return engine_->picture(); }
+QRect Canvas::lastChange() const { return engine_->lastChange(); }
 void Canvas::Clear(QRgb color) { engine_->Clear(color); }
 void Canvas::SetPenColor(QRgb color) { engine_->SetPenColor(color); }
 void Canvas::SetPenWidth(std::int32_t width) { engine_->SetPenWidth(width); }

@@ -4,6 +4,7 @@
 #include "pen.h"
 
 #include <QImage>
+#include <QRect>
 #include <QRgb>
 
 #include <cstdint>
@@ -34,6 +35,11 @@ public:
     // No picture until the first Clear().
     bool hasPicture() const { return !picture().isNull(); }
     const QImage& picture() const;
+    // The rectangle that holds every pixel the last Clear() and the drawing
+    // since have changed, with what the Clear()s right before it changed
+    // where nothing was drawn between them (empty when none): after a pass,
+    // a view of the picture need repaint no more than this.
+    QRect lastChange() const;
 
     // Creates the picture on first use; throws std::runtime_error when it
     // cannot be had.

@@ -90,6 +90,8 @@ void SplitLine(FontLine& line) {
     line.strokes = line.text.size() > kStrokesAt ? line.text.substr(kStrokesAt) : std::string_view();
 }
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 // Hex digit values of the bytes a code may hold: codes compare byte for
 // byte, so lower-case digits ("3a21") never match.
 constexpr std::array<std::int8_t, 256> kHexDigit = [] {
@@ -132,28 +134,62 @@ bool MarkLineEndsPortable(const char* p, std::size_t n, std::uint64_t* ends) {
 }
 
 #if defined(__x86_64__)
+// The bits of the 64 bytes `lo`, `hi` that equal every byte of `of`.
+__attribute__((target("avx2"))) inline std::uint64_t Equal64(__m256i lo, __m256i hi, __m256i of) {
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, of)))} << 32 |
+           static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, of)));
+}
+
 __attribute__((target("avx2"))) bool MarkLineEndsAvx2(const char* p, std::size_t n, std::uint64_t* ends) {
     const __m256i cr = _mm256_set1_epi8(kCR);
     const __m256i eof = _mm256_set1_epi8(kEOF);
-    std::uint64_t subs = 0;
-    for (std::size_t w = 0; w * 64 < n; ++w) {
+    // A ^Z anywhere leaves a zero byte in the running minimum of the bytes
+    // XOR ^Z: cheaper than a compare and a mask for every block.
+    __m256i sub = _mm256_set1_epi8(-1);
+    const std::size_t whole = n / 64;
+    for (std::size_t w = 0; w < whole; ++w) {
         const auto* block = reinterpret_cast<const __m256i*>(p + w * 64);
         const __m256i lo = _mm256_loadu_si256(block);
         const __m256i hi = _mm256_loadu_si256(block + 1);
-        const auto crLo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, cr)));
-        const auto crHi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, cr)));
-        const auto subLo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, eof)));
-        const auto subHi = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, eof)));
-        const std::uint64_t valid = w * 64 + 64 <= n ? ~std::uint64_t{0} : (std::uint64_t{1} << (n % 64)) - 1;
-        ends[w] = (std::uint64_t{crHi} << 32 | crLo) & valid;
-        subs |= (std::uint64_t{subHi} << 32 | subLo) & valid;
+        ends[w] = Equal64(lo, hi, cr);
+        sub = _mm256_min_epu8(sub, _mm256_min_epu8(_mm256_xor_si256(lo, eof), _mm256_xor_si256(hi, eof)));
     }
-    return subs != 0;
+    bool subs = _mm256_movemask_epi8(_mm256_cmpeq_epi8(sub, _mm256_setzero_si256())) != 0;
+    if (n % 64 != 0) {  // the last block, partly past the data
+        const std::uint64_t valid = (std::uint64_t{1} << (n % 64)) - 1;
+        const auto* block = reinterpret_cast<const __m256i*>(p + whole * 64);
+        const __m256i lo = _mm256_loadu_si256(block);
+        const __m256i hi = _mm256_loadu_si256(block + 1);
+        ends[whole] = Equal64(lo, hi, cr) & valid;
+        subs = subs || (Equal64(lo, hi, eof) & valid) != 0;
+    }
+    return subs;
+}
+
+__attribute__((target("avx512f,avx512bw"))) bool MarkLineEndsAvx512(const char* p, std::size_t n, std::uint64_t* ends) {
+    const __m512i cr = _mm512_set1_epi8(kCR);
+    const __m512i eof = _mm512_set1_epi8(kEOF);
+    __m512i sub = _mm512_set1_epi8(-1);
+    const std::size_t whole = n / 64;
+    for (std::size_t w = 0; w < whole; ++w) {
+        const __m512i bytes = _mm512_loadu_si512(p + w * 64);
+        ends[w] = _cvtmask64_u64(_mm512_cmpeq_epi8_mask(bytes, cr));
+        sub = _mm512_min_epu8(sub, _mm512_xor_si512(bytes, eof));
+    }
+    bool subs = _mm512_cmpeq_epi8_mask(sub, _mm512_setzero_si512()) != 0;
+    if (n % 64 != 0) {
+        const __mmask64 valid = (std::uint64_t{1} << (n % 64)) - 1;
+        const __m512i bytes = _mm512_maskz_loadu_epi8(valid, p + whole * 64);
+        ends[whole] = _cvtmask64_u64(_mm512_mask_cmpeq_epi8_mask(valid, bytes, cr));
+        subs = subs || _mm512_mask_cmpeq_epi8_mask(valid, bytes, eof) != 0;
+    }
+    return subs;
 }
 #endif
 
 bool MarkLineEnds(const char* p, std::size_t n, std::uint64_t* ends) {
 #if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512bw")) return MarkLineEndsAvx512(p, n, ends);
     if (__builtin_cpu_supports("avx2")) return MarkLineEndsAvx2(p, n, ends);
 #endif
     return MarkLineEndsPortable(p, n, ends);
@@ -250,13 +286,15 @@ public:
     }
 
     // Moves past the lines that a look at their first bytes settles: comments
-    // and records whose code has no bit in `wanted`. Stops at a line that
-    // needs more (an empty line, a wanted record, a line that runs past the
-    // data in the buffer), for NextLine to read. Most lines are skipped, so
-    // their ends are found for the whole buffer at once. `spellings` is the
-    // filter of the codes `wanted` may hold (see SpellingSlot). Only for a
-    // scanner made to skip lines: its reads are marked as they come in.
-    void SkipLines(const std::uint64_t* wanted, const std::uint64_t* spellings) {
+    // and records whose code `wants` turns down. Stops at a line that needs
+    // more (an empty line, a wanted record, a line that runs past the data
+    // in the buffer), for NextLine to read. Most lines are skipped, so their
+    // ends are found for the whole buffer at once. `spellings` is the filter
+    // of the codes `wants` may take (see SpellingSlot): only the lines that
+    // hit it are asked about. Only for a scanner made to skip lines: its
+    // reads are marked as they come in.
+    template <class Wants>
+    void SkipLines(const std::uint64_t* spellings, Wants&& wants) {
         if (ended_) return;
         if (afterCR_) {
             if (pos_ == len_) return;
@@ -273,7 +311,7 @@ public:
         while (p + 4 <= dataEnd_ && buffer[p] != kCR) {
             if (const std::uint32_t slot = SpellingSlot(buffer + p); spellings[slot / 64] >> (slot % 64) & 1) {
                 const int code = CodeAt(buffer + p);  // none on a comment line: '*' is no digit
-                if (code >= 0 && (wanted[code / 64] >> (code % 64) & 1)) break;
+                if (code >= 0 && wants(static_cast<Code>(code))) break;
             }
             while (crs == 0 && ++w < words) crs = ends_[w];
             if (crs == 0) break;
@@ -518,6 +556,7 @@ private:
         std::size_t offset = 0;  // of its stroke data in found_
         std::size_t size = 0;
     };
+    std::size_t IndexOf(Code code) const;  // where `code` is in index_, or would go
     const Slot* SlotFor(Code code) const;
     Slot* SlotFor(Code code) { return const_cast<Slot*>(std::as_const(*this).SlotFor(code)); }
     std::string_view DataOf(const Slot& slot) const { return std::string_view(found_).substr(slot.offset, slot.size); }
@@ -527,15 +566,21 @@ private:
     FontReadOptions options_;
     std::size_t readSize_;
     bool fixedReads_;
-    std::vector<Slot> slots_;  // one per distinct code, sorted by code
+    std::vector<Slot> slots_;  // one per distinct code
+    // Open addressing by code: index into slots_, or -1. A pass has a few
+    // hundred codes at most, so a small table serves where a bit for every
+    // possible code would first have to be cleared.
+    struct IndexEntry {
+        Code code;
+        std::int32_t slot;
+    };
+    std::vector<IndexEntry> index_;
+    int indexShift_ = 0;
     // The stroke data of the records found, one after another: a pass finds
     // a hundred or so, and one string is one allocation.
     std::string found_;
-    std::vector<std::uint64_t> wanted_;     // a bit per code: the test per line must be cheap
-    std::vector<std::uint32_t> ranks_;      // per word of wanted_, the codes in the words before: slot indexes
-    std::vector<std::uint64_t> pending_;    // the bits of wanted_ not found yet
-    std::vector<std::uint64_t> spellings_;  // what the codes of wanted_ look like in the file
-    std::size_t missing_;
+    std::vector<std::uint64_t> spellings_;  // what the codes of slots_ look like in the file
+    std::size_t missing_ = 0;
     std::unique_ptr<Scanner> scanner_;
     bool ended_ = false;
     std::optional<FontError> failed_;  // a reader that failed keeps failing the same way
@@ -547,35 +592,36 @@ FontPassReader::Impl::Impl(std::string path, std::span<const Code> codes, const 
       options_(options),
       readSize_(readSize),
       fixedReads_(fixedReads),
-      wanted_(65536 / 64),
-      ranks_(65536 / 64),
       spellings_(kSpellingWords) {
-    std::vector<Code> distinct(codes.begin(), codes.end());
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    slots_.reserve(distinct.size());
-    for (Code c : distinct) {
+    // Twice as many places as codes at least, so that a look-up seldom tries
+    // more than one.
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * codes.size()) ++bits;
+    index_.assign(std::size_t{1} << bits, IndexEntry{0, -1});
+    indexShift_ = 32 - bits;
+    for (const Code c : codes) {
+        IndexEntry& at = index_[IndexOf(c)];
+        if (at.slot >= 0) continue;
+        at = {c, static_cast<std::int32_t>(slots_.size())};
         slots_.push_back(Slot{c, false, 0, 0});
-        wanted_[c / 64] |= std::uint64_t{1} << (c % 64);
-        const std::uint32_t slot = SpellingSlot(FormatCode(c).c_str());
+        const char spelled[4] = {kHexDigits[c >> 12], kHexDigits[(c >> 8) & 0xF], kHexDigits[(c >> 4) & 0xF],
+                                 kHexDigits[c & 0xF]};
+        const std::uint32_t slot = SpellingSlot(spelled);
         spellings_[slot / 64] |= std::uint64_t{1} << (slot % 64);
     }
-    // The codes are sorted: each word up to a code's own is preceded by the
-    // codes before it.
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < distinct.size(); ++i) {
-        while (w <= distinct[i] / 64u) ranks_[w++] = static_cast<std::uint32_t>(i);
-    }
-    while (w < ranks_.size()) ranks_[w++] = static_cast<std::uint32_t>(distinct.size());
-    pending_ = wanted_;
     missing_ = slots_.size();
 }
 
+std::size_t FontPassReader::Impl::IndexOf(Code code) const {
+    const std::size_t mask = index_.size() - 1;
+    std::size_t at = (std::uint32_t{code} * 0x9E3779B1u) >> indexShift_;
+    while (index_[at].slot >= 0 && index_[at].code != code) at = (at + 1) & mask;
+    return at;
+}
+
 const FontPassReader::Impl::Slot* FontPassReader::Impl::SlotFor(Code code) const {
-    const std::uint64_t word = wanted_[code / 64];
-    if (!(word >> (code % 64) & 1)) return nullptr;
-    const auto below = static_cast<std::uint32_t>(std::popcount(word & ((std::uint64_t{1} << (code % 64)) - 1)));
-    return &slots_[ranks_[code / 64] + below];
+    const std::int32_t at = index_[IndexOf(code)].slot;
+    return at < 0 ? nullptr : &slots_[static_cast<std::size_t>(at)];
 }
 
 std::string_view FontPassReader::Impl::Find(Code code) {
@@ -605,7 +651,10 @@ void FontPassReader::Impl::ScanFor(Slot& wanted) {
     };
     bool collected = false;
     while (!wanted.found) {
-        scanner_->SkipLines(pending_.data(), spellings_.data());
+        scanner_->SkipLines(spellings_.data(), [this](Code code) {
+            const Slot* slot = SlotFor(code);
+            return slot && !slot->found;
+        });
         if (!scanner_->NextLine(sinkFor, &collected)) {
             ended_ = true;
             break;
@@ -613,7 +662,6 @@ void FontPassReader::Impl::ScanFor(Slot& wanted) {
         if (collected) {
             current->found = true;
             current->size = found_.size() - current->offset;
-            pending_[current->code / 64] &= ~(std::uint64_t{1} << (current->code % 64));
             --missing_;
         }
     }
@@ -662,6 +710,35 @@ private:
 };
 
 }  // namespace
+
+bool CanMarkLineEnds(LineEndMarking way) {
+    switch (way) {
+        case LineEndMarking::kPortable:
+            return true;
+#if defined(__x86_64__)
+        case LineEndMarking::kAvx2:
+            return __builtin_cpu_supports("avx2");
+        case LineEndMarking::kAvx512:
+            return __builtin_cpu_supports("avx512bw");
+#endif
+        default:
+            return false;
+    }
+}
+
+bool MarkLineEndsBy(LineEndMarking way, const char* p, std::size_t n, std::uint64_t* ends) {
+    if (!CanMarkLineEnds(way)) throw std::logic_error("a way of marking line ends this processor cannot run");
+    switch (way) {
+#if defined(__x86_64__)
+        case LineEndMarking::kAvx2:
+            return MarkLineEndsAvx2(p, n, ends);
+        case LineEndMarking::kAvx512:
+            return MarkLineEndsAvx512(p, n, ends);
+#endif
+        default:
+            return MarkLineEndsPortable(p, n, ends);
+    }
+}
 
 std::unique_ptr<GlyphSource> PassReaderInReadsOf(std::size_t readSize, std::string path, std::span<const Code> codes,
                                                  const FontReadOptions& options) {

@@ -48,6 +48,7 @@ void RenderPass(Canvas& canvas, std::span<const Code> codes, GlyphSource& glyphs
     // are painted onto them. A source may reuse its last answer's bytes, so
     // they are copied.
     std::string strokes;
+    strokes.reserve(codes.size() * 32);  // a glyph's strokes are a few dozen bytes
     std::vector<std::size_t> ends;
     ends.reserve(codes.size());
     std::optional<FontError> failed;

@@ -1,7 +1,8 @@
 // Arbitrary font bytes, text bytes and numbers through lookup, stroke
-// interpretation and drawing. Every way into the font must agree with a
-// plain reading of the same bytes in memory, and a pass must draw what its
-// segments give one by one.
+// interpretation and drawing. Every way into the font (and every way of
+// marking its line ends the machine runs) must agree with a plain reading
+// of the same bytes in memory, and a pass must draw what its segments give
+// one by one.
 //
 // Input: X scale, Y scale, pen width (4 bytes each, little-endian), text
 // length (1 byte), read size (1 byte: 0 leaves it to the readers, else that
@@ -125,6 +126,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[13] != 0) readSize = std::max<std::size_t>(data[13], font.size() / 8 + 1);
 
     WriteFont(font);
+
+    // Every way of marking a read's line ends that this machine runs marks
+    // what a plain look finds; the CRs past the end must not count.
+    {
+        static std::string padded;
+        padded.assign(font).append(64, '\r');
+        std::vector<std::uint64_t> plainEnds((font.size() + 63) / 64, 0), marked(plainEnds.size());
+        bool sub = false;
+        for (std::size_t i = 0; i < font.size(); ++i) {
+            if (font[i] == '\r') plainEnds[i / 64] |= std::uint64_t{1} << (i % 64);
+            sub = sub || font[i] == '\x1A';
+        }
+        using lokvar::internal::LineEndMarking;
+        for (const LineEndMarking way : {LineEndMarking::kPortable, LineEndMarking::kAvx2, LineEndMarking::kAvx512}) {
+            if (!lokvar::internal::CanMarkLineEnds(way)) continue;
+            Check(lokvar::internal::MarkLineEndsBy(way, padded.data(), font.size(), marked.data()) == sub);
+            Check(marked == plainEnds);
+        }
+    }
 
     // The one-read lookup of a pass, the record list and a lookup of its
     // own each give what the plain reading gives.

@@ -172,6 +172,41 @@ TEST(FontPassReader, MatchesRescanningForEveryCharacter) {
     }
 }
 
+// Each instruction set marks a read's line ends in its own code; every one
+// this machine can run must mark what a byte-by-byte look finds, whatever
+// lies past the read's end (here CRs and ^Zs, which must not count).
+TEST(LineEnds, EveryWayThisMachineRunsMarksAsAPlainLookDoes) {
+    using lokvar::internal::LineEndMarking;
+    std::mt19937 rng(5);
+    const char bytes[] = {'\r', '\r', '\n', '\x1A', 'A', '0', ' '};
+    int ways = 0;
+    for (const LineEndMarking way : {LineEndMarking::kPortable, LineEndMarking::kAvx2, LineEndMarking::kAvx512}) {
+        if (!lokvar::internal::CanMarkLineEnds(way)) continue;
+        ++ways;
+        for (int round = 0; round < 3000; ++round) {
+            const std::size_t n = round < 300 ? static_cast<std::size_t>(round) : rng() % 2000;
+            const bool withSub = round % 3 == 0;
+            std::string data(n + 64, '\r');
+            for (std::size_t i = n; i < n + 64; i += 2) data[i] = '\x1A';
+            for (std::size_t i = 0; i < n; ++i) {
+                const char b = bytes[rng() % std::size(bytes)];
+                data[i] = b == '\x1A' && !withSub ? 'A' : b;
+            }
+            std::vector<std::uint64_t> ends((n + 63) / 64, 0x5A5A5A5A5A5A5A5A);
+            const bool sub = lokvar::internal::MarkLineEndsBy(way, data.data(), n, ends.data());
+            std::vector<std::uint64_t> expected((n + 63) / 64, 0);
+            bool expectedSub = false;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (data[i] == '\r') expected[i / 64] |= std::uint64_t{1} << (i % 64);
+                expectedSub = expectedSub || data[i] == '\x1A';
+            }
+            ASSERT_EQ(ends, expected) << "way " << static_cast<int>(way) << ", " << n << " bytes";
+            ASSERT_EQ(sub, expectedSub) << "way " << static_cast<int>(way) << ", " << n << " bytes";
+        }
+    }
+    EXPECT_GE(ways, 1);
+}
+
 TEST(FontPassReader, OpensNothingUntilTheFirstLookup) {
     const lokvar::Code codes[] = {0x41};
     FontPassReader reader("/nonexistent/font.txt", codes);  // no error yet

@@ -290,9 +290,18 @@ TEST(Canvas, AClearRemovesWhateverWasDrawn) {
         {"a glyph and a line", 3, both(glyph(2, 1), line({50, 5}, {55, 5}))},
         {"glyphs at two scales", 3, both(glyph(0, 2, "!\xA5_"), glyph(50, 1))},
     };
+    // The window repaints only the rectangle the canvas names as changed.
+    const auto changedOutside = [](const QImage& before, const Canvas& canvas) {
+        int n = 0;
+        for (const auto& [x, y] : RedPixels(before)) n += !canvas.lastChange().contains(x, y);
+        for (const auto& [x, y] : RedPixels(canvas.picture())) n += !canvas.lastChange().contains(x, y);
+        return n;
+    };
     for (const Case& c : cases) {
         Canvas canvas(60, 24);
         canvas.Clear(kWhite);
+        canvas.Clear(kWhite);  // as a pass does after making the picture
+        EXPECT_EQ(canvas.lastChange(), QRect(0, 0, 60, 24)) << c.name << ": a new picture changes whole";
         canvas.SetPenColor(kRed);
         canvas.SetPenWidth(c.pen);
         c.draw(canvas);
@@ -300,8 +309,15 @@ TEST(Canvas, AClearRemovesWhateverWasDrawn) {
         const QImage drawn = canvas.picture();
         canvas.Clear(kWhite);
         EXPECT_TRUE(RedPixels(canvas.picture()).empty()) << c.name;
+        EXPECT_EQ(changedOutside(drawn, canvas), 0) << c.name << ", cleared";
         c.draw(canvas);
         EXPECT_EQ(Differences(canvas.picture(), drawn), 0) << c.name << ", drawn again";
+        EXPECT_EQ(changedOutside(drawn, canvas), 0) << c.name << ", cleared and drawn again";
+        const QImage again = canvas.picture();
+        canvas.Clear(kWhite);
+        canvas.MoveTo({0, 0});
+        canvas.LineTo({1, 0});
+        EXPECT_EQ(changedOutside(again, canvas), 0) << c.name << ", cleared and another line drawn";
     }
 
     // Another colour takes the whole picture, and so does the way back.

@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -28,6 +30,7 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -455,6 +458,56 @@ TEST_F(Window, ScrollAreaShowsTheImageOneToOne) {
     EXPECT_EQ(w->ScrollBox1->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(w->ScrollBox1->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(w->Memo1->isVisible());
+}
+
+// What the view shows on the screen once the updates a change asked for
+// are painted: a pass repaints only the part of the view it changed, and
+// the view is opaque, so that whatever it leaves unpainted stays as it was.
+QImage ShownView(const Tmain& w) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const QWidget* viewport = w.ScrollBox1->viewport();
+    const QRect area(viewport->mapTo(&w, QPoint(0, 0)), viewport->size());
+    return w.screen()->grabWindow(w.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+// The picture as the view should show it: the part the scroll bars bring
+// into view, and white where there is no picture.
+QImage ExpectedView(const Tmain& w) {
+    QImage view(w.ScrollBox1->viewport()->size(), QImage::Format_RGB32);
+    view.fill(kWhite);
+    if (w.canvas().hasPicture()) {
+        const QPoint scrolled(w.ScrollBox1->horizontalScrollBar()->value(), w.ScrollBox1->verticalScrollBar()->value());
+        const QRect shown = QRect(scrolled, view.size()).intersected(w.canvas().picture().rect());
+        QPainter painter(&view);
+        painter.drawImage(shown.topLeft() - scrolled, w.canvas().picture(), shown);
+    }
+    return view;
+}
+
+TEST_F(Window, TheViewShowsThePictureAfterEveryChange) {
+    WriteSettings(QStringLiteral("[LOKVAR]\r\nフォントファイル名=%1\r\n変換文字列=漢字文字列\r\n").arg(WriteFont()));
+    auto w = Open();
+    Show(*w);
+    ASSERT_FALSE(w->canvas().hasPicture());
+    EXPECT_EQ(ShownView(*w), ExpectedView(*w)) << "before the first pass";
+    // Longer and shorter texts, glyphs that move, a number's step, the view
+    // scrolled: each leaves the view as the picture is.
+    const std::vector<std::function<void()>> changes = {
+        [&] { w->Edit2->setText("ABBA"); },
+        [&] { w->Edit2->setText("BA"); },
+        [&] { w->Edit2->setText(QStringLiteral("B漢A")); },
+        [&] { w->scx->setValue(9); },
+        [&] { w->pensize->setValue(12); },
+        [&] { w->ScrollBox1->horizontalScrollBar()->setValue(200); },
+        [&] { w->Edit2->setText("A"); },
+        [&] { w->Edit2->setText(""); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        ASSERT_TRUE(w->canvas().hasPicture());
+        EXPECT_EQ(ShownView(*w), ExpectedView(*w)) << "after change " << i;
+    }
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 // Every text the window shows of its own, as the user reads it.
