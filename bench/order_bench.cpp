@@ -9,6 +9,7 @@
 #include "files.h"
 #include "order.h"
 #include "pagefile.h"
+#include "pagesupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,17 +19,8 @@
 namespace {
 
 using namespace lokvar;
-
-std::string TextFile(const std::string& path) {
-    std::string bytes = ReadWholeFile(path, 1 << 20);
-    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
-    return bytes;
-}
-
-layout::PageLayout LaidOut(const layout::Page& page) {
-    FontPassReader glyphs(LOKVAR_FONT_FILE, layout::CodesOf(page), kStreamFontRead);
-    return layout::LayOutPage(page, glyphs);
-}
+using lokvar::test::LaidOut;
+using lokvar::test::TextFile;
 
 // 400 characters, 5 mm tall, wrapped in a 120 x 150 mm box: 18 lines.
 const layout::PageLayout& Paragraph() {

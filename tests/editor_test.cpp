@@ -13,7 +13,6 @@
 
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QImage>
@@ -610,11 +609,3 @@ TEST(EditorUnderX, AGlyphDrawnWithTheMouseFromTheMenuEntryIsSavedAndRendered) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // No display needed, also when the test list is gathered at build time.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -6,6 +6,7 @@
 #include "machineutil.h"
 #include "order.h"
 #include "pagefile.h"
+#include "pagesupport.h"
 #include "processutil.h"
 #include "testutil.h"
 
@@ -96,17 +97,6 @@ Drawn ReadDefaultGcode(const std::string& gcode) {
 }
 
 // --- Pages laid out by the library, as lokvar-render lays them out
-
-std::string TextFile(const std::string& path) {
-    std::string bytes = ReadWholeFile(path, 1 << 20);
-    while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
-    return bytes;
-}
-
-layout::PageLayout LaidOut(const layout::Page& page) {
-    FontPassReader glyphs(LOKVAR_FONT_FILE, layout::CodesOf(page), kStreamFontRead);
-    return layout::LayOutPage(page, glyphs);
-}
 
 struct TestPage {
     const char* name;

@@ -563,11 +563,3 @@ TEST(ErrorBox, TextAndTitle) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // No display needed, also when the test list is gathered at build time.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
