@@ -103,16 +103,6 @@ void WritePng(const std::string& path, const QImage& picture) {
     WriteOutput(path, [&picture](QIODevice& device) { return picture.save(&device, "PNG"); });
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-    WriteOutput(path, [&text](QIODevice& device) {
-        return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-    });
-}
-
-void WriteSvg(const std::string& path, const QRect& area, const std::vector<const SvgStrokes*>& groups) {
-    WriteText(path, SvgDocument(area, groups));
-}
-
 // The smallest rectangle that holds every pixel the pass drew; null when
 // it drew none.
 QRect InkBounds(const QImage& picture) {
@@ -440,7 +430,7 @@ void RenderText(const Options& options) {
     // what it read: the strokes come from the same records as the pixels.
     SvgStrokes strokes(kStrokeColor, canvas.penWidth());
     TraceGlyphs(strokes, canvas.height(), codes, glyphs, options.scx, options.scy);
-    WriteSvg(options.output, area, {&strokes});
+    WriteWholeFile(options.output, SvgDocument(area, {&strokes}));
 }
 
 void RenderSheet(const Options& options) {
@@ -488,7 +478,7 @@ void RenderSheet(const Options& options) {
         WritePng(options.output, SheetImage(sheet, pages));
         return;
     }
-    WriteText(options.output, SheetSvg(sheet, pages));
+    WriteWholeFile(options.output, SheetSvg(sheet, pages));
 }
 
 // Checked before anything is read or written: the run would destroy its
