@@ -22,7 +22,6 @@
 #include <cerrno>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -48,13 +47,6 @@ std::string FormatName(Format format) {
     case Format::Png: return "PNG";
     }
     return "";
-}
-
-// A setting as it was given, for a message.
-std::string FormatNumberText(double value) {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
 }
 
 // What a run cannot do with what it was given (a sheet too large for an
@@ -294,7 +286,7 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
     const double given = cap ? *style.capHeightMm : style.heightMm;
     const std::string block = page.blocks.size() > 1 ? "block " + std::to_string(step.block + 1) + ": " : "";
     const std::string message =
-        block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumberText(given) + " is too small for " +
+        block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumber(given) + " is too small for " +
         (hpgl ? "HPGL's plotter units of 0.025 mm" : "the 4 decimals of " + FormatName(options.format)) +
         ": points of its glyph grid, " + machine::FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
         "scales the smallest is " + machine::FormatAtLeast(given * unit / step.mm) + " mm";

@@ -249,12 +249,6 @@ std::optional<double> ParseDecimal(std::string_view text) {
     return value;
 }
 
-std::string FormatNumber(double value) {
-    char buffer[400];  // room for the widest double in fixed notation
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
-}
-
 // "A4", "A3" or "letter", with "-landscape" for paper on its side.
 Paper PaperNamed(const std::string& name) {
     std::string lower = name;
