@@ -185,10 +185,7 @@ layout::Page PageOf(const Options& options) {
                                             if (SameFile(options.output, file)) overInput = file;
                                             return overInput ? std::string() : ReadTextFile(file);
                                         });
-            if (overInput) {
-                throw UsageError("the output " + Shown(options.output) + " is the same file as the input " +
-                                 Shown(*overInput));
-            }
+            if (overInput) ThrowOutputOverInput(options.output, *overInput);
             return page;
         } catch (const layout::PageFileError& e) {
             throw RunError(e.what());
@@ -479,9 +476,7 @@ void RefuseOutputOverInput(const Options& options) {
     if (options.listPages) return;
     for (const std::optional<std::string>& input :
          {std::optional(options.fontPath), options.textFile, options.layoutFile}) {
-        if (input && SameFile(options.output, *input)) {
-            throw UsageError("the output " + Shown(options.output) + " is the same file as the input " + Shown(*input));
-        }
+        if (input && SameFile(options.output, *input)) ThrowOutputOverInput(options.output, *input);
     }
 }
 
