@@ -389,7 +389,7 @@ void RenderPlot(const Options& options) {
 }
 
 void RenderText(const Options& options) {
-    if (InMillimetres(options)) {
+    if (options.millimetres) {
         RenderPlot(options);
         return;
     }

@@ -342,7 +342,7 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
                          "with --box to make it smaller until it fits");
     }
     if (!o.millimetres) return;
-    if (o.heightMm && o.style.capHeightMm) throw UsageError("give --height-mm or --cap-height-mm, not both");
+    if (given.contains("--height-mm") && o.style.capHeightMm) throw UsageError("give --height-mm or --cap-height-mm, not both");
     if (o.style.shrink && !o.box && !o.layoutFile) throw UsageError("--fit shrink makes the text fit a --box: give one");
     if (o.style.overflow == layout::Overflow::Clip && !o.box && !o.layoutFile) {
         throw UsageError("--overflow clip leaves out what does not fit a --box: give one");
@@ -489,8 +489,7 @@ Command ParseArguments(std::span<const char* const> args) {
                 throw UsageError("--format: " + Quoted(format) + " is not png, svg, pdf, hpgl, gcode or dxf");
             }
         } else if (name == "--height-mm") {
-            o.heightMm = positive();
-            o.style.heightMm = *o.heightMm;
+            o.style.heightMm = positive();
         } else if (name == "--cap-height-mm") {
             o.style.capHeightMm = positive();
         } else if (name == "--line-pitch") {
