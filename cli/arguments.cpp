@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "files.h"
+
 namespace lokvar::cli {
 
 bool ArgumentReader::Next() {
@@ -31,6 +33,10 @@ std::optional<std::string> ArgumentReader::OptionalValue(std::string_view word) 
 
 void ArgumentReader::NoValue() const {
     if (attached_) throw UsageError(std::string(name_) + " takes no value");
+}
+
+void ThrowOutputOverInput(const std::string& output, const std::string& input) {
+    throw UsageError("the output " + Shown(output) + " is the same file as the input " + Shown(input));
 }
 
 }  // namespace lokvar::cli

@@ -17,6 +17,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Throws the UsageError of a run whose output `output` is the same file as
+// its input `input`, which writing would destroy.
+[[noreturn]] void ThrowOutputOverInput(const std::string& output, const std::string& input);
+
 // Walks the arguments one at a time. An option takes its value as
 // "--name=value" or as the argument after it, whatever that looks like,
 // since a text, a path or a number may itself begin with "-". "-o" is

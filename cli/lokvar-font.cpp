@@ -24,6 +24,7 @@ namespace {
 using namespace lokvar;
 using namespace lokvar::fontconv;
 using cli::ArgumentReader;
+using cli::ThrowOutputOverInput;
 using cli::UsageError;
 
 constexpr char kProgram[] = "lokvar-font";
@@ -305,10 +306,7 @@ int main(int argc, char** argv) {
         // Before anything is read or written: the run would destroy its input.
         if (command.mode != Mode::Help && command.mode != Mode::Version) {
             for (const std::string& input : {command.input, command.map}) {
-                if (!input.empty() && SameFile(command.output, input)) {
-                    throw UsageError("the output " + Shown(command.output) + " is the same file as the input " +
-                                     Shown(input));
-                }
+                if (!input.empty() && SameFile(command.output, input)) ThrowOutputOverInput(command.output, input);
             }
         }
         switch (command.mode) {

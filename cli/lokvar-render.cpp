@@ -22,7 +22,6 @@
 #include <cerrno>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -48,13 +47,6 @@ std::string FormatName(Format format) {
     case Format::Png: return "PNG";
     }
     return "";
-}
-
-// A setting as it was given, for a message.
-std::string FormatNumberText(double value) {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
 }
 
 // What a run cannot do with what it was given (a sheet too large for an
@@ -101,16 +93,6 @@ void WriteOutput(const std::string& path, const std::function<bool(QIODevice&)>&
 
 void WritePng(const std::string& path, const QImage& picture) {
     WriteOutput(path, [&picture](QIODevice& device) { return picture.save(&device, "PNG"); });
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    WriteOutput(path, [&text](QIODevice& device) {
-        return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-    });
-}
-
-void WriteSvg(const std::string& path, const QRect& area, const std::vector<const SvgStrokes*>& groups) {
-    WriteText(path, SvgDocument(area, groups));
 }
 
 // The smallest rectangle that holds every pixel the pass drew; null when
@@ -203,10 +185,7 @@ layout::Page PageOf(const Options& options) {
                                             if (SameFile(options.output, file)) overInput = file;
                                             return overInput ? std::string() : ReadTextFile(file);
                                         });
-            if (overInput) {
-                throw UsageError("the output " + Shown(options.output) + " is the same file as the input " +
-                                 Shown(*overInput));
-            }
+            if (overInput) ThrowOutputOverInput(options.output, *overInput);
             return page;
         } catch (const layout::PageFileError& e) {
             throw RunError(e.what());
@@ -304,7 +283,7 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
     const double given = cap ? *style.capHeightMm : style.heightMm;
     const std::string block = page.blocks.size() > 1 ? "block " + std::to_string(step.block + 1) + ": " : "";
     const std::string message =
-        block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumberText(given) + " is too small for " +
+        block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumber(given) + " is too small for " +
         (hpgl ? "HPGL's plotter units of 0.025 mm" : "the 4 decimals of " + FormatName(options.format)) +
         ": points of its glyph grid, " + machine::FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
         "scales the smallest is " + machine::FormatAtLeast(given * unit / step.mm) + " mm";
@@ -410,7 +389,7 @@ void RenderPlot(const Options& options) {
 }
 
 void RenderText(const Options& options) {
-    if (InMillimetres(options)) {
+    if (options.millimetres) {
         RenderPlot(options);
         return;
     }
@@ -440,7 +419,7 @@ void RenderText(const Options& options) {
     // what it read: the strokes come from the same records as the pixels.
     SvgStrokes strokes(kStrokeColor, canvas.penWidth());
     TraceGlyphs(strokes, canvas.height(), codes, glyphs, options.scx, options.scy);
-    WriteSvg(options.output, area, {&strokes});
+    WriteWholeFile(options.output, SvgDocument(area, {&strokes}));
 }
 
 void RenderSheet(const Options& options) {
@@ -488,7 +467,7 @@ void RenderSheet(const Options& options) {
         WritePng(options.output, SheetImage(sheet, pages));
         return;
     }
-    WriteText(options.output, SheetSvg(sheet, pages));
+    WriteWholeFile(options.output, SheetSvg(sheet, pages));
 }
 
 // Checked before anything is read or written: the run would destroy its
@@ -497,9 +476,7 @@ void RefuseOutputOverInput(const Options& options) {
     if (options.listPages) return;
     for (const std::optional<std::string>& input :
          {std::optional(options.fontPath), options.textFile, options.layoutFile}) {
-        if (input && SameFile(options.output, *input)) {
-            throw UsageError("the output " + Shown(options.output) + " is the same file as the input " + Shown(*input));
-        }
+        if (input && SameFile(options.output, *input)) ThrowOutputOverInput(options.output, *input);
     }
 }
 

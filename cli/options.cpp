@@ -249,12 +249,6 @@ std::optional<double> ParseDecimal(std::string_view text) {
     return value;
 }
 
-std::string FormatNumber(double value) {
-    char buffer[400];  // room for the widest double in fixed notation
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
-}
-
 // "A4", "A3" or "letter", with "-landscape" for paper on its side.
 Paper PaperNamed(const std::string& name) {
     std::string lower = name;
@@ -348,7 +342,7 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
                          "with --box to make it smaller until it fits");
     }
     if (!o.millimetres) return;
-    if (o.heightMm && o.style.capHeightMm) throw UsageError("give --height-mm or --cap-height-mm, not both");
+    if (given.contains("--height-mm") && o.style.capHeightMm) throw UsageError("give --height-mm or --cap-height-mm, not both");
     if (o.style.shrink && !o.box && !o.layoutFile) throw UsageError("--fit shrink makes the text fit a --box: give one");
     if (o.style.overflow == layout::Overflow::Clip && !o.box && !o.layoutFile) {
         throw UsageError("--overflow clip leaves out what does not fit a --box: give one");
@@ -495,8 +489,7 @@ Command ParseArguments(std::span<const char* const> args) {
                 throw UsageError("--format: " + Quoted(format) + " is not png, svg, pdf, hpgl, gcode or dxf");
             }
         } else if (name == "--height-mm") {
-            o.heightMm = positive();
-            o.style.heightMm = *o.heightMm;
+            o.style.heightMm = positive();
         } else if (name == "--cap-height-mm") {
             o.style.capHeightMm = positive();
         } else if (name == "--line-pitch") {

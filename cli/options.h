@@ -33,10 +33,10 @@ struct Options {
     std::int32_t penWidth = 3;
     std::string output;  // "-" for standard output
     Format format = Format::Png;
-    // A layout in millimetres: HPGL, G-code and PDF always, PNG and SVG
-    // when any of its options is given (else they show the window's line).
+    // A layout in millimetres, which may hold several lines and blocks:
+    // HPGL, G-code and PDF always, PNG and SVG when any of its options is
+    // given (else they show the window's line).
     bool millimetres = false;
-    std::optional<double> heightMm;  // as given; the style holds the default
     std::optional<layout::SizeMm> box;
     layout::BlockStyle style;
     double feed = 1000;  // mm/min
@@ -60,10 +60,6 @@ struct Options {
 // cm/s with two decimals.
 inline constexpr double kMinGcodeValue = 0.001;
 inline constexpr std::int32_t kMaxPasses = 1000;
-
-// Whether the output is laid out in millimetres, and so may hold several
-// lines and blocks.
-inline bool InMillimetres(const Options& options) { return options.millimetres; }
 
 struct Command {
     enum class Kind { Render, Help, Version };

@@ -349,12 +349,23 @@ bool WriteSheetPdf(QIODevice& device, const Sheet& sheet, std::span<const std::s
     return paper ? WriteOnPaper(writer, sheet, pages, *paper) : WriteUnscaled(writer, sheet, pages);
 }
 
-std::string PageName(const SheetPage& page) {
+namespace {
+
+// "8100-81FF": the codes of a page of a code block.
+std::string PageCodes(const SheetPage& page) { return Hex(page.high, 2) + "00-" + Hex(page.high, 2) + "FF"; }
+
+// What the page holds, as both the PDF's headers and the page list say it.
+std::string PageKind(const SheetPage& page) {
     if (!page.codeBlock) return "never found by the lookup, in file order";
-    const std::string codes = Hex(page.high, 2) + "00-" + Hex(page.high, 2) + "FF";
-    if (page.high == 0) return codes + ", half-width";
-    if (page.high >= 0x21 && page.high <= 0x7E) return codes + ", JIS row " + std::to_string(page.high - 0x20);
-    return codes + ", outside JIS X 0208";
+    if (page.high == 0) return "half-width";
+    if (page.high >= 0x21 && page.high <= 0x7E) return "JIS row " + std::to_string(page.high - 0x20);
+    return "outside JIS X 0208";
+}
+
+}  // namespace
+
+std::string PageName(const SheetPage& page) {
+    return page.codeBlock ? PageCodes(page) + ", " + PageKind(page) : PageKind(page);
 }
 
 std::string PageList(const Sheet& sheet) {
@@ -366,18 +377,8 @@ std::string PageList(const Sheet& sheet) {
         char records[32];
         std::snprintf(records, sizeof records, "  %7zu  ", page.cells.size());
         out += number;
-        if (!page.codeBlock) {
-            out += std::string("other    ") + records + "never found by the lookup, in file order\n";
-            continue;
-        }
-        out += Hex(page.high, 2) + "00-" + Hex(page.high, 2) + "FF" + records;
-        if (page.high == 0) {
-            out += "half-width\n";
-        } else if (page.high >= 0x21 && page.high <= 0x7E) {
-            out += "JIS row " + std::to_string(page.high - 0x20) + "\n";
-        } else {
-            out += "outside JIS X 0208\n";
-        }
+        out += page.codeBlock ? PageCodes(page) : "other    ";
+        out += records + PageKind(page) + "\n";
     }
     return out;
 }

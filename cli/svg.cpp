@@ -49,8 +49,6 @@ void SvgStrokes::PathStart(QPointF at) {
 
 void SvgStrokes::PathLine(QPointF at) { paths_.back().LineTo(at.x(), at.y()); }
 
-std::size_t SvgStrokes::pathCount() const { return paths_.size(); }
-
 void SvgStrokes::Write(svg::Document& out) const {
     out.BeginStrokes(color_, svg::Number(std::int64_t{width()}));
     for (const svg::PathData& d : paths_) out.Path(d);

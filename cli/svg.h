@@ -57,7 +57,6 @@ public:
 
     void BeginGlyph(std::size_t index, Code code) override;
 
-    std::size_t pathCount() const;
     // A <g> element with the pen's style and the paths.
     void Write(svg::Document& out) const;
 

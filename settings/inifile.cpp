@@ -262,14 +262,6 @@ std::vector<QString> DecodeLines(Encoding encoding, const std::vector<std::strin
     return texts;
 }
 
-// Whether `text`, decoded from `bytes`, tells them apart from any other
-// bytes. Code page 932 decodes bytes that are no text, and nothing else, to
-// U+FFFD.
-bool DecodedExactly(Encoding encoding, std::string_view bytes, const QString& text) {
-    if (encoding == Encoding::Cp932) return !text.contains(QChar(QChar::ReplacementCharacter));
-    return Encode(encoding, text) == bytes;
-}
-
 // A lead byte with no trail byte after it, which reads as U+FFFD.
 bool HasLoneLead(std::string_view bytes, const LeadByteSet& leads) {
     for (std::size_t i = 0; i < bytes.size(); i += CharLength(bytes, i, leads)) {
@@ -512,11 +504,12 @@ bool Document::convertToUtf8(const std::vector<std::optional<Span>>& replaced) {
     // which costs far more than this look.
     if (HasLoneLead(body, leads_)) return false;
     // Line ends are ASCII and end every character in both encodings, so
-    // the lines stay the same lines.
+    // the lines stay the same lines. Code page 932 decodes bytes that are no
+    // text, and nothing else, to U+FFFD; any other text is whole characters,
+    // which UTF-8 holds and reads back unchanged.
     const QString decoded = decode(body);
-    std::string converted = Encode(Encoding::Utf8, decoded);
-    if (!DecodedExactly(encoding_, body, decoded) || Decode(Encoding::Utf8, converted) != decoded) return false;
-    *this = ParseBody(std::move(converted), Encoding::Utf8);
+    if (decoded.contains(QChar(QChar::ReplacementCharacter))) return false;
+    *this = ParseBody(Encode(Encoding::Utf8, decoded), Encoding::Utf8);
     return true;
 }
 

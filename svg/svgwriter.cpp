@@ -64,7 +64,7 @@ void PathData::Command(char command, double x, double y) {
     text_ += number_(y);
 }
 
-Document::Document(QIODevice& device) : device_(device), xml_(&device) {}
+Document::Document(QIODevice& device) : xml_(&device) {}
 
 void Document::BeginSvg(std::string_view doctype) {
     if (doctype.empty()) {

@@ -90,7 +90,6 @@ public:
 private:
     void NextTag();
 
-    QIODevice& device_;
     QXmlStreamWriter xml_;
     int depth_ = 0;
     bool tagEnds_ = false;  // the last tag still wants its line break
