@@ -1,5 +1,6 @@
 #include "fontfile.h"
 
+#include "internal/fd.h"
 #include "internal/fontreads.h"
 
 #include <fcntl.h>
@@ -27,18 +28,16 @@ constexpr char kCR = 0x0D;
 constexpr char kLF = 0x0A;
 constexpr char kEOF = 0x1A;  // ^Z: nothing from it on is data
 
-bool FolderOf(const std::string& path, struct stat* st) {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return stat(folder.c_str(), st) == 0 && S_ISDIR(st->st_mode);
+bool HasFolder(const std::string& path) {
+    struct stat st {};
+    return stat(internal::FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 FontError ErrorFor(int err, const std::string& path) {
-    struct stat st {};
     switch (err) {
         case ENOENT:
             // The messages tell a missing file from a missing folder.
-            return FontError(FolderOf(path, &st) ? "ファイルが見つかりません" : "不正なファイル名です");
+            return FontError(HasFolder(path) ? "ファイルが見つかりません" : "不正なファイル名です");
         case ENOTDIR:
         case ENAMETOOLONG:
             return FontError("不正なファイル名です");
@@ -58,20 +57,6 @@ FontError TooLarge(std::uint64_t limit) {
     if (limit != 0 && limit % (1 << 20) == 0) return FontError("ファイルが大きすぎます (" + std::to_string(limit >> 20) + " MB まで)");
     return FontError("ファイルが大きすぎます (" + std::to_string(limit) + " バイトまで)");
 }
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The parts of a line: a comment, or a record of four code bytes, a
 // separator nobody looks at, and the stroke data. The streaming scanner
@@ -226,7 +211,7 @@ public:
     Scanner(const std::string& path, const FontReadOptions& options, std::size_t readSize, bool fixedReads,
             bool skipsLines)
         : path_(path), file_(Open(path, options)), limit_(options.sizeLimit), skipsLines_(skipsLines) {
-        if (file_.get() < 0) throw ErrorFor(errno, path_);
+        if (!file_.valid()) throw ErrorFor(errno, path_);
         struct stat st {};
         if (fstat(file_.get(), &st) != 0) throw ErrorFor(errno, path_);
         if (options.regularFileOnly) {
@@ -330,15 +315,10 @@ private:
     // Opened without waiting where only regular files are read, so that a
     // named pipe is refused instead of stalling the open; on regular files
     // the flag changes nothing.
-    static int Open(const std::string& path, const FontReadOptions& options) {
+    static internal::Fd Open(const std::string& path, const FontReadOptions& options) {
         if (path.empty()) throw FontError("フォントファイル名が指定されていません");
         if (path.find('\0') != std::string::npos) throw FontError("不正なファイル名です");
-        const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (options.regularFileOnly ? O_NONBLOCK : 0);
-        int fd;
-        do {
-            fd = open(path.c_str(), flags);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
+        return internal::Open(path, O_RDONLY | O_NOCTTY | (options.regularFileOnly ? O_NONBLOCK : 0));
     }
 
     template <class SinkFor>
@@ -434,7 +414,7 @@ private:
     }
 
     std::string path_;
-    FileHandle file_;
+    internal::Fd file_;
     std::uint64_t limit_;
     bool skipsLines_;
     std::uint64_t consumed_ = 0;  // bytes read so far
