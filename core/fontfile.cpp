@@ -75,8 +75,6 @@ void SplitLine(FontLine& line) {
     line.strokes = line.text.size() > kStrokesAt ? line.text.substr(kStrokesAt) : std::string_view();
 }
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 // Hex digit values of the bytes a code may hold: codes compare byte for
 // byte, so lower-case digits ("3a21") never match.
 constexpr std::array<std::int8_t, 256> kHexDigit = [] {
@@ -584,9 +582,7 @@ FontPassReader::Impl::Impl(std::string path, std::span<const Code> codes, const 
         if (at.slot >= 0) continue;
         at = {c, static_cast<std::int32_t>(slots_.size())};
         slots_.push_back(Slot{c, false, 0, 0});
-        const char spelled[4] = {kHexDigits[c >> 12], kHexDigits[(c >> 8) & 0xF], kHexDigits[(c >> 4) & 0xF],
-                                 kHexDigits[c & 0xF]};
-        const std::uint32_t slot = SpellingSlot(spelled);
+        const std::uint32_t slot = SpellingSlot(FormatCode(c).data());
         spellings_[slot / 64] |= std::uint64_t{1} << (slot % 64);
     }
     missing_ = slots_.size();
