@@ -158,13 +158,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // No picture until the first Clear().
-    bool hasPicture() const { return !image_.isNull(); }
     const QImage& picture() const { return image_; }
     QRect lastChange() const { return cleared_.united(Dirty()); }
 
-    // Creates the picture on first use; throws std::runtime_error when it
-    // cannot be had.
     void Clear(QRgb color);
 
     void SetPenColor(QRgb color);
@@ -173,9 +169,6 @@ public:
 
     void MoveTo(Pixel to) { pen_ = to; }
     void LineTo(Pixel to);
-    // The moves and lines of a glyph's stroke data in the cell `cell`, as
-    // InterpretStrokes with GlyphMoveTo and GlyphLineTo would make them, in
-    // one go: what a lone LineTo checks first is checked once.
     void DrawStrokes(std::string_view glyphdata, const GlyphPen& cell);
 
     bool Reaches(std::int64_t left, std::int64_t right) const {
@@ -594,10 +587,14 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
     // The strokes of a cell whose left edge is column 0, each segment where
     // ShapedLine would paint it.
     if (shapesWidth_ != penWidth_) ForgetShapes();
-    if (stepGeneration_ != shapeGeneration_) {
+    // The steps name shapes by their place, which holds another shape once
+    // the shapes were made anew.
+    const auto followShapes = [this] {
+        if (stepGeneration_ == shapeGeneration_) return;
         stepShapes_.assign(std::size_t{kStepsAcross} * kStepsDown, -1);
         stepGeneration_ = shapeGeneration_;
-    }
+    };
+    followShapes();
     // The glyph's segments on the grid, as InterpretStrokes gives them: each
     // byte writes one from the pen to the point it names, which only a line
     // keeps.
@@ -623,10 +620,7 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
         std::int32_t shape = stepShapes_[index];
         if (shape < 0) {
             shape = static_cast<std::int32_t>(&ShapeOf(to.x - from.x, to.y - from.y) - shapes_.data());
-            if (stepGeneration_ != shapeGeneration_) {  // the shapes filled their table and were made anew
-                stepShapes_.assign(std::size_t{kStepsAcross} * kStepsDown, -1);
-                stepGeneration_ = shapeGeneration_;
-            }
+            followShapes();  // the shapes may have filled their table and been made anew
             stepShapes_[index] = shape;
         }
         segments_.push_back({from, to.x - from.x, to.y - from.y, static_cast<std::uint32_t>(shape)});
@@ -1128,15 +1122,13 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
                                 std::int64_t{shape.top} + shape.rows - 1 - std::max(0, dy)});
     }
     shape.masked = shape.left <= shape.right && std::int64_t{shape.right} - shape.left < 64;
-    shapeMasks_.resize(shapeSpans_.size());
+    shapeMasks_.resize(shapeSpans_.size());  // the new shape's masks zero
     if (shape.masked) {
         for (std::size_t i = first; i < shapeSpans_.size(); ++i) {
             const Span span = shapeSpans_[i];
             const std::uint64_t bits = ~std::uint64_t{0} >> ((63 - (span.hi - span.lo)) & 63) << ((span.lo - shape.left) & 63);
             shapeMasks_[i] = span.lo <= span.hi ? bits : 0;
         }
-    } else {
-        std::fill(shapeMasks_.begin() + static_cast<std::ptrdiff_t>(first), shapeMasks_.end(), 0);
     }
     shapeSlots_[ShapeSlot(dx, dy)] = static_cast<std::int32_t>(shapes_.size());
     shapes_.push_back(shape);
