@@ -11,7 +11,9 @@
 // every character; BM_ClearImage clears the whole image, as the first pass
 // must; BM_WindowRedraw times the window from a changed text to its view
 // painted, beside BM_ViewPaint and BM_FieldPaint, the repaints it holds.
+#include "coresupport.h"
 #include "cp932.h"
+#include "files.h"
 #include "imageview.h"
 #include "internal/clearcost.h"
 #include "internal/fontreads.h"
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -148,9 +151,7 @@ void BM_RenderPass(benchmark::State& state, const Fixture& (*font)(), std::int32
     const Fixture& f = font();
     lokvar::Canvas canvas;
     for (auto _ : state) {
-        const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
-        lokvar::FontPassReader glyphs(f.fontPath, codes);
-        lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
+        lokvar::test::DrawText(canvas, f.text, f.fontPath, scale, scale, 3);
         benchmark::DoNotOptimize(canvas.picture().constBits());
     }
     state.counters["font_bytes"] = static_cast<double>(f.fontBytes);
@@ -165,15 +166,9 @@ void BM_RenderPassCold(benchmark::State& state, const Fixture& (*font)(), std::i
     lokvar::Canvas canvas;
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
-            lokvar::FontPassReader glyphs(f.fontPath, codes);
-            lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 4);
-        }
+        lokvar::test::DrawText(canvas, f.text, f.fontPath, scale, scale, 4);
         state.ResumeTiming();
-        const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
-        lokvar::FontPassReader glyphs(f.fontPath, codes);
-        lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
+        lokvar::test::DrawText(canvas, f.text, f.fontPath, scale, scale, 3);
         benchmark::DoNotOptimize(canvas.picture().constBits());
     }
 }
@@ -194,20 +189,18 @@ void BM_RenderPassRescan(benchmark::State& state, const Fixture& (*font)(), std:
 // when some code has no record.
 std::size_t PassReadEnd(const std::string& font, const std::vector<Code>& codes) {
     std::set<Code> missing(codes.begin(), codes.end());
-    const std::string_view data = std::string_view(font).substr(0, font.find('\x1A'));
-    for (std::size_t start = 0; start < data.size() && !missing.empty();) {
-        const std::size_t cr = data.find('\r', start);
-        const std::size_t end = cr == std::string_view::npos ? data.size() : cr;
-        if (end == start) return cr + 1;  // the empty line ends the font
-        if (data[start] != '*') {
-            if (const auto code = lokvar::ParseCode(data.substr(start, std::min<std::size_t>(4, end - start)))) {
-                missing.erase(*code);
-            }
+    if (missing.empty()) return font.size();
+    const lokvar::FontText text = lokvar::SplitFontText(font);
+    const auto offset = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - font.data()); };
+    for (const lokvar::FontLine& line : text.lines) {
+        if (!line.comment) {
+            if (const auto code = lokvar::ParseCode(line.code)) missing.erase(*code);
         }
-        if (missing.empty() || cr == std::string_view::npos) return std::min(end + 1, font.size());
-        start = cr + 1;
-        if (start < data.size() && data[start] == '\n') ++start;
+        // A last line without a CR is read up to the byte after it.
+        if (missing.empty() || line.end.empty()) return std::min(offset(line.text) + line.text.size() + 1, font.size());
     }
+    // The empty line that ends the font, up to its CR.
+    if (text.rest.starts_with('\r')) return offset(text.rest) + 1;
     return font.size();
 }
 
@@ -276,17 +269,9 @@ private:
 // canvas's own.
 void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_t scale) {
     const Fixture& f = font();
-    const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
-    std::string bytes;
-    {
-        std::ifstream in(f.fontPath, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::size_t readEnd = PassReadEnd(bytes, codes);
-
     lokvar::Canvas canvas;
-    lokvar::FontPassReader glyphs(f.fontPath, codes);
-    lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
+    const std::vector<Code> codes = lokvar::test::DrawText(canvas, f.text, f.fontPath, scale, scale, 3);
+    const std::size_t readEnd = PassReadEnd(lokvar::ReadWholeFile(f.fontPath, UINT64_MAX), codes);
     const QImage& finished = canvas.picture();
     std::vector<InkSpan> spans;
     int top = finished.height(), bottom = -1, left = finished.width(), right = -1;
