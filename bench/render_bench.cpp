@@ -17,6 +17,7 @@
 #include "imageview.h"
 #include "internal/clearcost.h"
 #include "internal/fontreads.h"
+#include "internal/spanstores.h"
 #include "jistosjisu.h"
 #include "mainu.h"
 #include "render.h"
@@ -35,7 +36,6 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -218,9 +218,9 @@ struct InkSpan {
 class SpanFill {
 public:
     explicit SpanFill(const std::vector<InkSpan>& spans) {
+        std::vector<InkSpan>* const groups[3] = {&tiny_, &small_, &large_};
         for (const InkSpan& span : spans) {
-            const int length = span.right - span.left + 1;
-            (length <= 3 ? tiny_ : length <= 16 ? small_ : large_).push_back(span);
+            groups[lokvar::internal::SpanGroup(static_cast<std::size_t>(span.right - span.left + 1))]->push_back(span);
         }
     }
 
@@ -229,25 +229,17 @@ public:
         const qsizetype stride = picture.bytesPerLine();
         const auto at = [&](const InkSpan& span) { return reinterpret_cast<QRgb*>(bits + span.row * stride) + span.left; };
         const auto ahead = [&](const std::vector<InkSpan>& spans, std::size_t i) {
-            if (i + 16 < spans.size()) __builtin_prefetch(at(spans[i + 16]), 1);
+            constexpr std::size_t kAhead = lokvar::internal::kFetchAhead;
+            if (i + kAhead < spans.size()) __builtin_prefetch(at(spans[i + kAhead]), 1);
         };
         for (std::size_t i = 0; i < tiny_.size(); ++i) {
             ahead(tiny_, i);
-            QRgb* const p = at(tiny_[i]);
-            const int last = tiny_[i].right - tiny_[i].left;
-            p[0] = color;
-            p[std::min(1, last)] = color;
-            p[last] = color;
+            lokvar::internal::StoreTiny(at(tiny_[i]), tiny_[i].right - tiny_[i].left, color);
         }
         const QRgb four[4] = {color, color, color, color};
         for (std::size_t i = 0; i < small_.size(); ++i) {
             ahead(small_, i);
-            QRgb* const p = at(small_[i]);
-            const int last = small_[i].right - small_[i].left - 3;
-            std::memcpy(p, four, sizeof four);
-            std::memcpy(p + std::min(4, last), four, sizeof four);
-            std::memcpy(p + std::min(8, last), four, sizeof four);
-            std::memcpy(p + last, four, sizeof four);
+            lokvar::internal::StoreSmall(at(small_[i]), small_[i].right - small_[i].left, four);
         }
         for (std::size_t i = 0; i < large_.size(); ++i) {
             ahead(large_, i);

@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include "internal/clearcost.h"
+#include "internal/spanstores.h"
 #include "strokes.h"
 
 #include <QImage>
@@ -122,6 +123,10 @@ struct Interval {
 constexpr Interval kNothing{HUGE_VAL, -HUGE_VAL};
 
 using internal::ClearsSpans;
+using internal::kFetchAhead;
+using internal::SpanGroup;
+using internal::StoreSmall;
+using internal::StoreTiny;
 
 Interval Intersect(Interval a, Interval b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
 
@@ -727,7 +732,7 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
         std::vector<RowSpan>* const groups[3] = {&groupSpans_[0], &groupSpans_[1], &groupSpans_[2]};
         const auto take = [&](std::int32_t row, std::size_t begin, std::size_t end) __attribute__((always_inline)) {
             const std::size_t length = end - begin;
-            groups[(length > 3) + (length > 16)]->push_back(
+            groups[SpanGroup(length)]->push_back(
                 {row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
                  static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)});
             raster.pixels += length;
@@ -828,38 +833,26 @@ void Canvas::Engine::PaintRaster(std::size_t index, std::int32_t basex) {
 }
 
 // The spans of a raster whose cell at `basex` lies wholly inside the image,
-// filled with `color`, those longer than kShortSpan by `fillLong`. Stores
-// that land on a pixel twice cost less than a branch on the length that
-// goes the wrong way. The rows seldom lie in the cache after the clear: the
-// spans a little further on are fetched ahead, so that many fetches are
-// under way at once.
+// filled with `color`, those longer than kShortSpan by `fillLong`. The rows
+// seldom lie in the cache after the clear: the spans a little further on
+// are fetched ahead (internal/spanstores.h).
 template <class FillLong>
 void Canvas::Engine::FillRasterInside(const GlyphRaster& raster, std::int32_t basex, QRgb color, FillLong&& fillLong) {
     const RowSpan* const spans = rasterSpans_.data();
     const auto at = [this, basex](const RowSpan& span) {
         return reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.row) * bytesPerLine_) + basex + span.lo;
     };
-    constexpr std::size_t kAhead = 16;
     const auto fetchAhead = [&](std::size_t i) {
-        if (i + kAhead < raster.end) __builtin_prefetch(at(spans[i + kAhead]), 1);
+        if (i + kFetchAhead < raster.end) __builtin_prefetch(at(spans[i + kFetchAhead]), 1);
     };
     for (std::size_t i = raster.tiny; i < raster.small; ++i) {
         fetchAhead(i);
-        QRgb* const p = at(spans[i]);
-        const int last = spans[i].hi - spans[i].lo;
-        p[0] = color;
-        p[std::min(1, last)] = color;
-        p[last] = color;
+        StoreTiny(at(spans[i]), spans[i].hi - spans[i].lo, color);
     }
     const QRgb four[4] = {color, color, color, color};
     for (std::size_t i = raster.small; i < raster.large; ++i) {
         fetchAhead(i);
-        QRgb* const p = at(spans[i]);
-        const int last = spans[i].hi - spans[i].lo - 3;
-        std::memcpy(p, four, sizeof four);
-        std::memcpy(p + std::min(4, last), four, sizeof four);
-        std::memcpy(p + std::min(8, last), four, sizeof four);
-        std::memcpy(p + last, four, sizeof four);
+        StoreSmall(at(spans[i]), spans[i].hi - spans[i].lo, four);
     }
     for (std::size_t i = raster.large; i < raster.end; ++i) {
         fetchAhead(i);
