@@ -268,6 +268,16 @@ public:
         return NextLineInPieces(sinkFor, collected);
     }
 
+    // Every byte not read yet, past the end of the data too, as far as
+    // the size limit lets the file be read.
+    std::string Rest() {
+        std::string bytes(buffer_.get() + pos_, len_ - pos_);
+        while (Fill()) bytes.append(buffer_.get(), len_);
+        pos_ = len_;
+        ended_ = true;
+        return bytes;
+    }
+
     // Moves past the lines that a look at their first bytes settles: comments
     // and records whose code `wants` turns down. Stops at a line that needs
     // more (an empty line, a wanted record, a line that runs past the data
@@ -485,6 +495,11 @@ std::vector<FontRecord> ReadFontRecordsIn(Scanner& scanner) {
 std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options) {
     Scanner scanner(path, options, kLookupReadSize, false, false);
     return ReadFontRecordsIn(scanner);
+}
+
+std::string ReadFontBytes(const std::string& path, const FontReadOptions& options) {
+    Scanner scanner(path, options, kLookupReadSize, false, false);
+    return scanner.Rest();
 }
 
 FontText SplitFontText(std::string_view bytes) {
