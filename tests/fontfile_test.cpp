@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -303,21 +301,13 @@ class SlowWriter {
 public:
     SlowWriter(const std::string& path, std::vector<std::string> pieces)
         : thread_([this, path, pieces = std::move(pieces)] {
-              sigset_t pipeSignal;
-              sigemptyset(&pipeSignal);
-              sigaddset(&pipeSignal, SIGPIPE);
-              pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
               int fd;
               while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
                   if (errno != ENXIO || done_) return;
                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
               }
               fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-              for (const std::string& piece : pieces) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                  if (write(fd, piece.data(), piece.size()) < 0) break;
-              }
-              close(fd);
+              lokvar::test::WriteSlowly(fd, pieces, std::chrono::milliseconds(30));
           }) {}
     ~SlowWriter() {
         done_ = true;
