@@ -11,10 +11,13 @@
 // every character; BM_ClearImage clears the whole image, as the first pass
 // must; BM_WindowRedraw times the window from a changed text to its view
 // painted, beside BM_ViewPaint and BM_FieldPaint, the repaints it holds.
+#include "coresupport.h"
 #include "cp932.h"
+#include "files.h"
 #include "imageview.h"
 #include "internal/clearcost.h"
 #include "internal/fontreads.h"
+#include "internal/spanstores.h"
 #include "jistosjisu.h"
 #include "mainu.h"
 #include "render.h"
@@ -32,7 +35,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -148,9 +151,7 @@ void BM_RenderPass(benchmark::State& state, const Fixture& (*font)(), std::int32
     const Fixture& f = font();
     lokvar::Canvas canvas;
     for (auto _ : state) {
-        const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
-        lokvar::FontPassReader glyphs(f.fontPath, codes);
-        lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
+        lokvar::test::DrawText(canvas, f.text, f.fontPath, scale, scale, 3);
         benchmark::DoNotOptimize(canvas.picture().constBits());
     }
     state.counters["font_bytes"] = static_cast<double>(f.fontBytes);
@@ -165,15 +166,9 @@ void BM_RenderPassCold(benchmark::State& state, const Fixture& (*font)(), std::i
     lokvar::Canvas canvas;
     for (auto _ : state) {
         state.PauseTiming();
-        {
-            const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
-            lokvar::FontPassReader glyphs(f.fontPath, codes);
-            lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 4);
-        }
+        lokvar::test::DrawText(canvas, f.text, f.fontPath, scale, scale, 4);
         state.ResumeTiming();
-        const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
-        lokvar::FontPassReader glyphs(f.fontPath, codes);
-        lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
+        lokvar::test::DrawText(canvas, f.text, f.fontPath, scale, scale, 3);
         benchmark::DoNotOptimize(canvas.picture().constBits());
     }
 }
@@ -194,20 +189,18 @@ void BM_RenderPassRescan(benchmark::State& state, const Fixture& (*font)(), std:
 // when some code has no record.
 std::size_t PassReadEnd(const std::string& font, const std::vector<Code>& codes) {
     std::set<Code> missing(codes.begin(), codes.end());
-    const std::string_view data = std::string_view(font).substr(0, font.find('\x1A'));
-    for (std::size_t start = 0; start < data.size() && !missing.empty();) {
-        const std::size_t cr = data.find('\r', start);
-        const std::size_t end = cr == std::string_view::npos ? data.size() : cr;
-        if (end == start) return cr + 1;  // the empty line ends the font
-        if (data[start] != '*') {
-            if (const auto code = lokvar::ParseCode(data.substr(start, std::min<std::size_t>(4, end - start)))) {
-                missing.erase(*code);
-            }
+    if (missing.empty()) return font.size();
+    const lokvar::FontText text = lokvar::SplitFontText(font);
+    const auto offset = [&](std::string_view part) { return static_cast<std::size_t>(part.data() - font.data()); };
+    for (const lokvar::FontLine& line : text.lines) {
+        if (!line.comment) {
+            if (const auto code = lokvar::ParseCode(line.code)) missing.erase(*code);
         }
-        if (missing.empty() || cr == std::string_view::npos) return std::min(end + 1, font.size());
-        start = cr + 1;
-        if (start < data.size() && data[start] == '\n') ++start;
+        // A last line without a CR is read up to the byte after it.
+        if (missing.empty() || line.end.empty()) return std::min(offset(line.text) + line.text.size() + 1, font.size());
     }
+    // The empty line that ends the font, up to its CR.
+    if (text.rest.starts_with('\r')) return offset(text.rest) + 1;
     return font.size();
 }
 
@@ -225,9 +218,9 @@ struct InkSpan {
 class SpanFill {
 public:
     explicit SpanFill(const std::vector<InkSpan>& spans) {
+        std::vector<InkSpan>* const groups[3] = {&tiny_, &small_, &large_};
         for (const InkSpan& span : spans) {
-            const int length = span.right - span.left + 1;
-            (length <= 3 ? tiny_ : length <= 16 ? small_ : large_).push_back(span);
+            groups[lokvar::internal::SpanGroup(static_cast<std::size_t>(span.right - span.left + 1))]->push_back(span);
         }
     }
 
@@ -236,25 +229,17 @@ public:
         const qsizetype stride = picture.bytesPerLine();
         const auto at = [&](const InkSpan& span) { return reinterpret_cast<QRgb*>(bits + span.row * stride) + span.left; };
         const auto ahead = [&](const std::vector<InkSpan>& spans, std::size_t i) {
-            if (i + 16 < spans.size()) __builtin_prefetch(at(spans[i + 16]), 1);
+            constexpr std::size_t kAhead = lokvar::internal::kFetchAhead;
+            if (i + kAhead < spans.size()) __builtin_prefetch(at(spans[i + kAhead]), 1);
         };
         for (std::size_t i = 0; i < tiny_.size(); ++i) {
             ahead(tiny_, i);
-            QRgb* const p = at(tiny_[i]);
-            const int last = tiny_[i].right - tiny_[i].left;
-            p[0] = color;
-            p[std::min(1, last)] = color;
-            p[last] = color;
+            lokvar::internal::StoreTiny(at(tiny_[i]), tiny_[i].right - tiny_[i].left, color);
         }
         const QRgb four[4] = {color, color, color, color};
         for (std::size_t i = 0; i < small_.size(); ++i) {
             ahead(small_, i);
-            QRgb* const p = at(small_[i]);
-            const int last = small_[i].right - small_[i].left - 3;
-            std::memcpy(p, four, sizeof four);
-            std::memcpy(p + std::min(4, last), four, sizeof four);
-            std::memcpy(p + std::min(8, last), four, sizeof four);
-            std::memcpy(p + last, four, sizeof four);
+            lokvar::internal::StoreSmall(at(small_[i]), small_[i].right - small_[i].left, four);
         }
         for (std::size_t i = 0; i < large_.size(); ++i) {
             ahead(large_, i);
@@ -276,17 +261,9 @@ private:
 // canvas's own.
 void BM_PassFloor(benchmark::State& state, const Fixture& (*font)(), std::int32_t scale) {
     const Fixture& f = font();
-    const std::vector<Code> codes = lokvar::MakeCodeList(f.text, lokvar::LeadByteSet::Cp932());
-    std::string bytes;
-    {
-        std::ifstream in(f.fontPath, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::size_t readEnd = PassReadEnd(bytes, codes);
-
     lokvar::Canvas canvas;
-    lokvar::FontPassReader glyphs(f.fontPath, codes);
-    lokvar::RenderPass(canvas, codes, glyphs, scale, scale, 3);
+    const std::vector<Code> codes = lokvar::test::DrawText(canvas, f.text, f.fontPath, scale, scale, 3);
+    const std::size_t readEnd = PassReadEnd(lokvar::ReadWholeFile(f.fontPath, UINT64_MAX), codes);
     const QImage& finished = canvas.picture();
     std::vector<InkSpan> spans;
     int top = finished.height(), bottom = -1, left = finished.width(), right = -1;

@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include "internal/clearcost.h"
+#include "internal/spanstores.h"
 #include "strokes.h"
 
 #include <QImage>
@@ -122,6 +123,10 @@ struct Interval {
 constexpr Interval kNothing{HUGE_VAL, -HUGE_VAL};
 
 using internal::ClearsSpans;
+using internal::kFetchAhead;
+using internal::SpanGroup;
+using internal::StoreSmall;
+using internal::StoreTiny;
 
 Interval Intersect(Interval a, Interval b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
 
@@ -158,13 +163,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // No picture until the first Clear().
-    bool hasPicture() const { return !image_.isNull(); }
     const QImage& picture() const { return image_; }
     QRect lastChange() const { return cleared_.united(Dirty()); }
 
-    // Creates the picture on first use; throws std::runtime_error when it
-    // cannot be had.
     void Clear(QRgb color);
 
     void SetPenColor(QRgb color);
@@ -173,9 +174,6 @@ public:
 
     void MoveTo(Pixel to) { pen_ = to; }
     void LineTo(Pixel to);
-    // The moves and lines of a glyph's stroke data in the cell `cell`, as
-    // InterpretStrokes with GlyphMoveTo and GlyphLineTo would make them, in
-    // one go: what a lone LineTo checks first is checked once.
     void DrawStrokes(std::string_view glyphdata, const GlyphPen& cell);
 
     bool Reaches(std::int64_t left, std::int64_t right) const {
@@ -594,10 +592,14 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
     // The strokes of a cell whose left edge is column 0, each segment where
     // ShapedLine would paint it.
     if (shapesWidth_ != penWidth_) ForgetShapes();
-    if (stepGeneration_ != shapeGeneration_) {
+    // The steps name shapes by their place, which holds another shape once
+    // the shapes were made anew.
+    const auto followShapes = [this] {
+        if (stepGeneration_ == shapeGeneration_) return;
         stepShapes_.assign(std::size_t{kStepsAcross} * kStepsDown, -1);
         stepGeneration_ = shapeGeneration_;
-    }
+    };
+    followShapes();
     // The glyph's segments on the grid, as InterpretStrokes gives them: each
     // byte writes one from the pen to the point it names, which only a line
     // keeps.
@@ -623,10 +625,7 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
         std::int32_t shape = stepShapes_[index];
         if (shape < 0) {
             shape = static_cast<std::int32_t>(&ShapeOf(to.x - from.x, to.y - from.y) - shapes_.data());
-            if (stepGeneration_ != shapeGeneration_) {  // the shapes filled their table and were made anew
-                stepShapes_.assign(std::size_t{kStepsAcross} * kStepsDown, -1);
-                stepGeneration_ = shapeGeneration_;
-            }
+            followShapes();  // the shapes may have filled their table and been made anew
             stepShapes_[index] = shape;
         }
         segments_.push_back({from, to.x - from.x, to.y - from.y, static_cast<std::uint32_t>(shape)});
@@ -733,7 +732,7 @@ std::size_t Canvas::Engine::RasterOf(std::string_view glyphdata, const GlyphPen&
         std::vector<RowSpan>* const groups[3] = {&groupSpans_[0], &groupSpans_[1], &groupSpans_[2]};
         const auto take = [&](std::int32_t row, std::size_t begin, std::size_t end) __attribute__((always_inline)) {
             const std::size_t length = end - begin;
-            groups[(length > 3) + (length > 16)]->push_back(
+            groups[SpanGroup(length)]->push_back(
                 {row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
                  static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)});
             raster.pixels += length;
@@ -834,38 +833,26 @@ void Canvas::Engine::PaintRaster(std::size_t index, std::int32_t basex) {
 }
 
 // The spans of a raster whose cell at `basex` lies wholly inside the image,
-// filled with `color`, those longer than kShortSpan by `fillLong`. Stores
-// that land on a pixel twice cost less than a branch on the length that
-// goes the wrong way. The rows seldom lie in the cache after the clear: the
-// spans a little further on are fetched ahead, so that many fetches are
-// under way at once.
+// filled with `color`, those longer than kShortSpan by `fillLong`. The rows
+// seldom lie in the cache after the clear: the spans a little further on
+// are fetched ahead (internal/spanstores.h).
 template <class FillLong>
 void Canvas::Engine::FillRasterInside(const GlyphRaster& raster, std::int32_t basex, QRgb color, FillLong&& fillLong) {
     const RowSpan* const spans = rasterSpans_.data();
     const auto at = [this, basex](const RowSpan& span) {
         return reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(span.row) * bytesPerLine_) + basex + span.lo;
     };
-    constexpr std::size_t kAhead = 16;
     const auto fetchAhead = [&](std::size_t i) {
-        if (i + kAhead < raster.end) __builtin_prefetch(at(spans[i + kAhead]), 1);
+        if (i + kFetchAhead < raster.end) __builtin_prefetch(at(spans[i + kFetchAhead]), 1);
     };
     for (std::size_t i = raster.tiny; i < raster.small; ++i) {
         fetchAhead(i);
-        QRgb* const p = at(spans[i]);
-        const int last = spans[i].hi - spans[i].lo;
-        p[0] = color;
-        p[std::min(1, last)] = color;
-        p[last] = color;
+        StoreTiny(at(spans[i]), spans[i].hi - spans[i].lo, color);
     }
     const QRgb four[4] = {color, color, color, color};
     for (std::size_t i = raster.small; i < raster.large; ++i) {
         fetchAhead(i);
-        QRgb* const p = at(spans[i]);
-        const int last = spans[i].hi - spans[i].lo - 3;
-        std::memcpy(p, four, sizeof four);
-        std::memcpy(p + std::min(4, last), four, sizeof four);
-        std::memcpy(p + std::min(8, last), four, sizeof four);
-        std::memcpy(p + last, four, sizeof four);
+        StoreSmall(at(spans[i]), spans[i].hi - spans[i].lo, four);
     }
     for (std::size_t i = raster.large; i < raster.end; ++i) {
         fetchAhead(i);
@@ -1128,15 +1115,13 @@ const Canvas::Engine::SegmentShape& Canvas::Engine::AddShape(std::int32_t dx, st
                                 std::int64_t{shape.top} + shape.rows - 1 - std::max(0, dy)});
     }
     shape.masked = shape.left <= shape.right && std::int64_t{shape.right} - shape.left < 64;
-    shapeMasks_.resize(shapeSpans_.size());
+    shapeMasks_.resize(shapeSpans_.size());  // the new shape's masks zero
     if (shape.masked) {
         for (std::size_t i = first; i < shapeSpans_.size(); ++i) {
             const Span span = shapeSpans_[i];
             const std::uint64_t bits = ~std::uint64_t{0} >> ((63 - (span.hi - span.lo)) & 63) << ((span.lo - shape.left) & 63);
             shapeMasks_[i] = span.lo <= span.hi ? bits : 0;
         }
-    } else {
-        std::fill(shapeMasks_.begin() + static_cast<std::ptrdiff_t>(first), shapeMasks_.end(), 0);
     }
     shapeSlots_[ShapeSlot(dx, dy)] = static_cast<std::int32_t>(shapes_.size());
     shapes_.push_back(shape);

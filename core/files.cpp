@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "internal/fd.h"
+
 #include <QBuffer>
 
 #include <fcntl.h>
@@ -15,10 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace lokvar {
 namespace {
+
+using internal::Fd;
+using internal::FolderOf;
+using internal::Open;
 
 constexpr char kStandard[] = "-";
 
@@ -48,35 +53,6 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
     return code < min || code > 0x10FFFF || surrogate ? 0 : n;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Some file systems report a failed write only when the file is closed.
-    int close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : errno; }
-
-private:
-    int fd_;
-};
-
-Fd Open(const std::string& path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return Fd(fd);
-}
-
 std::string Named(const std::string& path, const char* stream) { return path == kStandard ? stream : Shown(path); }
 
 FileError ReadError(const std::string& path, int err, const std::string& reason = {}) {
@@ -104,12 +80,6 @@ int WriteAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The name a link that names nothing yet would have its file made under,

@@ -1,5 +1,6 @@
 #include "fontfile.h"
 
+#include "internal/fd.h"
 #include "internal/fontreads.h"
 
 #include <fcntl.h>
@@ -27,18 +28,16 @@ constexpr char kCR = 0x0D;
 constexpr char kLF = 0x0A;
 constexpr char kEOF = 0x1A;  // ^Z: nothing from it on is data
 
-bool FolderOf(const std::string& path, struct stat* st) {
-    const auto slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    return stat(folder.c_str(), st) == 0 && S_ISDIR(st->st_mode);
+bool HasFolder(const std::string& path) {
+    struct stat st {};
+    return stat(internal::FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 FontError ErrorFor(int err, const std::string& path) {
-    struct stat st {};
     switch (err) {
         case ENOENT:
             // The messages tell a missing file from a missing folder.
-            return FontError(FolderOf(path, &st) ? "ファイルが見つかりません" : "不正なファイル名です");
+            return FontError(HasFolder(path) ? "ファイルが見つかりません" : "不正なファイル名です");
         case ENOTDIR:
         case ENAMETOOLONG:
             return FontError("不正なファイル名です");
@@ -59,20 +58,6 @@ FontError TooLarge(std::uint64_t limit) {
     return FontError("ファイルが大きすぎます (" + std::to_string(limit) + " バイトまで)");
 }
 
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The parts of a line: a comment, or a record of four code bytes, a
 // separator nobody looks at, and the stroke data. The streaming scanner
 // below cuts its lines by the same rule.
@@ -89,8 +74,6 @@ void SplitLine(FontLine& line) {
     line.code = line.text.substr(0, kCodeBytes);
     line.strokes = line.text.size() > kStrokesAt ? line.text.substr(kStrokesAt) : std::string_view();
 }
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Hex digit values of the bytes a code may hold: codes compare byte for
 // byte, so lower-case digits ("3a21") never match.
@@ -226,7 +209,7 @@ public:
     Scanner(const std::string& path, const FontReadOptions& options, std::size_t readSize, bool fixedReads,
             bool skipsLines)
         : path_(path), file_(Open(path, options)), limit_(options.sizeLimit), skipsLines_(skipsLines) {
-        if (file_.get() < 0) throw ErrorFor(errno, path_);
+        if (!file_.valid()) throw ErrorFor(errno, path_);
         struct stat st {};
         if (fstat(file_.get(), &st) != 0) throw ErrorFor(errno, path_);
         if (options.regularFileOnly) {
@@ -285,6 +268,16 @@ public:
         return NextLineInPieces(sinkFor, collected);
     }
 
+    // Every byte not read yet, past the end of the data too, as far as
+    // the size limit lets the file be read.
+    std::string Rest() {
+        std::string bytes(buffer_.get() + pos_, len_ - pos_);
+        while (Fill()) bytes.append(buffer_.get(), len_);
+        pos_ = len_;
+        ended_ = true;
+        return bytes;
+    }
+
     // Moves past the lines that a look at their first bytes settles: comments
     // and records whose code `wants` turns down. Stops at a line that needs
     // more (an empty line, a wanted record, a line that runs past the data
@@ -330,15 +323,10 @@ private:
     // Opened without waiting where only regular files are read, so that a
     // named pipe is refused instead of stalling the open; on regular files
     // the flag changes nothing.
-    static int Open(const std::string& path, const FontReadOptions& options) {
+    static internal::Fd Open(const std::string& path, const FontReadOptions& options) {
         if (path.empty()) throw FontError("フォントファイル名が指定されていません");
         if (path.find('\0') != std::string::npos) throw FontError("不正なファイル名です");
-        const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (options.regularFileOnly ? O_NONBLOCK : 0);
-        int fd;
-        do {
-            fd = open(path.c_str(), flags);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
+        return internal::Open(path, O_RDONLY | O_NOCTTY | (options.regularFileOnly ? O_NONBLOCK : 0));
     }
 
     template <class SinkFor>
@@ -434,7 +422,7 @@ private:
     }
 
     std::string path_;
-    FileHandle file_;
+    internal::Fd file_;
     std::uint64_t limit_;
     bool skipsLines_;
     std::uint64_t consumed_ = 0;  // bytes read so far
@@ -507,6 +495,11 @@ std::vector<FontRecord> ReadFontRecordsIn(Scanner& scanner) {
 std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options) {
     Scanner scanner(path, options, kLookupReadSize, false, false);
     return ReadFontRecordsIn(scanner);
+}
+
+std::string ReadFontBytes(const std::string& path, const FontReadOptions& options) {
+    Scanner scanner(path, options, kLookupReadSize, false, false);
+    return scanner.Rest();
 }
 
 FontText SplitFontText(std::string_view bytes) {
@@ -604,9 +597,7 @@ FontPassReader::Impl::Impl(std::string path, std::span<const Code> codes, const 
         if (at.slot >= 0) continue;
         at = {c, static_cast<std::int32_t>(slots_.size())};
         slots_.push_back(Slot{c, false, 0, 0});
-        const char spelled[4] = {kHexDigits[c >> 12], kHexDigits[(c >> 8) & 0xF], kHexDigits[(c >> 4) & 0xF],
-                                 kHexDigits[c & 0xF]};
-        const std::uint32_t slot = SpellingSlot(spelled);
+        const std::uint32_t slot = SpellingSlot(FormatCode(c).data());
         spellings_[slot / 64] |= std::uint64_t{1} << (slot % 64);
     }
     missing_ = slots_.size();

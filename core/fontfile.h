@@ -100,6 +100,11 @@ std::optional<Code> ParseCode(std::string_view code);
 // FontError.
 std::vector<FontRecord> ReadFontRecords(const std::string& path, const FontReadOptions& options = kWindowFontRead);
 
+// Every byte of the font file, those after where the lookup stops too, for
+// a font that is edited and written back whole. Fails as ReadFontRecords
+// does, with its messages, and as well for a file longer than `sizeLimit`.
+std::string ReadFontBytes(const std::string& path, const FontReadOptions& options = kWindowFontRead);
+
 // The records ReadFontRecords finds in a file that holds `bytes`, for a
 // font that is already in memory (read once from a pipe, say).
 std::vector<FontRecord> FontRecordsIn(std::string_view bytes);

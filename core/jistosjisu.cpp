@@ -3,13 +3,12 @@
 #include <cstddef>
 
 namespace lokvar {
-namespace {
 
 // Rows 1 to 8 hold only the symbols, digits, letters and kana a font is
 // expected to draw; level-1 and level-2 kanji follow, then the NEC-selected
 // extension rows 89 to 92 (lead bytes 0xED and 0xEE). A trail-byte segment
 // whose covered part has a gap is split into two rows.
-constexpr std::array<SjisJisRow, 122> kRows = {{
+constexpr std::array<SjisJisRow, 122> SjisJisTable = {{
     {63, 0x2121, 0x8140}, {31, 0x2160, 0x8180}, {14, 0x2221, 0x819F}, {10, 0x2330, 0x824F},
     {26, 0x2341, 0x8260}, {26, 0x2361, 0x8281}, {83, 0x2421, 0x829F}, {63, 0x2521, 0x8340},
     {23, 0x2560, 0x8380}, {24, 0x2621, 0x839F}, {24, 0x2641, 0x83BF}, {33, 0x2721, 0x8440},
@@ -43,6 +42,8 @@ constexpr std::array<SjisJisRow, 122> kRows = {{
     {78, 0x7C21, 0xEE9F}, {14, 0x7C71, 0xEEEF},
 }};
 
+namespace {
+
 // The JIS code of every byte pair whose lead byte a row uses (0x81 to 0x9F,
 // 0xE0 to 0xEF), 0 for the rest: one look-up for each character of a text
 // rather than seven halvings of the rows.
@@ -51,7 +52,7 @@ constexpr int LeadIndex(int lead) { return lead <= 0x9F ? lead - 0x81 : lead - 0
 
 constexpr std::array<std::uint16_t, (kFirstLeads + 0xEF - 0xE0 + 1) * 256> kJisOf = [] {
     std::array<std::uint16_t, (kFirstLeads + 0xEF - 0xE0 + 1) * 256> table{};
-    for (const SjisJisRow& row : kRows) {
+    for (const SjisJisRow& row : SjisJisTable) {
         for (int i = 0; i < row.count; ++i) {
             const int sjis = row.sjisStart + i;
             table[static_cast<std::size_t>(LeadIndex(sjis >> 8) * 256 + (sjis & 0xFF))] =
@@ -62,8 +63,6 @@ constexpr std::array<std::uint16_t, (kFirstLeads + 0xEF - 0xE0 + 1) * 256> kJisO
 }();
 
 }  // namespace
-
-const std::array<SjisJisRow, 122> SjisJisTable = kRows;
 
 std::uint16_t SjisToJis(std::uint16_t sjis) {
     const int lead = sjis >> 8;

@@ -30,15 +30,7 @@ std::runtime_error SaveError(int err) {
 }  // namespace
 
 std::string LoadFontBytes(const std::string& path) {
-    constexpr FontReadOptions options{true, kFontSizeLimit};
-    // The lookup's own read tells why a file cannot be had, in its words;
-    // the bytes are then read whole.
-    ReadFontRecords(path, options);
-    try {
-        return ReadWholeFile(path, kFontSizeLimit, ReadFrom::RegularFile);
-    } catch (const FileError& e) {
-        throw FontError("I/O エラー (" + std::to_string(e.code()) + ")");
-    }
+    return ReadFontBytes(path, FontReadOptions{true, kFontSizeLimit});
 }
 
 void SaveBytes(const std::string& path, std::string_view bytes) {

@@ -38,22 +38,11 @@ std::string ReadOutcome(const std::string& path, std::uint64_t limit, ReadFrom f
 
 std::string CannotRead(const std::string& path) { return "cannot read '" + path + "': "; }
 
-// Writes the pieces into `fd` with a pause before each, as a slow program
-// would, and closes it. A reader that leaves early costs it an EPIPE, not
-// the test's life.
+// The pieces written slowly into what `open` gives.
 std::thread Feed(std::function<int()> open, std::vector<std::string> pieces) {
     return std::thread([open = std::move(open), pieces = std::move(pieces)] {
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         const int fd = open();
-        if (fd < 0) return;
-        for (const std::string& piece : pieces) {
-            std::this_thread::sleep_for(20ms);
-            if (write(fd, piece.data(), piece.size()) < 0) break;
-        }
-        close(fd);
+        if (fd >= 0) lokvar::test::WriteSlowly(fd, pieces, 20ms);
     });
 }
 

@@ -4,8 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -303,21 +301,13 @@ class SlowWriter {
 public:
     SlowWriter(const std::string& path, std::vector<std::string> pieces)
         : thread_([this, path, pieces = std::move(pieces)] {
-              sigset_t pipeSignal;
-              sigemptyset(&pipeSignal);
-              sigaddset(&pipeSignal, SIGPIPE);
-              pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
               int fd;
               while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
                   if (errno != ENXIO || done_) return;
                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
               }
               fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-              for (const std::string& piece : pieces) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                  if (write(fd, piece.data(), piece.size()) < 0) break;
-              }
-              close(fd);
+              lokvar::test::WriteSlowly(fd, pieces, std::chrono::milliseconds(30));
           }) {}
     ~SlowWriter() {
         done_ = true;
@@ -329,7 +319,7 @@ private:
     std::thread thread_;
 };
 
-// The three ways into a font file, each with its own slow writer behind a
+// The four ways into a font file, each with its own slow writer behind a
 // pipe: they must agree on what they get or on the error they raise.
 struct Reading {
     const char* name;
@@ -355,6 +345,8 @@ const Reading kReadings[] = {
      [](const std::string& path, const lokvar::FontReadOptions& o) {
          return RecordsText(lokvar::ReadFontRecords(path, o));
      }},
+    {"ReadFontBytes",
+     [](const std::string& path, const lokvar::FontReadOptions& o) { return lokvar::ReadFontBytes(path, o); }},
 };
 
 std::string ErrorOf(const std::function<std::string()>& read) {
@@ -394,7 +386,7 @@ TEST(FontReadOptions, AStreamReadWaitsForAPipesData) {
     TempFolder dir;
     const std::string fifo = dir.path("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string expected[] = {"b", "b/a1", "0041=a1;0042=b;"};
+    const std::string expected[] = {"b", "b/a1", "0041=a1;0042=b;", "0041 a1\r\n0042 b\r\n"};
     for (std::size_t i = 0; i < std::size(kReadings); ++i) {
         // A record split across writes, a CR and its LF split apart.
         SlowWriter writer(fifo, {"004", "1 a", "1\r", "\n0042 b\r\n"});
@@ -410,15 +402,16 @@ TEST(FontReadOptions, AStreamReadStopsAtTheSizeLimit) {
     struct Case {
         std::string path;
         std::uint64_t limit;
-        std::string expected[3];  // per reading
+        std::string expected[std::size(kReadings)];
     };
+    const std::string at14 = tooLarge + "14 バイトまで)", at0 = tooLarge + "0 バイトまで)", at1mb = tooLarge + "1 MB まで)";
     const Case cases[] = {
-        {font, 16, {"no error: b", "no error: b/a", "no error: 0041=a;0042=b;"}},
-        // What follows the last CR lies beyond the limit: only the record list needs it.
-        {font, 15, {"no error: b", "no error: b/a", tooLarge + "15 バイトまで)"}},
-        {font, 14, {tooLarge + "14 バイトまで)", tooLarge + "14 バイトまで)", tooLarge + "14 バイトまで)"}},
-        {font, 0, {tooLarge + "0 バイトまで)", tooLarge + "0 バイトまで)", tooLarge + "0 バイトまで)"}},
-        {"/dev/zero", 1 << 20, {tooLarge + "1 MB まで)", tooLarge + "1 MB まで)", tooLarge + "1 MB まで)"}},
+        {font, 16, {"no error: b", "no error: b/a", "no error: 0041=a;0042=b;", "no error: 0041 a\r\n0042 b\r\n"}},
+        // What follows the last CR lies beyond the limit: only the record list and the bytes need it.
+        {font, 15, {"no error: b", "no error: b/a", tooLarge + "15 バイトまで)", tooLarge + "15 バイトまで)"}},
+        {font, 14, {at14, at14, at14, at14}},
+        {font, 0, {at0, at0, at0, at0}},
+        {"/dev/zero", 1 << 20, {at1mb, at1mb, at1mb, at1mb}},
     };
     for (const Case& c : cases) {
         const lokvar::FontReadOptions options{false, c.limit};
@@ -430,6 +423,23 @@ TEST(FontReadOptions, AStreamReadStopsAtTheSizeLimit) {
     // Found before the limit: no need to read on.
     EXPECT_EQ(LoadGlyph(font, 0x41, {false, 8}), "a");
     EXPECT_EQ(lokvar::kStreamFontRead.sizeLimit, 256u << 20);
+}
+
+// An editor writes the file back whole: nothing after the data may be lost,
+// and a file it cannot have is reported as the lookup reports it.
+TEST(ReadFontBytes, GivesEveryByteAndFailsAsTheLookupDoes) {
+    TempFolder dir;
+    for (const std::string ending : {"\r\n\r\n0043 hidden\r\n", "\r\n\x1A\r\n0043", "\r\n", ""}) {
+        const std::string bytes = "*comment\r\n0042 b\r\n0041 a" + ending;
+        EXPECT_EQ(lokvar::ReadFontBytes(dir.write("font.txt", bytes)), bytes) << testing::PrintToString(ending);
+    }
+    EXPECT_EQ(lokvar::ReadFontBytes(dir.write("empty.txt", "")), "");
+    for (const std::string& path :
+         {dir.path("missing.txt"), dir.path("no-folder/font.txt"), dir.path(""), std::string()}) {
+        EXPECT_EQ(ErrorOf([&] { return lokvar::ReadFontBytes(path); }),
+                  ErrorOf([&] { return RecordsText(lokvar::ReadFontRecords(path)); }))
+            << path;
+    }
 }
 
 }  // namespace

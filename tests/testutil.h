@@ -3,12 +3,19 @@
 
 #include <QTemporaryDir>
 
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace lokvar::test {
 
@@ -58,6 +65,21 @@ inline std::set<std::string> FolderContents(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
     return names;
+}
+
+// Writes `pieces` into `fd` with `pause` before each, as a slow program
+// would, and closes it; for a thread of its own. A reader that leaves early
+// costs it an EPIPE, not the test's life.
+inline void WriteSlowly(int fd, const std::vector<std::string>& pieces, std::chrono::milliseconds pause) {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    for (const std::string& piece : pieces) {
+        std::this_thread::sleep_for(pause);
+        if (write(fd, piece.data(), piece.size()) < 0) break;
+    }
+    close(fd);
 }
 
 // How often `part` stands in `text`, overlapping ones counted.
