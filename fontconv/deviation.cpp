@@ -73,13 +73,11 @@ Deviation MeasureDeviation(std::span<const Polyline> placed, std::span<const Gri
     std::size_t count = 0;
     for (std::size_t s = 0; s < placed.size(); ++s) {
         if (placed[s].empty() || fitted[s].empty()) throw std::invalid_argument("a stroke without points");
-        Polyline grid;
-        for (const GridPoint p : fitted[s]) grid.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+        const Polyline grid = ToPolyline(fitted[s]);
         // Points of the source closer than this to the line through their
         // neighbours change no figure that matters; leaving them out makes
         // the measure several times faster.
-        Polyline source;
-        for (const std::size_t i : Simplify(placed[s], 0.002)) source.push_back(placed[s][i]);
+        const Polyline source = Simplified(placed[s], 0.002);
         const Segments sourceSegments(source);
         const Segments gridSegments(grid);
         for (const auto& [from, to] : {std::pair{&source, &gridSegments}, std::pair{&grid, &sourceSegments}}) {
@@ -176,24 +174,10 @@ bool Rightward(Point a, Point b, double degrees) {
     return d.x > 0 && std::abs(d.y) <= std::tan(degrees * kDegree) * d.x;
 }
 
-double Length(const Polyline& line) {
-    double len = 0;
-    for (std::size_t i = 1; i < line.size(); ++i) len += Len(Sub(line[i], line[i - 1]));
-    return len;
-}
-
-Polyline ToPolyline(const GridStroke& stroke) {
-    Polyline line;
-    for (const GridPoint p : stroke) line.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
-    return line;
-}
-
-// 丿: down and to the left, at least 15 degrees off the vertical and 10 off
-// the horizontal.
+// 丿, drawn longer than a dot.
 bool FallsLeft(const Polyline& line) {
     const Point d = Sub(line.back(), line.front());
-    return d.x < 0 && d.y < 0 && -d.x >= std::tan(15 * kDegree) * -d.y && -d.y >= std::tan(10 * kDegree) * -d.x &&
-           Len(d) >= 1.5;
+    return FallingLeft(d) && Len(d) >= 1.5;
 }
 
 struct Box {
@@ -307,19 +291,12 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
         }
     }
 
-    std::vector<Polyline> sources;
-    for (const Polyline& line : placed) {
-        Polyline simple;
-        for (const std::size_t i : Simplify(line, 0.01)) simple.push_back(line[i]);
-        sources.push_back(std::move(simple));
-    }
+    const StrokesApart sources(placed);
     for (std::size_t i = 0; i < fitted.size(); ++i) {
         const GridStroke& f = fitted[i];
-        if (f.size() == 2 && std::abs(f[1].x - f[0].x) + std::abs(f[1].y - f[0].y) == 1 &&
-            Length(placed[i]) >= 1.5)
-            ++faults.stubs;
+        if (SingleStep(f) && Length(placed[i]) >= 1.5) ++faults.stubs;
         for (std::size_t j = i + 1; j < fitted.size(); ++j) {
-            const double drawn = PolylineDistance(sources[i], sources[j]);
+            const double drawn = sources.apart[i][j];
             if (drawn >= 1 && PolylineDistance(fittedLines[i], fittedLines[j]) < 0.5) {
                 ++faults.contacts;
                 faults.fallingContacts += FallsLeft(placed[i]) || FallsLeft(placed[j]);
