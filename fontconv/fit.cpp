@@ -290,8 +290,11 @@ StrokeFit FitOne(const Polyline& line, const FitOptions& options) {
 // apart each two of its strokes lie.
 struct Drawing : StrokesApart {
     std::span<const Polyline> placed;
+    std::vector<double> length;  // of each drawn stroke
 
-    explicit Drawing(std::span<const Polyline> strokes) : StrokesApart(strokes), placed(strokes) {}
+    explicit Drawing(std::span<const Polyline> strokes) : StrokesApart(strokes), placed(strokes) {
+        for (const Polyline& line : strokes) length.push_back(Length(line));
+    }
 };
 
 // One end of a fitted stroke and the point before it.
@@ -304,8 +307,9 @@ struct End {
     bool twoPoints;    // the stroke is a single segment
 };
 
-End EndOf(StrokeFit& f, const Polyline& drawn, bool last, const FitOptions& options) {
-    const bool tickable = Length(drawn) < options.stub;
+End EndOf(StrokeFit& f, const Drawing& drawing, std::size_t s, bool last, const FitOptions& options) {
+    const Polyline& drawn = drawing.placed[s];
+    const bool tickable = drawing.length[s] < options.stub;
     const bool two = f.at.size() == 2;
     const std::size_t n = f.at.size();
     if (last) return {&f.at.back(), f.at[n - 2], drawn.back(), f.source[n - 2], tickable, two};
@@ -367,8 +371,8 @@ void CloseCorners(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fi
             if (a == b || drawing.apart[a][b] >= options.contact) continue;
             for (const bool lastA : {false, true}) {
                 for (const bool lastB : {false, true}) {
-                    End h = EndOf(fits[a], drawing.placed[a], lastA, options);
-                    End v = EndOf(fits[b], drawing.placed[b], lastB, options);
+                    End h = EndOf(fits[a], drawing, a, lastA, options);
+                    End v = EndOf(fits[b], drawing, b, lastB, options);
                     if (h.at->y != h.before.y || v.at->x != v.before.x) continue;
                     if (Len(Sub(h.drawn, v.drawn)) > options.corner) continue;
                     // How far each end runs past the other stroke's line.
@@ -403,7 +407,7 @@ void CloseCorners(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fi
 void AttachEnds(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOptions& options) {
     for (std::size_t a = 0; a < fits.size(); ++a) {
         for (const bool last : {false, true}) {
-            End e = EndOf(fits[a], drawing.placed[a], last, options);
+            End e = EndOf(fits[a], drawing, a, last, options);
             const bool alongX = e.at->y == e.before.y;
             if (!alongX && e.at->x != e.before.x) continue;
             std::optional<GridPoint> best;
@@ -496,10 +500,10 @@ void UprightFrames(std::vector<StrokeFit>& fits, const FitOptions& options) {
 }
 
 // Inside the box, no point repeated in a row, and not shrunk to a tick.
-bool Valid(const StrokeFit& f, const Polyline& drawn, const FitOptions& options) {
+bool Valid(const StrokeFit& f, double drawnLength, const FitOptions& options) {
     if (HasRepeats(f.at) || !std::all_of(f.at.begin(), f.at.end(), [&](GridPoint p) { return Inside(p, options.box); }))
         return false;
-    return !(SingleStep(f.at) && Length(drawn) >= options.stub);
+    return !(SingleStep(f.at) && drawnLength >= options.stub);
 }
 
 // Where the drawn stroke a, walking from its end back at most `within`,
@@ -577,7 +581,7 @@ void StopFalling(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fit
         cut.at.back() = *end;
         cut.source.back() = x;
         const GridPoint before = cut.at[cut.at.size() - 2];
-        if (before == *end || !(end->x < before.x && end->y < before.y) || !Valid(cut, drawing.placed[a], options))
+        if (before == *end || !(end->x < before.x && end->y < before.y) || !Valid(cut, drawing.length[a], options))
             continue;
         cut.segments.back() = {};
         fits[a] = std::move(cut);
@@ -662,20 +666,29 @@ bool Clash(const Polyline& a, const Polyline& b, double apart, const FitOptions&
     return false;
 }
 
+// The fitted strokes as the checks between them take them.
+struct Fitted {
+    std::vector<GridLine> lines;
+    std::vector<Polyline> polylines;
+
+    explicit Fitted(const std::vector<StrokeFit>& fits) : lines(GridLines(fits)) {
+        for (const StrokeFit& f : fits) polylines.push_back(ToPolyline(f.at));
+    }
+};
+
 // Merged lines and clashing strokes weigh far more than crowded lines: a
 // move may crowd two lines to part two merged ones, never the other way
 // round.
-std::size_t Penalty(const std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOptions& options) {
-    const std::vector<GridLine> lines = GridLines(fits);
+std::size_t Penalty(const Fitted& fitted, const Drawing& drawing, const FitOptions& options) {
+    const std::vector<GridLine>& lines = fitted.lines;
+    const std::vector<Polyline>& polylines = fitted.polylines;
     std::size_t n = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         for (std::size_t j = i + 1; j < lines.size(); ++j)
             n += Merged(lines[i], lines[j], options.apart) ? 1000 : Crowded(lines[i], lines[j], options.spread);
     }
-    std::vector<Polyline> polylines;
-    for (const StrokeFit& f : fits) polylines.push_back(ToPolyline(f.at));
-    for (std::size_t i = 0; i < fits.size(); ++i)
-        for (std::size_t j = i + 1; j < fits.size(); ++j)
+    for (std::size_t i = 0; i < polylines.size(); ++i)
+        for (std::size_t j = i + 1; j < polylines.size(); ++j)
             n += Clash(polylines[i], polylines[j], drawing.apart[i][j], options) ? 1000 : 0;
     return n;
 }
@@ -760,10 +773,12 @@ void CutBacks(const StrokeFit& f, std::size_t stroke, const Polyline& other, dou
 // all that than before.
 void Separate(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOptions& options) {
     for (int round = 0; round < 64; ++round) {
-        const std::size_t penalty = Penalty(fits, drawing, options);
+        const Fitted now(fits);
+        const std::size_t penalty = Penalty(now, drawing, options);
         if (penalty == 0) return;
         std::vector<Move> moves;
-        const std::vector<GridLine> lines = GridLines(fits);
+        const std::vector<GridLine>& lines = now.lines;
+        const std::vector<Polyline>& polylines = now.polylines;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             for (std::size_t j = i + 1; j < lines.size(); ++j) {
                 if (!Merged(lines[i], lines[j], options.apart) && !Crowded(lines[i], lines[j], options.spread))
@@ -774,8 +789,6 @@ void Separate(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOpt
                 LineMoves(fits, high, high.at + 1, moves);
             }
         }
-        std::vector<Polyline> polylines;
-        for (const StrokeFit& f : fits) polylines.push_back(ToPolyline(f.at));
         for (std::size_t i = 0; i < fits.size(); ++i) {
             for (std::size_t j = i + 1; j < fits.size(); ++j) {
                 if (!Clash(polylines[i], polylines[j], drawing.apart[i][j], options)) continue;
@@ -795,9 +808,9 @@ void Separate(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOpt
         for (const Move& m : moves) {
             std::vector<StrokeFit> tried = fits;
             tried[m.stroke].at = m.at;
-            if (!Valid(tried[m.stroke], drawing.placed[m.stroke], options)) continue;
+            if (!Valid(tried[m.stroke], drawing.length[m.stroke], options)) continue;
             Join(tried, drawing, options);
-            if (Penalty(tried, drawing, options) < penalty) {
+            if (Penalty(Fitted(tried), drawing, options) < penalty) {
                 fits = std::move(tried);
                 moved = true;
                 break;
