@@ -133,28 +133,42 @@ std::vector<Stretch> Stretches(std::span<const GridStroke> fitted) {
     return stretches;
 }
 
+// Each pair of stretches of two strokes on one grid line, the one that
+// starts first as `a`, with how far apart across that line their sources
+// lie: the sources' points nearest to the line at alongA and at alongB.
+template <class Visit>
+void ForPairsOnOneLine(std::span<const Polyline> placed, std::span<const GridStroke> fitted, Visit visit) {
+    const std::vector<Stretch> stretches = Stretches(fitted);
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        for (std::size_t j = i + 1; j < stretches.size(); ++j) {
+            const Stretch& a = stretches[i].from <= stretches[j].from ? stretches[i] : stretches[j];
+            const Stretch& b = stretches[i].from <= stretches[j].from ? stretches[j] : stretches[i];
+            if (a.row != b.row || a.at != b.at || a.stroke == b.stroke) continue;
+            const auto apart = [&](double alongA, double alongB) {
+                const auto on = [&](double along) {
+                    return a.row ? Point{along, static_cast<double>(a.at)} : Point{static_cast<double>(a.at), along};
+                };
+                const Point pa = Nearest(on(alongA), placed[a.stroke]);
+                const Point pb = Nearest(on(alongB), placed[b.stroke]);
+                return std::abs(a.row ? pa.y - pb.y : pa.x - pb.x);
+            };
+            visit(a, b, apart);
+        }
+    }
+}
+
 }  // namespace
 
 std::size_t CountMergedLines(std::span<const Polyline> placed, std::span<const GridStroke> fitted, double apart) {
     if (placed.size() != fitted.size()) throw std::invalid_argument("one fitted stroke per source stroke");
-    const std::vector<Stretch> stretches = Stretches(fitted);
     std::size_t merged = 0;
-    for (std::size_t i = 0; i < stretches.size(); ++i) {
-        for (std::size_t j = i + 1; j < stretches.size(); ++j) {
-            const Stretch& a = stretches[i];
-            const Stretch& b = stretches[j];
-            if (a.row != b.row || a.at != b.at) continue;
-            if (a.stroke == b.stroke) continue;
-            const int from = std::max(a.from, b.from);
-            const int to = std::min(a.to, b.to);
-            if (to - from < 1) continue;
-            const double mid = (from + to) / 2.0;
-            const Point m = a.row ? Point{mid, static_cast<double>(a.at)} : Point{static_cast<double>(a.at), mid};
-            const Point pa = Nearest(m, placed[a.stroke]);
-            const Point pb = Nearest(m, placed[b.stroke]);
-            merged += std::abs(a.row ? pa.y - pb.y : pa.x - pb.x) >= apart;
-        }
-    }
+    ForPairsOnOneLine(placed, fitted, [&](const Stretch& a, const Stretch& b, const auto& sourcesApart) {
+        const int from = std::max(a.from, b.from);
+        const int to = std::min(a.to, b.to);
+        if (to - from < 1) return;
+        const double mid = (from + to) / 2.0;
+        merged += sourcesApart(mid, mid) >= apart;
+    });
     return merged;
 }
 
@@ -273,23 +287,11 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
 
     // Stretches on one grid line that meet end to end, or leave a single
     // step between them, read as one line.
-    const std::vector<Stretch> stretches = Stretches(fitted);
-    for (std::size_t i = 0; i < stretches.size(); ++i) {
-        for (std::size_t j = i + 1; j < stretches.size(); ++j) {
-            const Stretch& a = stretches[i].from <= stretches[j].from ? stretches[i] : stretches[j];
-            const Stretch& b = stretches[i].from <= stretches[j].from ? stretches[j] : stretches[i];
-            if (a.row != b.row || a.at != b.at || a.stroke == b.stroke) continue;
-            const int gap = b.from - a.to;
-            if (gap < 0 || gap > 1) continue;
-            const auto on = [&](int along) {
-                return a.row ? Point{static_cast<double>(along), static_cast<double>(a.at)}
-                             : Point{static_cast<double>(a.at), static_cast<double>(along)};
-            };
-            const Point pa = Nearest(on(a.to), placed[a.stroke]);
-            const Point pb = Nearest(on(b.from), placed[b.stroke]);
-            faults.joinedLines += std::abs(a.row ? pa.y - pb.y : pa.x - pb.x) >= 0.5;
-        }
-    }
+    ForPairsOnOneLine(placed, fitted, [&](const Stretch& a, const Stretch& b, const auto& sourcesApart) {
+        const int gap = b.from - a.to;
+        if (gap < 0 || gap > 1) return;
+        faults.joinedLines += sourcesApart(a.to, b.from) >= 0.5;
+    });
 
     const StrokesApart sources(placed);
     for (std::size_t i = 0; i < fitted.size(); ++i) {
