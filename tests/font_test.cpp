@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -408,10 +409,9 @@ TEST_F(BundledFont, VoicingMarksStandClearOfTheirKana) {
         const QString character(QChar{u});
         const QString parts = character.normalized(QString::NormalizationForm_D);
         if (parts.size() != 2 || (parts[1] != QChar(0x3099) && parts[1] != QChar(0x309A))) continue;
-        bool lossless = false;
-        const std::string bytes = lokvar::EncodeCp932(character, &lossless);
-        if (!lossless) continue;
-        const Code code = lokvar::MakeCodeList(bytes, lokvar::LeadByteSet::Cp932()).at(0);
+        const std::optional<Code> typed = lokvar::TypedCode(u);
+        if (!typed) continue;
+        const Code code = *typed;
         SCOPED_TRACE(character.toStdString() + " " + lokvar::FormatCode(code));
         ++voiced;
         ASSERT_TRUE(glyphs.contains(code));
@@ -486,19 +486,17 @@ TEST_F(BundledFont, CompatibilityKanjiCarryTheirOwnForms) {
             ++compatibility;
             SCOPED_TRACE(typed.toStdString() + " " + lokvar::FormatCode(codes[0]));
             ASSERT_TRUE(glyphs.contains(codes[0]));
-            bool lossless = false;
-            const std::string ordinaryBytes = lokvar::EncodeCp932(ordinary, &lossless);
-            if (!lossless) continue;  // 凞 and 蘒 have no ordinary kanji that code page 932 holds
-            const Code ordinaryCode = lokvar::MakeCodeList(ordinaryBytes, lokvar::LeadByteSet::Cp932()).at(0);
-            EXPECT_NE(glyphs.at(codes[0]), glyphs.at(ordinaryCode)) << "drawn as the ordinary " << ordinary.toStdString();
+            const std::optional<Code> ordinaryCode = lokvar::TypedCode(ordinary.toStdU32String().front());
+            if (!ordinaryCode) continue;  // 凞 and 蘒 have no ordinary kanji that code page 932 holds
+            EXPECT_NE(glyphs.at(codes[0]), glyphs.at(*ordinaryCode))
+                << "drawn as the ordinary " << ordinary.toStdString();
         }
     }
     EXPECT_EQ(compatibility, 22);
     for (const char* name : {"髙", "﨑", "德", "靑", "淸", "增", "郞", "緖", "寬", "鄕", "桒"}) {
-        const std::vector<Code> codes =
-            lokvar::MakeCodeList(lokvar::EncodeCp932(QString::fromUtf8(name)), lokvar::LeadByteSet::Cp932());
-        ASSERT_EQ(codes.size(), 1u);
-        EXPECT_TRUE(glyphs.contains(codes[0])) << name;
+        const std::optional<Code> code = lokvar::TypedCode(QString::fromUtf8(name).toStdU32String().front());
+        ASSERT_TRUE(code) << name;
+        EXPECT_TRUE(glyphs.contains(*code)) << name;
     }
     // Those, and the 3 that KanjiVG has as they are (丨 匀 黑).
     EXPECT_EQ(drawn, 22 + 11 + 3);
