@@ -3,6 +3,7 @@
 #include "cp932.h"
 #include "fontsource.h"
 #include "coresupport.h"
+#include "geometry.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
@@ -372,23 +373,11 @@ TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
     }
 }
 
-double PointToSegment(double px, double py, const Segment& s) {
-    const double dx = s.x1 - s.x0;
-    const double dy = s.y1 - s.y0;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 == 0 ? 0 : std::clamp(((px - s.x0) * dx + (py - s.y0) * dy) / length2, 0.0, 1.0);
-    return std::hypot(s.x0 + t * dx - px, s.y0 + t * dy - py);
-}
-
 // The gap between two segments of the grid, 0 where they cross or touch.
 double Gap(const Segment& a, const Segment& b) {
-    const auto side = [](const Segment& s, int x, int y) {
-        const long long c = 1LL * (s.x1 - s.x0) * (y - s.y0) - 1LL * (s.y1 - s.y0) * (x - s.x0);
-        return (c > 0) - (c < 0);
-    };
-    if (side(a, b.x0, b.y0) * side(a, b.x1, b.y1) < 0 && side(b, a.x0, a.y0) * side(b, a.x1, a.y1) < 0) return 0;
-    return std::min({PointToSegment(a.x0, a.y0, b), PointToSegment(a.x1, a.y1, b), PointToSegment(b.x0, b.y0, a),
-                     PointToSegment(b.x1, b.y1, a)});
+    const auto point = [](int x, int y) { return lokvar::Point{static_cast<double>(x), static_cast<double>(y)}; };
+    return fontconv::geometry::SegmentDistance(point(a.x0, a.y0), point(a.x1, a.y1), point(b.x0, b.y0),
+                                               point(b.x1, b.y1));
 }
 
 std::vector<Segment> SegmentsOf(const std::vector<lokvar::GridStroke>& strokes) {
