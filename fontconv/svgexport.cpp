@@ -125,11 +125,12 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
         doc.Attribute("cap-height", number(capHeight * kStep));
         doc.Attribute("x-height", number(xHeight * kStep));
         // A box, as the window's full-width kanji fill their cell.
-        const std::vector<std::vector<SvgFontGlyph::Point>> box = {{{layout.X(2, 2), layout.Y(3)},
-                                                                    {layout.X(27, 2), layout.Y(3)},
-                                                                    {layout.X(27, 2), layout.Y(28)},
-                                                                    {layout.X(2, 2), layout.Y(28)},
-                                                                    {layout.X(2, 2), layout.Y(3)}}};
+        const GridBox kanji;
+        const std::vector<std::vector<SvgFontGlyph::Point>> box = {{{layout.X(kanji.left, 2), layout.Y(kanji.bottom)},
+                                                                    {layout.X(kanji.right, 2), layout.Y(kanji.bottom)},
+                                                                    {layout.X(kanji.right, 2), layout.Y(kanji.top)},
+                                                                    {layout.X(kanji.left, 2), layout.Y(kanji.top)},
+                                                                    {layout.X(kanji.left, 2), layout.Y(kanji.bottom)}}};
         doc.Empty("missing-glyph");
         doc.Attribute("horiz-adv-x", number(SvgFontLayout::Advance(2)));
         doc.Attribute("d", GlyphPath(box).text());
