@@ -9,10 +9,10 @@
 namespace lokvar::fontconv {
 namespace {
 
-constexpr int kRows = 32;
+constexpr int kRows = kLastRow + 1;
 // The rows the window shows.
 constexpr int kBottomRow = 1;
-constexpr int kTopRow = 31;
+constexpr int kTopRow = kLastRow;
 
 struct Taken {
     Code code;

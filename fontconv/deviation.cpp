@@ -73,13 +73,11 @@ Deviation MeasureDeviation(std::span<const Polyline> placed, std::span<const Gri
     std::size_t count = 0;
     for (std::size_t s = 0; s < placed.size(); ++s) {
         if (placed[s].empty() || fitted[s].empty()) throw std::invalid_argument("a stroke without points");
-        Polyline grid;
-        for (const GridPoint p : fitted[s]) grid.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+        const Polyline grid = ToPolyline(fitted[s]);
         // Points of the source closer than this to the line through their
         // neighbours change no figure that matters; leaving them out makes
         // the measure several times faster.
-        Polyline source;
-        for (const std::size_t i : Simplify(placed[s], 0.002)) source.push_back(placed[s][i]);
+        const Polyline source = Simplified(placed[s], 0.002);
         const Segments sourceSegments(source);
         const Segments gridSegments(grid);
         for (const auto& [from, to] : {std::pair{&source, &gridSegments}, std::pair{&grid, &sourceSegments}}) {
@@ -135,28 +133,42 @@ std::vector<Stretch> Stretches(std::span<const GridStroke> fitted) {
     return stretches;
 }
 
+// Each pair of stretches of two strokes on one grid line, the one that
+// starts first as `a`, with how far apart across that line their sources
+// lie: the sources' points nearest to the line at alongA and at alongB.
+template <class Visit>
+void ForPairsOnOneLine(std::span<const Polyline> placed, std::span<const GridStroke> fitted, Visit visit) {
+    const std::vector<Stretch> stretches = Stretches(fitted);
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        for (std::size_t j = i + 1; j < stretches.size(); ++j) {
+            const Stretch& a = stretches[i].from <= stretches[j].from ? stretches[i] : stretches[j];
+            const Stretch& b = stretches[i].from <= stretches[j].from ? stretches[j] : stretches[i];
+            if (a.row != b.row || a.at != b.at || a.stroke == b.stroke) continue;
+            const auto apart = [&](double alongA, double alongB) {
+                const auto on = [&](double along) {
+                    return a.row ? Point{along, static_cast<double>(a.at)} : Point{static_cast<double>(a.at), along};
+                };
+                const Point pa = Nearest(on(alongA), placed[a.stroke]);
+                const Point pb = Nearest(on(alongB), placed[b.stroke]);
+                return std::abs(a.row ? pa.y - pb.y : pa.x - pb.x);
+            };
+            visit(a, b, apart);
+        }
+    }
+}
+
 }  // namespace
 
 std::size_t CountMergedLines(std::span<const Polyline> placed, std::span<const GridStroke> fitted, double apart) {
     if (placed.size() != fitted.size()) throw std::invalid_argument("one fitted stroke per source stroke");
-    const std::vector<Stretch> stretches = Stretches(fitted);
     std::size_t merged = 0;
-    for (std::size_t i = 0; i < stretches.size(); ++i) {
-        for (std::size_t j = i + 1; j < stretches.size(); ++j) {
-            const Stretch& a = stretches[i];
-            const Stretch& b = stretches[j];
-            if (a.row != b.row || a.at != b.at) continue;
-            if (a.stroke == b.stroke) continue;
-            const int from = std::max(a.from, b.from);
-            const int to = std::min(a.to, b.to);
-            if (to - from < 1) continue;
-            const double mid = (from + to) / 2.0;
-            const Point m = a.row ? Point{mid, static_cast<double>(a.at)} : Point{static_cast<double>(a.at), mid};
-            const Point pa = Nearest(m, placed[a.stroke]);
-            const Point pb = Nearest(m, placed[b.stroke]);
-            merged += std::abs(a.row ? pa.y - pb.y : pa.x - pb.x) >= apart;
-        }
-    }
+    ForPairsOnOneLine(placed, fitted, [&](const Stretch& a, const Stretch& b, const auto& sourcesApart) {
+        const int from = std::max(a.from, b.from);
+        const int to = std::min(a.to, b.to);
+        if (to - from < 1) return;
+        const double mid = (from + to) / 2.0;
+        merged += sourcesApart(mid, mid) >= apart;
+    });
     return merged;
 }
 
@@ -176,24 +188,10 @@ bool Rightward(Point a, Point b, double degrees) {
     return d.x > 0 && std::abs(d.y) <= std::tan(degrees * kDegree) * d.x;
 }
 
-double Length(const Polyline& line) {
-    double len = 0;
-    for (std::size_t i = 1; i < line.size(); ++i) len += Len(Sub(line[i], line[i - 1]));
-    return len;
-}
-
-Polyline ToPolyline(const GridStroke& stroke) {
-    Polyline line;
-    for (const GridPoint p : stroke) line.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
-    return line;
-}
-
-// 丿: down and to the left, at least 15 degrees off the vertical and 10 off
-// the horizontal.
+// 丿, drawn longer than a dot.
 bool FallsLeft(const Polyline& line) {
     const Point d = Sub(line.back(), line.front());
-    return d.x < 0 && d.y < 0 && -d.x >= std::tan(15 * kDegree) * -d.y && -d.y >= std::tan(10 * kDegree) * -d.x &&
-           Len(d) >= 1.5;
+    return FallingLeft(d) && Len(d) >= 1.5;
 }
 
 struct Box {
@@ -289,37 +287,18 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
 
     // Stretches on one grid line that meet end to end, or leave a single
     // step between them, read as one line.
-    const std::vector<Stretch> stretches = Stretches(fitted);
-    for (std::size_t i = 0; i < stretches.size(); ++i) {
-        for (std::size_t j = i + 1; j < stretches.size(); ++j) {
-            const Stretch& a = stretches[i].from <= stretches[j].from ? stretches[i] : stretches[j];
-            const Stretch& b = stretches[i].from <= stretches[j].from ? stretches[j] : stretches[i];
-            if (a.row != b.row || a.at != b.at || a.stroke == b.stroke) continue;
-            const int gap = b.from - a.to;
-            if (gap < 0 || gap > 1) continue;
-            const auto on = [&](int along) {
-                return a.row ? Point{static_cast<double>(along), static_cast<double>(a.at)}
-                             : Point{static_cast<double>(a.at), static_cast<double>(along)};
-            };
-            const Point pa = Nearest(on(a.to), placed[a.stroke]);
-            const Point pb = Nearest(on(b.from), placed[b.stroke]);
-            faults.joinedLines += std::abs(a.row ? pa.y - pb.y : pa.x - pb.x) >= 0.5;
-        }
-    }
+    ForPairsOnOneLine(placed, fitted, [&](const Stretch& a, const Stretch& b, const auto& sourcesApart) {
+        const int gap = b.from - a.to;
+        if (gap < 0 || gap > 1) return;
+        faults.joinedLines += sourcesApart(a.to, b.from) >= 0.5;
+    });
 
-    std::vector<Polyline> sources;
-    for (const Polyline& line : placed) {
-        Polyline simple;
-        for (const std::size_t i : Simplify(line, 0.01)) simple.push_back(line[i]);
-        sources.push_back(std::move(simple));
-    }
+    const StrokesApart sources(placed);
     for (std::size_t i = 0; i < fitted.size(); ++i) {
         const GridStroke& f = fitted[i];
-        if (f.size() == 2 && std::abs(f[1].x - f[0].x) + std::abs(f[1].y - f[0].y) == 1 &&
-            Length(placed[i]) >= 1.5)
-            ++faults.stubs;
+        if (SingleStep(f) && Length(placed[i]) >= 1.5) ++faults.stubs;
         for (std::size_t j = i + 1; j < fitted.size(); ++j) {
-            const double drawn = PolylineDistance(sources[i], sources[j]);
+            const double drawn = sources.apart[i][j];
             if (drawn >= 1 && PolylineDistance(fittedLines[i], fittedLines[j]) < 0.5) {
                 ++faults.contacts;
                 faults.fallingContacts += FallsLeft(placed[i]) || FallsLeft(placed[j]);

@@ -47,14 +47,6 @@ struct StrokeFit {
 
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
-Point ToVec(GridPoint p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
-
-Polyline ToPolyline(const std::vector<GridPoint>& points) {
-    Polyline line;
-    for (const GridPoint p : points) line.push_back(ToVec(p));
-    return line;
-}
-
 bool Inside(GridPoint p, const GridBox& box) {
     return p.x >= box.left && p.x <= box.right && p.y >= box.bottom && p.y <= box.top;
 }
@@ -63,12 +55,6 @@ bool HasRepeats(const std::vector<GridPoint>& at) {
     for (std::size_t i = 1; i < at.size(); ++i)
         if (at[i] == at[i - 1]) return true;
     return false;
-}
-
-double Length(const Polyline& line) {
-    double len = 0;
-    for (std::size_t i = 1; i < line.size(); ++i) len += Len(Sub(line[i], line[i - 1]));
-    return len;
 }
 
 // Whether line[first..last] stands for a horizontal or vertical line: it
@@ -185,7 +171,8 @@ void SquareCorners(StrokeFit& f) {
         const GridPoint c = f.at[after];
         const GridPoint d = f.at[after + 1];
         const double dot = static_cast<double>(b.x - a.x) * (d.x - c.x) + static_cast<double>(b.y - a.y) * (d.y - c.y);
-        return dot < std::cos(std::numbers::pi / 4) * Len(Sub(ToVec(b), ToVec(a))) * Len(Sub(ToVec(d), ToVec(c)));
+        return dot <
+               std::cos(std::numbers::pi / 4) * Len(Sub(ToPoint(b), ToPoint(a))) * Len(Sub(ToPoint(d), ToPoint(c)));
     };
     for (std::size_t k = 1; k + 1 < f.segments.size(); ++k) {
         const Axis before = f.segments[k - 1].axis;
@@ -222,7 +209,7 @@ void SquareCorners(StrokeFit& f) {
 // it was drawn as long as `stub`, pointing the way it was drawn.
 void KeepLength(StrokeFit& f, const Polyline& line, const FitOptions& options) {
     const bool single = f.at.size() == 1;
-    const bool tick = f.at.size() == 2 && std::abs(f.at[1].x - f.at[0].x) + std::abs(f.at[1].y - f.at[0].y) == 1;
+    const bool tick = SingleStep(f.at);
     const bool drawnLong = Length(line) >= options.stub;
     if (!single && !(tick && drawnLong)) return;
     const Point d = Sub(line.back(), line.front());
@@ -301,21 +288,12 @@ StrokeFit FitOne(const Polyline& line, const FitOptions& options) {
 
 // What the fit of a glyph is checked against: the drawing, and how far
 // apart each two of its strokes lie.
-struct Drawing {
+struct Drawing : StrokesApart {
     std::span<const Polyline> placed;
-    std::vector<Polyline> simple;  // for distance queries
-    std::vector<std::vector<double>> apart;
+    std::vector<double> length;  // of each drawn stroke
 
-    explicit Drawing(std::span<const Polyline> strokes) : placed(strokes) {
-        for (const Polyline& line : strokes) {
-            Polyline s;
-            for (const std::size_t i : Simplify(line, 0.01)) s.push_back(line[i]);
-            simple.push_back(std::move(s));
-        }
-        apart.assign(simple.size(), std::vector<double>(simple.size(), 0));
-        for (std::size_t i = 0; i < simple.size(); ++i)
-            for (std::size_t j = i + 1; j < simple.size(); ++j)
-                apart[i][j] = apart[j][i] = PolylineDistance(simple[i], simple[j]);
+    explicit Drawing(std::span<const Polyline> strokes) : StrokesApart(strokes), placed(strokes) {
+        for (const Polyline& line : strokes) length.push_back(Length(line));
     }
 };
 
@@ -329,8 +307,9 @@ struct End {
     bool twoPoints;    // the stroke is a single segment
 };
 
-End EndOf(StrokeFit& f, const Polyline& drawn, bool last, const FitOptions& options) {
-    const bool tickable = Length(drawn) < options.stub;
+End EndOf(StrokeFit& f, const Drawing& drawing, std::size_t s, bool last, const FitOptions& options) {
+    const Polyline& drawn = drawing.placed[s];
+    const bool tickable = drawing.length[s] < options.stub;
     const bool two = f.at.size() == 2;
     const std::size_t n = f.at.size();
     if (last) return {&f.at.back(), f.at[n - 2], drawn.back(), f.source[n - 2], tickable, two};
@@ -392,8 +371,8 @@ void CloseCorners(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fi
             if (a == b || drawing.apart[a][b] >= options.contact) continue;
             for (const bool lastA : {false, true}) {
                 for (const bool lastB : {false, true}) {
-                    End h = EndOf(fits[a], drawing.placed[a], lastA, options);
-                    End v = EndOf(fits[b], drawing.placed[b], lastB, options);
+                    End h = EndOf(fits[a], drawing, a, lastA, options);
+                    End v = EndOf(fits[b], drawing, b, lastB, options);
                     if (h.at->y != h.before.y || v.at->x != v.before.x) continue;
                     if (Len(Sub(h.drawn, v.drawn)) > options.corner) continue;
                     // How far each end runs past the other stroke's line.
@@ -428,7 +407,7 @@ void CloseCorners(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fi
 void AttachEnds(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOptions& options) {
     for (std::size_t a = 0; a < fits.size(); ++a) {
         for (const bool last : {false, true}) {
-            End e = EndOf(fits[a], drawing.placed[a], last, options);
+            End e = EndOf(fits[a], drawing, a, last, options);
             const bool alongX = e.at->y == e.before.y;
             if (!alongX && e.at->x != e.before.x) continue;
             std::optional<GridPoint> best;
@@ -521,11 +500,10 @@ void UprightFrames(std::vector<StrokeFit>& fits, const FitOptions& options) {
 }
 
 // Inside the box, no point repeated in a row, and not shrunk to a tick.
-bool Valid(const StrokeFit& f, const Polyline& drawn, const FitOptions& options) {
+bool Valid(const StrokeFit& f, double drawnLength, const FitOptions& options) {
     if (HasRepeats(f.at) || !std::all_of(f.at.begin(), f.at.end(), [&](GridPoint p) { return Inside(p, options.box); }))
         return false;
-    return !(f.at.size() == 2 && std::abs(f.at[1].x - f.at[0].x) + std::abs(f.at[1].y - f.at[0].y) == 1 &&
-             Length(drawn) >= options.stub);
+    return !(SingleStep(f.at) && drawnLength >= options.stub);
 }
 
 // Where the drawn stroke a, walking from its end back at most `within`,
@@ -556,8 +534,6 @@ std::optional<std::pair<Point, double>> CrossingNearEnd(const Polyline& a, const
 // through another stroke no more than `sweep` before its end, ends on that
 // stroke.
 void StopFalling(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOptions& options) {
-    const double fromVertical = std::tan(15 * std::numbers::pi / 180);
-    const double fromHorizontal = std::tan(10 * std::numbers::pi / 180);
     for (std::size_t a = 0; a < fits.size(); ++a) {
         const Polyline& line = drawing.simple[a];
         if (line.size() < 2) continue;
@@ -571,8 +547,7 @@ void StopFalling(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fit
                 break;
             }
         }
-        const Point d = Sub(line.back(), from);
-        if (!(d.x < 0 && d.y < 0 && -d.x >= fromVertical * -d.y && -d.y >= fromHorizontal * -d.x)) continue;
+        if (!FallingLeft(Sub(line.back(), from))) continue;
         std::optional<std::pair<Point, double>> stop;
         std::size_t at = 0;
         for (std::size_t b = 0; b < fits.size(); ++b) {
@@ -590,11 +565,11 @@ void StopFalling(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fit
         for (int dy = -1; dy <= 2; ++dy) {
             for (int dx = -1; dx <= 2; ++dx) {
                 const GridPoint p{static_cast<int>(std::floor(x.x)) + dx, static_cast<int>(std::floor(x.y)) + dy};
-                if (DistanceToPolyline(ToVec(p), other) > 1e-9) continue;
-                if (!end || Len(Sub(ToVec(p), x)) < Len(Sub(ToVec(*end), x))) end = p;
+                if (DistanceToPolyline(ToPoint(p), other) > 1e-9) continue;
+                if (!end || Len(Sub(ToPoint(p), x)) < Len(Sub(ToPoint(*end), x))) end = p;
             }
         }
-        if (!end || Len(Sub(ToVec(*end), x)) > 1.5) continue;
+        if (!end || Len(Sub(ToPoint(*end), x)) > 1.5) continue;
         StrokeFit cut = fits[a];
         // Points of the fit that lie beyond the crossing go.
         while (cut.at.size() > 2 &&
@@ -606,7 +581,7 @@ void StopFalling(std::vector<StrokeFit>& fits, const Drawing& drawing, const Fit
         cut.at.back() = *end;
         cut.source.back() = x;
         const GridPoint before = cut.at[cut.at.size() - 2];
-        if (before == *end || !(end->x < before.x && end->y < before.y) || !Valid(cut, drawing.placed[a], options))
+        if (before == *end || !(end->x < before.x && end->y < before.y) || !Valid(cut, drawing.length[a], options))
             continue;
         cut.segments.back() = {};
         fits[a] = std::move(cut);
@@ -691,20 +666,29 @@ bool Clash(const Polyline& a, const Polyline& b, double apart, const FitOptions&
     return false;
 }
 
+// The fitted strokes as the checks between them take them.
+struct Fitted {
+    std::vector<GridLine> lines;
+    std::vector<Polyline> polylines;
+
+    explicit Fitted(const std::vector<StrokeFit>& fits) : lines(GridLines(fits)) {
+        for (const StrokeFit& f : fits) polylines.push_back(ToPolyline(f.at));
+    }
+};
+
 // Merged lines and clashing strokes weigh far more than crowded lines: a
 // move may crowd two lines to part two merged ones, never the other way
 // round.
-std::size_t Penalty(const std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOptions& options) {
-    const std::vector<GridLine> lines = GridLines(fits);
+std::size_t Penalty(const Fitted& fitted, const Drawing& drawing, const FitOptions& options) {
+    const std::vector<GridLine>& lines = fitted.lines;
+    const std::vector<Polyline>& polylines = fitted.polylines;
     std::size_t n = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         for (std::size_t j = i + 1; j < lines.size(); ++j)
             n += Merged(lines[i], lines[j], options.apart) ? 1000 : Crowded(lines[i], lines[j], options.spread);
     }
-    std::vector<Polyline> polylines;
-    for (const StrokeFit& f : fits) polylines.push_back(ToPolyline(f.at));
-    for (std::size_t i = 0; i < fits.size(); ++i)
-        for (std::size_t j = i + 1; j < fits.size(); ++j)
+    for (std::size_t i = 0; i < polylines.size(); ++i)
+        for (std::size_t j = i + 1; j < polylines.size(); ++j)
             n += Clash(polylines[i], polylines[j], drawing.apart[i][j], options) ? 1000 : 0;
     return n;
 }
@@ -742,11 +726,11 @@ void PointMoves(const StrokeFit& f, std::size_t stroke, double reach, std::vecto
             for (int dx = -1; dx <= 1; ++dx) {
                 if ((dx == 0 && dy == 0) || (alongX && dy != 0) || (alongY && dx != 0)) continue;
                 const GridPoint p{f.at[i].x + dx, f.at[i].y + dy};
-                const double moved = Len(Sub(ToVec(p), f.source[i]));
+                const double moved = Len(Sub(ToPoint(p), f.source[i]));
                 if (moved > reach) continue;
                 std::vector<GridPoint> at = f.at;
                 at[i] = p;
-                moves.push_back({stroke, std::move(at), moved - Len(Sub(ToVec(f.at[i]), f.source[i]))});
+                moves.push_back({stroke, std::move(at), moved - Len(Sub(ToPoint(f.at[i]), f.source[i]))});
             }
         }
     }
@@ -759,8 +743,8 @@ void CutBacks(const StrokeFit& f, std::size_t stroke, const Polyline& other, dou
     for (const bool last : {false, true}) {
         const std::size_t e = last ? f.at.size() - 1 : 0;
         const std::size_t n = last ? e - 1 : 1;
-        const Point from = ToVec(f.at[n]);
-        const Point to = ToVec(f.at[e]);
+        const Point from = ToPoint(f.at[n]);
+        const Point to = ToPoint(f.at[e]);
         for (std::size_t j = 0; j + 1 < other.size(); ++j) {
             if (!CrossProperly(from, to, other[j], other[j + 1])) continue;
             const Point d = Sub(to, from);
@@ -770,10 +754,10 @@ void CutBacks(const StrokeFit& f, std::size_t stroke, const Polyline& other, dou
             for (const double px : {std::floor(x.x), std::ceil(x.x)}) {
                 for (const double py : {std::floor(x.y), std::ceil(x.y)}) {
                     const GridPoint p{static_cast<int>(px), static_cast<int>(py)};
-                    if (Len(Sub(ToVec(p), f.source[e])) > reach) continue;
+                    if (Len(Sub(ToPoint(p), f.source[e])) > reach) continue;
                     std::vector<GridPoint> at = f.at;
                     at[e] = p;
-                    const double cost = Len(Sub(ToVec(p), f.source[e])) - Len(Sub(to, f.source[e]));
+                    const double cost = Len(Sub(ToPoint(p), f.source[e])) - Len(Sub(to, f.source[e]));
                     moves.push_back({stroke, std::move(at), cost});
                 }
             }
@@ -789,10 +773,12 @@ void CutBacks(const StrokeFit& f, std::size_t stroke, const Polyline& other, dou
 // all that than before.
 void Separate(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOptions& options) {
     for (int round = 0; round < 64; ++round) {
-        const std::size_t penalty = Penalty(fits, drawing, options);
+        const Fitted now(fits);
+        const std::size_t penalty = Penalty(now, drawing, options);
         if (penalty == 0) return;
         std::vector<Move> moves;
-        const std::vector<GridLine> lines = GridLines(fits);
+        const std::vector<GridLine>& lines = now.lines;
+        const std::vector<Polyline>& polylines = now.polylines;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             for (std::size_t j = i + 1; j < lines.size(); ++j) {
                 if (!Merged(lines[i], lines[j], options.apart) && !Crowded(lines[i], lines[j], options.spread))
@@ -803,8 +789,6 @@ void Separate(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOpt
                 LineMoves(fits, high, high.at + 1, moves);
             }
         }
-        std::vector<Polyline> polylines;
-        for (const StrokeFit& f : fits) polylines.push_back(ToPolyline(f.at));
         for (std::size_t i = 0; i < fits.size(); ++i) {
             for (std::size_t j = i + 1; j < fits.size(); ++j) {
                 if (!Clash(polylines[i], polylines[j], drawing.apart[i][j], options)) continue;
@@ -824,9 +808,9 @@ void Separate(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOpt
         for (const Move& m : moves) {
             std::vector<StrokeFit> tried = fits;
             tried[m.stroke].at = m.at;
-            if (!Valid(tried[m.stroke], drawing.placed[m.stroke], options)) continue;
+            if (!Valid(tried[m.stroke], drawing.length[m.stroke], options)) continue;
             Join(tried, drawing, options);
-            if (Penalty(tried, drawing, options) < penalty) {
+            if (Penalty(Fitted(tried), drawing, options) < penalty) {
                 fits = std::move(tried);
                 moved = true;
                 break;

@@ -274,7 +274,7 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
 // ---------------------------------------------------------------------------
 // Characters and codes
 
-// The core's TypedCode and CharacterOfCode (cp932.h) convert between them.
+// The core's TypedCode and CharacterOfCode (code.h) convert between them.
 
 // "U+4E00 一", for messages.
 std::string DescribeCharacter(char32_t c);

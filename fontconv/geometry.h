@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,33 @@ namespace lokvar::fontconv::geometry {
 
 inline Point Sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 inline double Len(Point v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+inline Point ToPoint(GridPoint p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+
+inline Polyline ToPolyline(const GridStroke& stroke) {
+    Polyline line;
+    for (const GridPoint p : stroke) line.push_back(ToPoint(p));
+    return line;
+}
+
+inline double Length(const Polyline& line) {
+    double len = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) len += Len(Sub(line[i], line[i - 1]));
+    return len;
+}
+
+// A stroke of two grid points one step apart along an axis: what a stroke
+// drawn longer must not shrink to, as it reads as a tick.
+inline bool SingleStep(const GridStroke& at) {
+    return at.size() == 2 && std::abs(at[1].x - at[0].x) + std::abs(at[1].y - at[0].y) == 1;
+}
+
+// The direction of 丿: down and to the left, at least 15 degrees off the
+// vertical and 10 off the horizontal.
+inline bool FallingLeft(Point d) {
+    return d.x < 0 && d.y < 0 && -d.x >= std::tan(15 * std::numbers::pi / 180) * -d.y &&
+           -d.y >= std::tan(10 * std::numbers::pi / 180) * -d.x;
+}
 
 inline double SquaredDistanceToSegment(Point p, Point a, Point b) {
     const double dx = b.x - a.x;
@@ -124,5 +153,28 @@ inline std::vector<std::size_t> Simplify(const Polyline& line, double tolerance)
         if (keep[i]) kept.push_back(i);
     return kept;
 }
+
+// `line` with only the points that Simplify keeps.
+inline Polyline Simplified(const Polyline& line, double tolerance) {
+    Polyline simple;
+    for (const std::size_t i : Simplify(line, tolerance)) simple.push_back(line[i]);
+    return simple;
+}
+
+// How far apart each two strokes of a drawing lie. A drawn stroke carries
+// many points that add nothing to such a distance; the simplified strokes
+// leave them out.
+struct StrokesApart {
+    std::vector<Polyline> simple;
+    std::vector<std::vector<double>> apart;
+
+    explicit StrokesApart(std::span<const Polyline> strokes) {
+        for (const Polyline& line : strokes) simple.push_back(Simplified(line, 0.01));
+        apart.assign(simple.size(), std::vector<double>(simple.size(), 0));
+        for (std::size_t i = 0; i < simple.size(); ++i)
+            for (std::size_t j = i + 1; j < simple.size(); ++j)
+                apart[i][j] = apart[j][i] = PolylineDistance(simple[i], simple[j]);
+    }
+};
 
 }  // namespace lokvar::fontconv::geometry

@@ -1,4 +1,5 @@
 #include "fontconv.h"
+#include "fontlimits.h"
 
 #include <QList>
 #include <QString>
@@ -112,7 +113,7 @@ std::vector<GlyphLine> GlyphLines(std::string_view text) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.find_first_not_of(' ') == std::string_view::npos) continue;
         if (lines.size() == kMaxGlyphs) {
-            throw InputError("more than " + std::to_string(kMaxGlyphs) + " glyphs, the limit for a font", number);
+            throw InputError(TooManyGlyphs(), number);
         }
         lines.push_back({line, number});
     }
@@ -200,7 +201,7 @@ SourceFont ReadHersheyFont(std::string_view text, const HersheyMap* map) {
                              glyph.line);
         }
         if (font.glyphs.size() == kMaxGlyphs) {
-            throw InputError("more than " + std::to_string(kMaxGlyphs) + " glyphs, the limit for a font", glyph.line);
+            throw InputError(TooManyGlyphs(), glyph.line);
         }
         font.glyphs.push_back(std::move(glyph));
     };

@@ -1,4 +1,4 @@
-// Lists in the converter's warnings (not part of its API).
+// Text in the converter's warnings and notes (not part of its API).
 #pragma once
 
 #include <string>
@@ -15,5 +15,10 @@ inline std::string Listed(const std::vector<std::string>& items) {
     if (items.size() > kShown) out += " and " + std::to_string(items.size() - kShown) + " more";
     return out;
 }
+
+// The characters a note of a font's header turns into blanks: in a comment
+// line of a font file a line break would end it early and a ^Z the whole
+// font, and no reader of the note has use for any control.
+inline bool BlankedInNotes(char32_t c) { return c < 0x20 || c == 0x7F; }
 
 }  // namespace lokvar::fontconv

@@ -1,4 +1,5 @@
 #include "fontconv.h"
+#include "listing.h"
 
 #include "cp932.h"
 #include "files.h"
@@ -35,11 +36,9 @@ std::string WriteStrokeFont(const std::vector<std::string>& header,
                             const std::map<Code, std::vector<GridStroke>>& glyphs) {
     std::string out;
     for (const std::string& note : header) {
-        // A line break would end the comment line early, a ^Z the whole
-        // font; the other controls have no business there either.
         QString line = QString::fromUtf8(note.data(), static_cast<qsizetype>(note.size()));
         for (QChar& c : line) {
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char(' ');
+            if (BlankedInNotes(c.unicode())) c = QLatin1Char(' ');
         }
         out += line.isEmpty() ? "*" : "* " + EncodeCp932(line);
         out += "\r\n";

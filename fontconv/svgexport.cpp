@@ -1,4 +1,5 @@
 #include "fontconv.h"
+#include "listing.h"
 
 #include "svgwriter.h"
 
@@ -102,9 +103,9 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
     const std::string sourceName = source.substr(source.rfind('/') + 1);
     std::vector<std::string> notes{"Single-line font exported by lokvar-font from " + sourceName + "."};
     for (std::string note : font.header) {
-        // A comment line's controls are no text a reader of the metadata
-        // could use; blanks keep the words apart.
-        std::replace_if(note.begin(), note.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7F; }, ' ');
+        // Blanks keep the words apart.
+        std::replace_if(
+            note.begin(), note.end(), [](char c) { return BlankedInNotes(static_cast<unsigned char>(c)); }, ' ');
         notes.push_back(std::move(note));
     }
     const auto number = [](int value) { return svg::Number(std::int64_t{value}); };
@@ -125,11 +126,12 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
         doc.Attribute("cap-height", number(capHeight * kStep));
         doc.Attribute("x-height", number(xHeight * kStep));
         // A box, as the window's full-width kanji fill their cell.
-        const std::vector<std::vector<SvgFontGlyph::Point>> box = {{{layout.X(2, 2), layout.Y(3)},
-                                                                    {layout.X(27, 2), layout.Y(3)},
-                                                                    {layout.X(27, 2), layout.Y(28)},
-                                                                    {layout.X(2, 2), layout.Y(28)},
-                                                                    {layout.X(2, 2), layout.Y(3)}}};
+        const GridBox kanji;
+        const std::vector<std::vector<SvgFontGlyph::Point>> box = {{{layout.X(kanji.left, 2), layout.Y(kanji.bottom)},
+                                                                    {layout.X(kanji.right, 2), layout.Y(kanji.bottom)},
+                                                                    {layout.X(kanji.right, 2), layout.Y(kanji.top)},
+                                                                    {layout.X(kanji.left, 2), layout.Y(kanji.top)},
+                                                                    {layout.X(kanji.left, 2), layout.Y(kanji.bottom)}}};
         doc.Empty("missing-glyph");
         doc.Attribute("horiz-adv-x", number(SvgFontLayout::Advance(2)));
         doc.Attribute("d", GlyphPath(box).text());

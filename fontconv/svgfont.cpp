@@ -1,4 +1,5 @@
 #include "fontconv.h"
+#include "fontlimits.h"
 #include "xmllimits.h"
 
 #include <QByteArray>
@@ -117,7 +118,7 @@ SourceFont ReadSvgFont(std::string_view xml) {
         } else if (name == QLatin1String("glyph")) {
             const int line = LineOf(reader);
             if (font.glyphs.size() == kMaxGlyphs) {
-                throw InputError("more than " + std::to_string(kMaxGlyphs) + " glyphs, the limit for a font", line);
+                throw InputError(TooManyGlyphs(), line);
             }
             const QXmlStreamAttributes attributes = reader.attributes();
             const QString glyphName = attributes.value(QLatin1String("glyph-name")).toString();

@@ -6,6 +6,7 @@
 
 #include "files.h"
 #include "fontconv.h"
+#include "fontfile.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,12 +35,8 @@ std::string Utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
 // The codes of a generated font's records.
 std::set<lokvar::Code> FontCodes(const std::string& font) {
     std::set<lokvar::Code> codes;
-    for (std::size_t at = 0; at + 4 <= font.size();) {
-        if (font[at] != '*') codes.insert(static_cast<lokvar::Code>(std::stoi(font.substr(at, 4), nullptr, 16)));
-        const std::size_t end = font.find('\n', at);
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
+    for (const lokvar::FontRecord& record : lokvar::FontRecordsIn(font))
+        if (const std::optional<lokvar::Code> code = lokvar::ParseCode(record.code)) codes.insert(*code);
     return codes;
 }
 

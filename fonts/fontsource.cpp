@@ -1,6 +1,5 @@
 #include "fontsource.h"
 
-#include "cp932.h"
 #include "files.h"
 #include "jistosjisu.h"
 #include "code.h"
@@ -73,8 +72,6 @@ bool ParsePair(std::string_view s, char sep, int& a, int& b) {
 
 // Four upper-case hexadecimal digits, spelt as in the font file, so that
 // what the source names is what the lookup finds.
-bool IsCode(std::string_view s) { return lokvar::ParseCode(s).has_value(); }
-
 Code ParseCode(int line, std::string_view s) {
     const std::optional<Code> code = lokvar::ParseCode(s);
     if (!code) Fail(line, "a code is four upper-case hexadecimal digits: " + std::string(s));
@@ -95,12 +92,10 @@ void ParseRatio(int line, std::string_view s, AxisMap& axis) {
 // the program applies, so that a glyph is reachable under the code it is
 // filed under.
 Code CodeOfLabel(int line, const std::string& label) {
-    const QString text = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-    bool lossless = false;
-    const std::string bytes = EncodeCp932(text, &lossless);
-    const std::vector<Code> codes = MakeCodeList(bytes, LeadByteSet::Cp932());
-    if (!lossless || codes.size() != 1) Fail(line, "label is not one character of code page 932: " + label);
-    return codes.front();
+    const std::u32string text = QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())).toStdU32String();
+    const std::optional<Code> code = text.size() == 1 ? TypedCode(text.front()) : std::nullopt;
+    if (!code) Fail(line, "label is not one character of code page 932: " + label);
+    return *code;
 }
 
 class Parser {
@@ -175,9 +170,11 @@ private:
         Glyph glyph;
         glyph.name = words[1];
         glyph.code = ParseCode(line_, words[2]);
-        if (words.size() == 4 && CodeOfLabel(line_, words[3]) != glyph.code)
-            Fail(line_, "label " + words[3] + " is typed as " + FormatCode(CodeOfLabel(line_, words[3])) +
-                            ", not " + words[2]);
+        if (words.size() == 4) {
+            const Code typed = CodeOfLabel(line_, words[3]);
+            if (typed != glyph.code)
+                Fail(line_, "label " + words[3] + " is typed as " + FormatCode(typed) + ", not " + words[2]);
+        }
         current_ = &Add(std::move(glyph));
     }
 
@@ -233,7 +230,8 @@ private:
     // varies.
     void Kanji(const std::vector<std::string>& words) {
         if (words.size() < 2 || words.size() > 6) Fail(line_, "kanji KANJI [strokes N-M,...] [TRANSFORM] [DX,DY]");
-        const Code code = IsCode(words[1]) ? ParseCode(line_, words[1]) : CodeOfLabel(line_, words[1]);
+        const std::optional<Code> given = lokvar::ParseCode(words[1]);
+        const Code code = given ? *given : CodeOfLabel(line_, words[1]);
         const auto found = kanji_.find(code);
         if (found == kanji_.end()) Fail(line_, "no converted kanji " + FormatCode(code) + " (" + words[1] + ")");
         const std::vector<GridStroke>& all = found->second;

@@ -31,7 +31,7 @@ inline void CheckImported(const ImportedFont& font) {
     for (const auto& [code, strokes] : font.glyphs) {
         for (const GridStroke& line : strokes) {
             for (const GridPoint p : line) {
-                if (p.y < 1 || p.y > 31 || p.x < 0 || p.x > (WidthClass(code) == 2 ? 29 : 14)) std::abort();
+                if (p.y < 1 || p.y > kLastRow || p.x < 0 || p.x > LastColumn(WidthClass(code))) std::abort();
             }
         }
     }

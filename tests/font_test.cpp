@@ -3,6 +3,7 @@
 #include "cp932.h"
 #include "fontsource.h"
 #include "coresupport.h"
+#include "geometry.h"
 #include "render.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -371,23 +373,11 @@ TEST_F(BundledFont, DrawsEveryCharacterOfTheDemoTexts) {
     }
 }
 
-double PointToSegment(double px, double py, const Segment& s) {
-    const double dx = s.x1 - s.x0;
-    const double dy = s.y1 - s.y0;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 == 0 ? 0 : std::clamp(((px - s.x0) * dx + (py - s.y0) * dy) / length2, 0.0, 1.0);
-    return std::hypot(s.x0 + t * dx - px, s.y0 + t * dy - py);
-}
-
 // The gap between two segments of the grid, 0 where they cross or touch.
 double Gap(const Segment& a, const Segment& b) {
-    const auto side = [](const Segment& s, int x, int y) {
-        const long long c = 1LL * (s.x1 - s.x0) * (y - s.y0) - 1LL * (s.y1 - s.y0) * (x - s.x0);
-        return (c > 0) - (c < 0);
-    };
-    if (side(a, b.x0, b.y0) * side(a, b.x1, b.y1) < 0 && side(b, a.x0, a.y0) * side(b, a.x1, a.y1) < 0) return 0;
-    return std::min({PointToSegment(a.x0, a.y0, b), PointToSegment(a.x1, a.y1, b), PointToSegment(b.x0, b.y0, a),
-                     PointToSegment(b.x1, b.y1, a)});
+    const auto point = [](int x, int y) { return lokvar::Point{static_cast<double>(x), static_cast<double>(y)}; };
+    return fontconv::geometry::SegmentDistance(point(a.x0, a.y0), point(a.x1, a.y1), point(b.x0, b.y0),
+                                               point(b.x1, b.y1));
 }
 
 std::vector<Segment> SegmentsOf(const std::vector<lokvar::GridStroke>& strokes) {
@@ -408,10 +398,9 @@ TEST_F(BundledFont, VoicingMarksStandClearOfTheirKana) {
         const QString character(QChar{u});
         const QString parts = character.normalized(QString::NormalizationForm_D);
         if (parts.size() != 2 || (parts[1] != QChar(0x3099) && parts[1] != QChar(0x309A))) continue;
-        bool lossless = false;
-        const std::string bytes = lokvar::EncodeCp932(character, &lossless);
-        if (!lossless) continue;
-        const Code code = lokvar::MakeCodeList(bytes, lokvar::LeadByteSet::Cp932()).at(0);
+        const std::optional<Code> typed = lokvar::TypedCode(u);
+        if (!typed) continue;
+        const Code code = *typed;
         SCOPED_TRACE(character.toStdString() + " " + lokvar::FormatCode(code));
         ++voiced;
         ASSERT_TRUE(glyphs.contains(code));
@@ -486,19 +475,17 @@ TEST_F(BundledFont, CompatibilityKanjiCarryTheirOwnForms) {
             ++compatibility;
             SCOPED_TRACE(typed.toStdString() + " " + lokvar::FormatCode(codes[0]));
             ASSERT_TRUE(glyphs.contains(codes[0]));
-            bool lossless = false;
-            const std::string ordinaryBytes = lokvar::EncodeCp932(ordinary, &lossless);
-            if (!lossless) continue;  // 凞 and 蘒 have no ordinary kanji that code page 932 holds
-            const Code ordinaryCode = lokvar::MakeCodeList(ordinaryBytes, lokvar::LeadByteSet::Cp932()).at(0);
-            EXPECT_NE(glyphs.at(codes[0]), glyphs.at(ordinaryCode)) << "drawn as the ordinary " << ordinary.toStdString();
+            const std::optional<Code> ordinaryCode = lokvar::TypedCode(ordinary.toStdU32String().front());
+            if (!ordinaryCode) continue;  // 凞 and 蘒 have no ordinary kanji that code page 932 holds
+            EXPECT_NE(glyphs.at(codes[0]), glyphs.at(*ordinaryCode))
+                << "drawn as the ordinary " << ordinary.toStdString();
         }
     }
     EXPECT_EQ(compatibility, 22);
     for (const char* name : {"髙", "﨑", "德", "靑", "淸", "增", "郞", "緖", "寬", "鄕", "桒"}) {
-        const std::vector<Code> codes =
-            lokvar::MakeCodeList(lokvar::EncodeCp932(QString::fromUtf8(name)), lokvar::LeadByteSet::Cp932());
-        ASSERT_EQ(codes.size(), 1u);
-        EXPECT_TRUE(glyphs.contains(codes[0])) << name;
+        const std::optional<Code> code = lokvar::TypedCode(QString::fromUtf8(name).toStdU32String().front());
+        ASSERT_TRUE(code) << name;
+        EXPECT_TRUE(glyphs.contains(*code)) << name;
     }
     // Those, and the 3 that KanjiVG has as they are (丨 匀 黑).
     EXPECT_EQ(drawn, 22 + 11 + 3);
