@@ -537,7 +537,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
                 const Piece& piece = p.pieces[i];
                 const std::size_t base = placed.size();
                 for (std::size_t ch = piece.first; ch < piece.first + piece.count; ++ch) {
-                    placed.push_back({b, k, 0, p.text[ch], p.codes[ch], {}});
+                    placed.push_back({b, k, p.text[ch], {}});
                 }
                 DrawPiece(p, piece, style, m, shapes, boxWidth, boxHeight, k, starts[i - line.span.begin],
                           [&](std::size_t character, const Polyline& points) {
@@ -551,12 +551,6 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
             }
         }
         result.blocks.push_back(std::move(info));
-    }
-
-    // Number the glyphs within their lines.
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        const bool continues = i > 0 && placed[i - 1].block == placed[i].block && placed[i - 1].line == placed[i].line;
-        placed[i].glyph = continues ? placed[i - 1].glyph + 1 : 0;
     }
 
     Point shift{0, 0};

@@ -92,9 +92,7 @@ struct Page {
 struct PlacedGlyph {
     std::size_t block;
     std::size_t line;   // line, or column, within the block, from 0
-    std::size_t glyph;  // within its line, from 0
     char32_t character;
-    Code code;
     // Pen-down moves without a lift, in page millimetres: X right, Y up,
     // the origin at the page's lower left. A stroke that starts where the
     // previous one ended continues it; two equal points make a dot.
