@@ -5,7 +5,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -136,18 +135,6 @@ int DecimalsFor(double stepMm) {
     // distinct; a step that is 10^-d but for the last bit is one.
     while (decimals <= kMaxDecimals && std::pow(10.0, -decimals) > stepMm * (1 + 1e-9)) ++decimals;
     return decimals;
-}
-
-std::string FormatFixed(double value, int decimals) {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string s(buffer, result.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
 }
 
 std::string FormatAtLeast(double value) {

@@ -72,8 +72,7 @@ GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid
 // kMinDecimals; more than kMaxDecimals where no file may go so fine.
 int DecimalsFor(double stepMm);
 
-// `value` with at most `decimals` decimals, no trailing zeros, no "-0".
-std::string FormatFixed(double value, int decimals);
+using layout::FormatFixed;
 
 // `value` rounded up to three significant digits (and at least to
 // thousandths), for a smallest allowed value that must not read smaller.
