@@ -395,6 +395,15 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         maxX = std::max(maxX, q.x);
         maxY = std::max(maxY, q.y);
     };
+    std::optional<Extent> drawn;
+    const auto draw = [&](Point q) {
+        include(q);
+        if (!drawn) drawn = Extent{q.x, q.y, q.x, q.y};
+        drawn->left = std::min(drawn->left, q.x);
+        drawn->bottom = std::min(drawn->bottom, q.y);
+        drawn->right = std::max(drawn->right, q.x);
+        drawn->top = std::max(drawn->top, q.y);
+    };
 
     for (std::size_t b = 0; b < page.blocks.size(); ++b) {
         const Block& block = page.blocks[b];
@@ -549,7 +558,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
                                   placed[base + character - piece.first].polylines.emplace_back();
                               for (const Point q : points) {
                                   out.push_back(toPage(q));
-                                  include(out.back());
+                                  draw(out.back());
                               }
                           });
             }
@@ -588,8 +597,13 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         for (BlockResult& info : result.blocks) {
             for (Point& q : info.corners) q = {q.x + shift.x, q.y + shift.y};
         }
+        // Adding the same shift keeps every point's order along each axis.
+        if (drawn) {
+            *drawn = {drawn->left + shift.x, drawn->bottom + shift.y, drawn->right + shift.x, drawn->top + shift.y};
+        }
     }
     result.glyphs = std::move(placed);
+    result.drawn = drawn;
     return result;
 }
 

@@ -107,10 +107,19 @@ struct BlockResult {
     std::string leftOver;  // with Overflow::Clip: what did not fit, else empty
 };
 
+// The smallest box around a set of points, in page millimetres.
+struct Extent {
+    double left;
+    double bottom;
+    double right;
+    double top;
+};
+
 struct PageLayout {
     SizeMm size;  // the page
     std::vector<PlacedGlyph> glyphs;  // block after block, in writing order
     std::vector<BlockResult> blocks;
+    std::optional<Extent> drawn;  // around every point of every glyph; none when nothing is drawn
 };
 
 // A page that cannot be set: settings that make no sense (Kind::Settings:

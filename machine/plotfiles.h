@@ -110,8 +110,8 @@ struct HpglSettings {
 };
 
 // HPGL: IN;SP1;, absolute PU/PD in plotter units of 1/40 mm, pen up at the
-// end. Throws std::range_error, before anything is written, when a point
-// lies beyond the range.
+// end. Throws std::range_error, before anything is written, when the
+// drawing (page.drawn) reaches beyond the range.
 bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order,
                const HpglSettings& settings);
 
