@@ -143,8 +143,8 @@ Paragraph MakeParagraph(const std::u32string& text, const BlockStyle& style, con
     Paragraph p;
     p.text = text;
     for (const char32_t c : text) p.codes.push_back(CodeOf(c));
-    const std::vector<bool> japanese = JapaneseLineBreaks(text);
     const std::vector<bool> unicode = UnicodeLineBreaks(text);
+    const std::vector<bool> japanese = JapaneseLineBreaks(text, unicode);
     const bool vertical = style.direction == Direction::Vertical;
     for (std::size_t i = 0; i < text.size();) {
         const Shape& shape = shapes.Of(p.codes[i], style.scx, style.scy);

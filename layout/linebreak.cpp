@@ -73,8 +73,7 @@ bool MayHang(char32_t c) { return c == U'、' || c == U'。' || c == U'，' || c
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\u3000' || c == U'\t'; }
 
-std::vector<bool> JapaneseLineBreaks(std::u32string_view text) {
-    std::vector<bool> breaks = UnicodeLineBreaks(text);
+std::vector<bool> JapaneseLineBreaks(std::u32string_view text, std::vector<bool> breaks) {
     for (std::size_t i = 1; i < text.size(); ++i) {
         if (MayNotStartLine(text[i]) || MayNotEndLine(text[i - 1])) breaks[i] = false;
     }
