@@ -18,9 +18,6 @@ namespace lokvar::layout {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Lengths in pixels are sums of doubles: a box that fits exactly must not
-// fail by a rounding error.
-constexpr double kSlack = 1e-9;
 // --proportional: the gap after a half-width glyph's strokes, and the
 // advance of one that draws nothing (a space), in grid columns.
 constexpr double kProportionalGapColumns = 3;
@@ -423,12 +420,12 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
                 throw LayoutError(LayoutError::Kind::Fit,
                                   name + "the font has no H with strokes of some height to measure a cap height by");
             }
-            heightMm = *style.capHeightMm * 31.0 * style.scy / (h.top - h.bottom);
+            heightMm = *style.capHeightMm * kLastRow * static_cast<double>(style.scy) / (h.top - h.bottom);
         }
-        const double f0 = heightMm / (31.0 * style.scy);  // mm per pixel at the size asked for
+        const double f0 = heightMm / (kLastRow * static_cast<double>(style.scy));  // mm per pixel at the size asked for
         Metrics m{};
-        m.cellHeight = 31.0 * style.scy;
-        m.fullWidth = 29.0 * style.scx;
+        m.cellHeight = kLastRow * static_cast<double>(style.scy);
+        m.fullWidth = LastColumn(2) * static_cast<double>(style.scx);
         m.fullGap = static_cast<double>(CellAdvance(2, style.scx)) - m.fullWidth;
         m.thickness = vertical ? std::max(m.fullWidth, m.cellHeight) : m.cellHeight;
         m.tracking = style.trackingMm / f0;
@@ -438,7 +435,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
                           (vertical ? "width of a column, " : "height of a line, ") + FormatMm(m.thickness * f0) +
                           " mm: the " + (vertical ? "columns" : "lines") + " would overlap");
         }
-        if (m.tracking + std::min(m.fullWidth, 14.0 * style.scx) <= 0) {
+        if (m.tracking + std::min(m.fullWidth, LastColumn(1) * static_cast<double>(style.scx)) <= 0) {
             settingsError("a tracking of " + FormatMm(style.trackingMm) + " mm sets characters on top of each other");
         }
 
@@ -479,7 +476,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         Arrangement a = arrange(f);
         if (block.box && style.shrink && !a.Fits()) {
             // The largest size that fits, to a thousandth of the size asked.
-            const double floor = kMinHeightMm / (31.0 * style.scy);
+            const double floor = kMinHeightMm / (kLastRow * static_cast<double>(style.scy));
             if (floor >= f0 || !arrange(floor).Fits()) {
                 throw LayoutError(LayoutError::Kind::Fit, name + "the text does not fit the " +
                                                               FormatMm(block.box->width) + " x " +
@@ -502,7 +499,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
 
         BlockResult info{};
         info.mmPerPixel = f;
-        info.heightMm = 31.0 * style.scy * f;
+        info.heightMm = kLastRow * static_cast<double>(style.scy) * f;
         info.pitchMm = m.pitch * f;
         if (a.lines.size() > a.capacity) {
             const std::string text = LeftOverText(paragraphs, a, *block.box);

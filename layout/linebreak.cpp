@@ -10,10 +10,6 @@
 namespace lokvar::layout {
 namespace {
 
-// Widths are sums of doubles; a line that fits exactly must not fail by
-// a rounding error.
-constexpr double kSlack = 1e-9;
-
 bool IsSmallKana(char32_t c) {
     switch (c) {
     case U'ぁ': case U'ぃ': case U'ぅ': case U'ぇ': case U'ぉ': case U'っ': case U'ゃ': case U'ゅ': case U'ょ':

@@ -10,6 +10,10 @@
 
 namespace lokvar::layout {
 
+// Lengths in pixels are sums of doubles: a line or box that fits exactly
+// must not fail by a rounding error.
+inline constexpr double kSlack = 1e-9;
+
 // One entry per position of `text`, from before its first code point to
 // after its last: whether a line may break there. Position 0 is never a
 // break; the end always is.
