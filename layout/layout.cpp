@@ -477,7 +477,8 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         if (block.box && style.shrink && !a.Fits()) {
             // The largest size that fits, to a thousandth of the size asked.
             const double floor = kMinHeightMm / (kLastRow * static_cast<double>(style.scy));
-            if (floor >= f0 || !arrange(floor).Fits()) {
+            Arrangement fitting = floor < f0 ? arrange(floor) : Arrangement{};
+            if (floor >= f0 || !fitting.Fits()) {
                 throw LayoutError(LayoutError::Kind::Fit, name + "the text does not fit the " +
                                                               FormatMm(block.box->width) + " x " +
                                                               FormatMm(block.box->height) + " mm box even at a height of " +
@@ -486,11 +487,16 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
             double low = floor, high = f0;
             while (high - low > f0 * 1e-3) {
                 const double mid = (low + high) / 2;
-                const Arrangement trial = arrange(mid);
-                (trial.Fits() ? low : high) = mid;
+                Arrangement trial = arrange(mid);
+                if (trial.Fits()) {
+                    low = mid;
+                    fitting = std::move(trial);
+                } else {
+                    high = mid;
+                }
             }
             f = low;
-            a = arrange(f);
+            a = std::move(fitting);
         } else if (block.box && tooSmall(f)) {
             settingsError("the " + FormatMm(block.box->width) + " x " + FormatMm(block.box->height) +
                           " mm box is smaller than one cell, " + FormatMm((vertical ? m.thickness : m.fullWidth) * f) +
