@@ -366,7 +366,11 @@ void RenderPlot(const Options& options) {
     const machine::GlyphOrder order = options.order == Order::Optimised ? machine::OptimisedOrder(laid.glyphs, home)
                                                                          : machine::WrittenOrder(laid.glyphs);
     const int passes = options.passes;
-    const machine::PlotStats stats = machine::Measure(laid.glyphs, order, passes, home);
+    // Only the G-code header and --stats show the statistics.
+    std::optional<machine::PlotStats> stats;
+    if (options.stats || (options.format == Format::Gcode && options.header)) {
+        stats = machine::Measure(laid.glyphs, order, passes, home);
+    }
     switch (options.format) {
     case Format::Hpgl: {
         machine::HpglSettings settings;
@@ -383,7 +387,7 @@ void RenderPlot(const Options& options) {
     }
     case Format::Gcode: {
         machine::GcodeSettings settings;
-        if (options.header) settings.comment = GcodeComment(options, page, laid, stats);
+        if (options.header) settings.comment = GcodeComment(options, page, laid, *stats);
         settings.feed = options.feed;
         settings.penUp = SplitLines(UnescapeText(options.penUp));
         settings.penDown = SplitLines(UnescapeText(options.penDown));
@@ -406,7 +410,7 @@ void RenderPlot(const Options& options) {
         });
         break;
     }
-    if (options.stats) PrintStats(options, stats);
+    if (options.stats) PrintStats(options, *stats);
 }
 
 void RenderText(const Options& options) {
