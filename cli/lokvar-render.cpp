@@ -283,7 +283,7 @@ void PrintStats(const Options& options, const machine::PlotStats& stats) {
 // the origin, and glyph grids coarse enough that no two of their points
 // merge in the file's numbers. Returns the decimals to write.
 int CheckNumbers(const Options& options, const layout::Page& page, const layout::PageLayout& laid) {
-    if (const std::optional<machine::Extent> e = machine::ExtentOf(laid)) {
+    if (const std::optional<layout::Extent>& e = laid.drawn) {
         if (!(std::max({std::abs(e->left), std::abs(e->bottom), std::abs(e->right), std::abs(e->top)}) <=
               machine::kMaxCoordinateMm)) {
             throw RunError("the text reaches from (" + FormatMm(e->left) + ", " + FormatMm(e->bottom) + ") to (" +

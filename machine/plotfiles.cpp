@@ -101,22 +101,6 @@ bool IsStreamSafe(std::string_view line) {
 
 // --- Numbers
 
-std::optional<Extent> ExtentOf(const layout::PageLayout& page) {
-    std::optional<Extent> e;
-    for (const layout::PlacedGlyph& glyph : page.glyphs) {
-        for (const Polyline& points : glyph.polylines) {
-            for (const Point& p : points) {
-                if (!e) e = Extent{p.x, p.y, p.x, p.y};
-                e->left = std::min(e->left, p.x);
-                e->bottom = std::min(e->bottom, p.y);
-                e->right = std::max(e->right, p.x);
-                e->top = std::max(e->top, p.y);
-            }
-        }
-    }
-    return e;
-}
-
 GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid) {
     GridStep finest{std::numeric_limits<double>::infinity(), 0};
     for (std::size_t b = 0; b < laid.blocks.size() && b < page.blocks.size(); ++b) {

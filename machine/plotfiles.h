@@ -49,15 +49,6 @@ inline constexpr std::int64_t kHpglLargeRange = (std::int64_t{1} << 30) - 1;
 inline constexpr int kMinDecimals = 3;
 inline constexpr int kMaxDecimals = 4;
 
-// The smallest box around every point drawn; none on an empty page.
-struct Extent {
-    double left;
-    double bottom;
-    double right;
-    double top;
-};
-std::optional<Extent> ExtentOf(const layout::PageLayout& page);
-
 // The shortest distance between two distinct points of a glyph grid on the
 // page: one grid step (scale-x or scale-y pixels, the smaller) of the block
 // set smallest, shortened by the square root of 2 in a block turned off the
