@@ -6,40 +6,25 @@
 //
 // Each run reports, beside its time, the order's travel between glyphs and
 // inside glyphs (mm) and its pen lifts as counters.
-#include "files.h"
 #include "order.h"
-#include "pagefile.h"
 #include "pagesupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
-#include <string>
 
 namespace {
 
 using namespace lokvar;
 using lokvar::test::LaidOut;
-using lokvar::test::TextFile;
 
-// 400 characters, 5 mm tall, wrapped in a 120 x 150 mm box: 18 lines.
 const layout::PageLayout& Paragraph() {
-    static const layout::PageLayout page = [] {
-        const std::string text = TextFile(std::string(LOKVAR_EXAMPLES) + "/paragraph/paragraph.txt");
-        layout::Page p;
-        layout::BlockStyle style;
-        style.heightMm = 5;
-        p.blocks.push_back({QString::fromStdString(text).toStdU32String(), layout::SizeMm{120, 150}, {0, 0}, style});
-        return LaidOut(p);
-    }();
+    static const layout::PageLayout page = LaidOut(test::ParagraphPage(false));
     return page;
 }
 
 const layout::PageLayout& Postcard() {
-    static const layout::PageLayout page = [] {
-        const std::string path = std::string(LOKVAR_EXAMPLES) + "/postcard/postcard.json";
-        return LaidOut(layout::ReadPageFile(path, path, ReadWholeFile(path, 1 << 20), {}, TextFile));
-    }();
+    static const layout::PageLayout page = LaidOut(test::PostcardPage());
     return page;
 }
 

@@ -262,7 +262,7 @@ void PrintStats(const Options& options, const machine::PlotStats& stats) {
 // the origin, and glyph grids coarse enough that no two of their points
 // merge in the file's numbers. Returns the decimals to write.
 int CheckNumbers(const Options& options, const layout::Page& page, const layout::PageLayout& laid) {
-    if (const std::optional<machine::Extent> e = machine::ExtentOf(laid)) {
+    if (const std::optional<layout::Extent>& e = laid.drawn) {
         if (!(std::max({std::abs(e->left), std::abs(e->bottom), std::abs(e->right), std::abs(e->top)}) <=
               machine::kMaxCoordinateMm)) {
             throw RunError("the text reaches from (" + FormatMm(e->left) + ", " + FormatMm(e->bottom) + ") to (" +
@@ -345,7 +345,11 @@ void RenderPlot(const Options& options) {
     const machine::GlyphOrder order = options.order == Order::Optimised ? machine::OptimisedOrder(laid.glyphs, home)
                                                                          : machine::WrittenOrder(laid.glyphs);
     const int passes = options.passes;
-    const machine::PlotStats stats = machine::Measure(laid.glyphs, order, passes, home);
+    // Only the G-code header and --stats show the statistics.
+    std::optional<machine::PlotStats> stats;
+    if (options.stats || (options.format == Format::Gcode && options.header)) {
+        stats = machine::Measure(laid.glyphs, order, passes, home);
+    }
     switch (options.format) {
     case Format::Hpgl: {
         machine::HpglSettings settings;
@@ -362,7 +366,7 @@ void RenderPlot(const Options& options) {
     }
     case Format::Gcode: {
         machine::GcodeSettings settings;
-        if (options.header) settings.comment = GcodeComment(options, page, laid, stats);
+        if (options.header) settings.comment = GcodeComment(options, page, laid, *stats);
         settings.feed = options.feed;
         settings.penUp = SplitLines(UnescapeText(options.penUp));
         settings.penDown = SplitLines(UnescapeText(options.penDown));
@@ -385,7 +389,7 @@ void RenderPlot(const Options& options) {
         });
         break;
     }
-    if (options.stats) PrintStats(options, stats);
+    if (options.stats) PrintStats(options, *stats);
 }
 
 void RenderText(const Options& options) {

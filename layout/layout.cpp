@@ -18,9 +18,6 @@ namespace lokvar::layout {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// Lengths in pixels are sums of doubles: a box that fits exactly must not
-// fail by a rounding error.
-constexpr double kSlack = 1e-9;
 // --proportional: the gap after a half-width glyph's strokes, and the
 // advance of one that draws nothing (a space), in grid columns.
 constexpr double kProportionalGapColumns = 3;
@@ -143,8 +140,8 @@ Paragraph MakeParagraph(const std::u32string& text, const BlockStyle& style, con
     Paragraph p;
     p.text = text;
     for (const char32_t c : text) p.codes.push_back(CodeOf(c));
-    const std::vector<bool> japanese = JapaneseLineBreaks(text);
     const std::vector<bool> unicode = UnicodeLineBreaks(text);
+    const std::vector<bool> japanese = JapaneseLineBreaks(text, unicode);
     const bool vertical = style.direction == Direction::Vertical;
     for (std::size_t i = 0; i < text.size();) {
         const Shape& shape = shapes.Of(p.codes[i], style.scx, style.scy);
@@ -368,15 +365,19 @@ std::vector<Code> CodesOf(const Page& page) {
     return codes;
 }
 
-std::string FormatMm(double mm) {
+std::string FormatFixed(double value, int decimals) {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, mm, std::chars_format::fixed, 3);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     std::string s(buffer, result.ptr);
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
     if (s == "-0") s = "0";
     return s;
 }
+
+std::string FormatMm(double mm) { return FormatFixed(mm, 3); }
 
 PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
     Shapes shapes(glyphs);
@@ -390,6 +391,15 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         minY = std::min(minY, q.y);
         maxX = std::max(maxX, q.x);
         maxY = std::max(maxY, q.y);
+    };
+    std::optional<Extent> drawn;
+    const auto draw = [&](Point q) {
+        include(q);
+        if (!drawn) drawn = Extent{q.x, q.y, q.x, q.y};
+        drawn->left = std::min(drawn->left, q.x);
+        drawn->bottom = std::min(drawn->bottom, q.y);
+        drawn->right = std::max(drawn->right, q.x);
+        drawn->top = std::max(drawn->top, q.y);
     };
 
     for (std::size_t b = 0; b < page.blocks.size(); ++b) {
@@ -410,12 +420,12 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
                 throw LayoutError(LayoutError::Kind::Fit,
                                   name + "the font has no H with strokes of some height to measure a cap height by");
             }
-            heightMm = *style.capHeightMm * 31.0 * style.scy / (h.top - h.bottom);
+            heightMm = *style.capHeightMm * kLastRow * static_cast<double>(style.scy) / (h.top - h.bottom);
         }
-        const double f0 = heightMm / (31.0 * style.scy);  // mm per pixel at the size asked for
+        const double f0 = heightMm / (kLastRow * static_cast<double>(style.scy));  // mm per pixel at the size asked for
         Metrics m{};
-        m.cellHeight = 31.0 * style.scy;
-        m.fullWidth = 29.0 * style.scx;
+        m.cellHeight = kLastRow * static_cast<double>(style.scy);
+        m.fullWidth = LastColumn(2) * static_cast<double>(style.scx);
         m.fullGap = static_cast<double>(CellAdvance(2, style.scx)) - m.fullWidth;
         m.thickness = vertical ? std::max(m.fullWidth, m.cellHeight) : m.cellHeight;
         m.tracking = style.trackingMm / f0;
@@ -425,7 +435,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
                           (vertical ? "width of a column, " : "height of a line, ") + FormatMm(m.thickness * f0) +
                           " mm: the " + (vertical ? "columns" : "lines") + " would overlap");
         }
-        if (m.tracking + std::min(m.fullWidth, 14.0 * style.scx) <= 0) {
+        if (m.tracking + std::min(m.fullWidth, LastColumn(1) * static_cast<double>(style.scx)) <= 0) {
             settingsError("a tracking of " + FormatMm(style.trackingMm) + " mm sets characters on top of each other");
         }
 
@@ -466,8 +476,9 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         Arrangement a = arrange(f);
         if (block.box && style.shrink && !a.Fits()) {
             // The largest size that fits, to a thousandth of the size asked.
-            const double floor = kMinHeightMm / (31.0 * style.scy);
-            if (floor >= f0 || !arrange(floor).Fits()) {
+            const double floor = kMinHeightMm / (kLastRow * static_cast<double>(style.scy));
+            Arrangement fitting = floor < f0 ? arrange(floor) : Arrangement{};
+            if (floor >= f0 || !fitting.Fits()) {
                 throw LayoutError(LayoutError::Kind::Fit, name + "the text does not fit the " +
                                                               FormatMm(block.box->width) + " x " +
                                                               FormatMm(block.box->height) + " mm box even at a height of " +
@@ -476,11 +487,16 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
             double low = floor, high = f0;
             while (high - low > f0 * 1e-3) {
                 const double mid = (low + high) / 2;
-                const Arrangement trial = arrange(mid);
-                (trial.Fits() ? low : high) = mid;
+                Arrangement trial = arrange(mid);
+                if (trial.Fits()) {
+                    low = mid;
+                    fitting = std::move(trial);
+                } else {
+                    high = mid;
+                }
             }
             f = low;
-            a = arrange(f);
+            a = std::move(fitting);
         } else if (block.box && tooSmall(f)) {
             settingsError("the " + FormatMm(block.box->width) + " x " + FormatMm(block.box->height) +
                           " mm box is smaller than one cell, " + FormatMm((vertical ? m.thickness : m.fullWidth) * f) +
@@ -489,7 +505,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
 
         BlockResult info{};
         info.mmPerPixel = f;
-        info.heightMm = 31.0 * style.scy * f;
+        info.heightMm = kLastRow * static_cast<double>(style.scy) * f;
         info.pitchMm = m.pitch * f;
         if (a.lines.size() > a.capacity) {
             const std::string text = LeftOverText(paragraphs, a, *block.box);
@@ -537,7 +553,7 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
                 const Piece& piece = p.pieces[i];
                 const std::size_t base = placed.size();
                 for (std::size_t ch = piece.first; ch < piece.first + piece.count; ++ch) {
-                    placed.push_back({b, k, 0, p.text[ch], p.codes[ch], {}});
+                    placed.push_back({b, k, p.text[ch], {}});
                 }
                 DrawPiece(p, piece, style, m, shapes, boxWidth, boxHeight, k, starts[i - line.span.begin],
                           [&](std::size_t character, const Polyline& points) {
@@ -545,18 +561,12 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
                                   placed[base + character - piece.first].polylines.emplace_back();
                               for (const Point q : points) {
                                   out.push_back(toPage(q));
-                                  include(out.back());
+                                  draw(out.back());
                               }
                           });
             }
         }
         result.blocks.push_back(std::move(info));
-    }
-
-    // Number the glyphs within their lines.
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-        const bool continues = i > 0 && placed[i - 1].block == placed[i].block && placed[i - 1].line == placed[i].line;
-        placed[i].glyph = continues ? placed[i - 1].glyph + 1 : 0;
     }
 
     Point shift{0, 0};
@@ -590,8 +600,13 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         for (BlockResult& info : result.blocks) {
             for (Point& q : info.corners) q = {q.x + shift.x, q.y + shift.y};
         }
+        // Adding the same shift keeps every point's order along each axis.
+        if (drawn) {
+            *drawn = {drawn->left + shift.x, drawn->bottom + shift.y, drawn->right + shift.x, drawn->top + shift.y};
+        }
     }
     result.glyphs = std::move(placed);
+    result.drawn = drawn;
     return result;
 }
 

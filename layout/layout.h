@@ -92,9 +92,7 @@ struct Page {
 struct PlacedGlyph {
     std::size_t block;
     std::size_t line;   // line, or column, within the block, from 0
-    std::size_t glyph;  // within its line, from 0
     char32_t character;
-    Code code;
     // Pen-down moves without a lift, in page millimetres: X right, Y up,
     // the origin at the page's lower left. A stroke that starts where the
     // previous one ended continues it; two equal points make a dot.
@@ -109,10 +107,19 @@ struct BlockResult {
     std::string leftOver;  // with Overflow::Clip: what did not fit, else empty
 };
 
+// The smallest box around a set of points, in page millimetres.
+struct Extent {
+    double left;
+    double bottom;
+    double right;
+    double top;
+};
+
 struct PageLayout {
     SizeMm size;  // the page
     std::vector<PlacedGlyph> glyphs;  // block after block, in writing order
     std::vector<BlockResult> blocks;
+    std::optional<Extent> drawn;  // around every point of every glyph; none when nothing is drawn
 };
 
 // A page that cannot be set: settings that make no sense (Kind::Settings:
@@ -139,6 +146,9 @@ std::vector<Code> CodesOf(const Page& page);
 
 // Throws LayoutError, and FontError from `glyphs`.
 PageLayout LayOutPage(const Page& page, GlyphSource& glyphs);
+
+// `value` with at most `decimals` decimals, no trailing zeros, no "-0".
+std::string FormatFixed(double value, int decimals);
 
 // A length as messages and files write it: at most three decimals, no
 // trailing zeros, no "-0".

@@ -10,10 +10,6 @@
 namespace lokvar::layout {
 namespace {
 
-// Widths are sums of doubles; a line that fits exactly must not fail by
-// a rounding error.
-constexpr double kSlack = 1e-9;
-
 bool IsSmallKana(char32_t c) {
     switch (c) {
     case U'ぁ': case U'ぃ': case U'ぅ': case U'ぇ': case U'ぉ': case U'っ': case U'ゃ': case U'ゅ': case U'ょ':
@@ -73,8 +69,7 @@ bool MayHang(char32_t c) { return c == U'、' || c == U'。' || c == U'，' || c
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\u3000' || c == U'\t'; }
 
-std::vector<bool> JapaneseLineBreaks(std::u32string_view text) {
-    std::vector<bool> breaks = UnicodeLineBreaks(text);
+std::vector<bool> JapaneseLineBreaks(std::u32string_view text, std::vector<bool> breaks) {
     for (std::size_t i = 1; i < text.size(); ++i) {
         if (MayNotStartLine(text[i]) || MayNotEndLine(text[i - 1])) breaks[i] = false;
     }

@@ -10,6 +10,10 @@
 
 namespace lokvar::layout {
 
+// Lengths in pixels are sums of doubles: a line or box that fits exactly
+// must not fail by a rounding error.
+inline constexpr double kSlack = 1e-9;
+
 // One entry per position of `text`, from before its first code point to
 // after its last: whether a line may break there. Position 0 is never a
 // break; the end always is.
@@ -26,9 +30,11 @@ bool MayHang(char32_t c);
 // Spaces that vanish at the end of a line.
 bool IsSpace(char32_t c);
 
-// UnicodeLineBreaks with the Japanese rules: no break before a character
-// that may not start a line, nor after one that may not end it.
-std::vector<bool> JapaneseLineBreaks(std::u32string_view text);
+// `breaks`, UnicodeLineBreaks(text), with the Japanese rules: no break
+// before a character that may not start a line, nor after one that may not
+// end it. The Unicode breaks come in because layout needs them as well, and
+// finding them is the costly part.
+std::vector<bool> JapaneseLineBreaks(std::u32string_view text, std::vector<bool> breaks);
 
 // What the line filler needs of each piece of a paragraph, along the line.
 struct LineItem {

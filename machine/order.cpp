@@ -213,12 +213,13 @@ GlyphOrder OptimisedOrder(const std::vector<layout::PlacedGlyph>& glyphs, Point 
     const GlyphOrder written = WrittenOrder(glyphs);
     GlyphOrder order;
     Point at = start;
+    // Positions into the window, for the glyphs in it; entries left from
+    // earlier windows are never read.
+    std::vector<std::size_t> position(glyphs.size());
     for (std::size_t from = 0; from < written.size(); from += kWindow) {
         const GlyphOrder window(written.begin() + static_cast<std::ptrdiff_t>(from),
                                 written.begin() + static_cast<std::ptrdiff_t>(std::min(from + kWindow, written.size())));
-        // Positions into `window`.
         std::vector<Ends> ends;
-        std::vector<std::size_t> position(glyphs.size());
         for (std::size_t k = 0; k < window.size(); ++k) {
             ends.push_back(EndsOf(glyphs[window[k]]));
             position[window[k]] = k;

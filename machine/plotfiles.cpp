@@ -5,7 +5,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -102,22 +101,6 @@ bool IsStreamSafe(std::string_view line) {
 
 // --- Numbers
 
-std::optional<Extent> ExtentOf(const layout::PageLayout& page) {
-    std::optional<Extent> e;
-    for (const layout::PlacedGlyph& glyph : page.glyphs) {
-        for (const Polyline& points : glyph.polylines) {
-            for (const Point& p : points) {
-                if (!e) e = Extent{p.x, p.y, p.x, p.y};
-                e->left = std::min(e->left, p.x);
-                e->bottom = std::min(e->bottom, p.y);
-                e->right = std::max(e->right, p.x);
-                e->top = std::max(e->top, p.y);
-            }
-        }
-    }
-    return e;
-}
-
 GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid) {
     GridStep finest{std::numeric_limits<double>::infinity(), 0};
     for (std::size_t b = 0; b < laid.blocks.size() && b < page.blocks.size(); ++b) {
@@ -136,18 +119,6 @@ int DecimalsFor(double stepMm) {
     // distinct; a step that is 10^-d but for the last bit is one.
     while (decimals <= kMaxDecimals && std::pow(10.0, -decimals) > stepMm * (1 + 1e-9)) ++decimals;
     return decimals;
-}
-
-std::string FormatFixed(double value, int decimals) {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string s(buffer, result.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
 }
 
 std::string FormatAtLeast(double value) {
@@ -212,7 +183,7 @@ bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrd
                const HpglSettings& settings) {
     const std::int64_t range = settings.largeRange ? kHpglLargeRange : kHpglRange;
     const auto units = [](double mm) { return std::llround(mm * kPlotterUnitsPerMm); };
-    if (const std::optional<Extent> e = ExtentOf(page)) {
+    if (const std::optional<layout::Extent>& e = page.drawn) {
         for (const double mm : {e->left, e->bottom, e->right, e->top}) {
             if (!(std::abs(mm) <= kMaxCoordinateMm) || std::abs(units(mm)) > range) {
                 throw std::range_error("the drawing reaches " + FormatFixed(mm, 3) + " mm from the origin, beyond " +

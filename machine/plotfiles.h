@@ -49,15 +49,6 @@ inline constexpr std::int64_t kHpglLargeRange = (std::int64_t{1} << 30) - 1;
 inline constexpr int kMinDecimals = 3;
 inline constexpr int kMaxDecimals = 4;
 
-// The smallest box around every point drawn; none on an empty page.
-struct Extent {
-    double left;
-    double bottom;
-    double right;
-    double top;
-};
-std::optional<Extent> ExtentOf(const layout::PageLayout& page);
-
 // The shortest distance between two distinct points of a glyph grid on the
 // page: one grid step (scale-x or scale-y pixels, the smaller) of the block
 // set smallest, shortened by the square root of 2 in a block turned off the
@@ -72,8 +63,7 @@ GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid
 // kMinDecimals; more than kMaxDecimals where no file may go so fine.
 int DecimalsFor(double stepMm);
 
-// `value` with at most `decimals` decimals, no trailing zeros, no "-0".
-std::string FormatFixed(double value, int decimals);
+using layout::FormatFixed;
 
 // `value` rounded up to three significant digits (and at least to
 // thousandths), for a smallest allowed value that must not read smaller.
@@ -111,8 +101,8 @@ struct HpglSettings {
 };
 
 // HPGL: IN;SP1;, absolute PU/PD in plotter units of 1/40 mm, pen up at the
-// end. Throws std::range_error, before anything is written, when a point
-// lies beyond the range.
+// end. Throws std::range_error, before anything is written, when the
+// drawing (page.drawn) reaches beyond the range.
 bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order,
                const HpglSettings& settings);
 

@@ -5,7 +5,6 @@
 // memory a large file takes to write.
 #include "machineutil.h"
 #include "order.h"
-#include "pagefile.h"
 #include "pagesupport.h"
 #include "processutil.h"
 #include "testutil.h"
@@ -36,16 +35,6 @@ using namespace lokvar;
 using namespace lokvar::test;
 
 Result Render(const std::vector<std::string>& args) { return RunProgram(LOKVAR_RENDER, args); }
-
-const std::string kParagraph = std::string(LOKVAR_EXAMPLES) + "/paragraph/paragraph.txt";
-const std::string kPostcard = std::string(LOKVAR_EXAMPLES) + "/postcard/postcard.json";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -107,20 +96,12 @@ struct TestPage {
 std::vector<TestPage> TestPages() {
     std::vector<TestPage> pages;
     for (const bool vertical : {false, true}) {
-        layout::Page p;
-        layout::BlockStyle style;
-        style.heightMm = 5;
-        if (vertical) style.direction = layout::Direction::Vertical;
-        const layout::SizeMm box = vertical ? layout::SizeMm{150, 120} : layout::SizeMm{120, 150};
-        p.blocks.push_back({QString::fromStdString(TextFile(kParagraph)).toStdU32String(), box, {0, 0}, style});
         pages.push_back({vertical ? "paragraph, vertical" : "paragraph",
                          {"--text-file", kParagraph, "--height-mm", "5", "--box", vertical ? "150x120" : "120x150",
                           "--direction", vertical ? "vertical" : "horizontal"},
-                         LaidOut(p)});
+                         LaidOut(ParagraphPage(vertical))});
     }
-    pages.push_back({"postcard",
-                     {"--layout", kPostcard},
-                     LaidOut(layout::ReadPageFile(kPostcard, kPostcard, ReadWholeFile(kPostcard, 1 << 20), {}, TextFile))});
+    pages.push_back({"postcard", {"--layout", kPostcard}, LaidOut(PostcardPage())});
     return pages;
 }
 
@@ -445,7 +426,6 @@ for e in doc.modelspace():
     EXPECT_EQ(lines.front(), "units 4") << "millimetres";
     std::vector<Polyline> polylines;
     std::map<std::string, std::size_t> layers;
-    const double boxes[][4] = {{64, 18, 30, 110}, {40, 20, 16, 96}, {6, 6, 24, 72}};
     for (std::size_t i = 1; i < lines.size(); ++i) {
         std::istringstream words(lines[i]);
         std::string type, layer;
@@ -453,7 +433,7 @@ for e in doc.modelspace():
         EXPECT_EQ(type, "LWPOLYLINE");
         ++layers[layer];
         ASSERT_TRUE(layer.starts_with("block-")) << layer;
-        const auto [x, y, w, h] = boxes[std::stoul(layer.substr(6)) - 1];
+        const auto [x, y, w, h] = kPostcardBoxes[std::stoul(layer.substr(6)) - 1];
         polylines.emplace_back();
         for (Point p; words >> p.x >> p.y;) {
             polylines.back().push_back(p);

@@ -8,9 +8,22 @@
 
 #include <QString>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace lokvar::test {
+
+// The boxes of the postcard of examples/, block by block: x, y, width and
+// height in mm, as its page file sets them.
+inline constexpr double kPostcardBoxes[3][4] = {{64, 18, 30, 110}, {40, 20, 16, 96}, {6, 6, 24, 72}};
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 inline void ExpectStreamSafe(const std::string& bytes, const std::string& what = "") {
     std::size_t line = 1;

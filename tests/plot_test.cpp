@@ -62,13 +62,6 @@ void ExpectSamePolylines(const std::vector<Polyline>& actual, const std::vector<
     }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // --- A G-code reader: where the pen goes down, where it moves while down,
 // and where it comes up; whatever breaks the rules of the format is noted.
 
@@ -636,8 +629,7 @@ TEST(PlotCli, PostcardPageInEveryFormat) {
     ExpectSamePolylines(segments(Hp2xxPolylines(dir, dir.path("card.hpgl"), 100, 148), 0.013),
                         segments(g.polylines, 0.013), 0.0126);
 
-    // A group of strokes per block, inside its box: x, y, width, height.
-    const double boxes[][4] = {{64, 18, 30, 110}, {40, 20, 16, 96}, {6, 6, 24, 72}};
+    // A group of strokes per block, inside its box.
     std::vector<std::string> groups;
     for (auto at = svg.find("<g "); at != std::string::npos; at = svg.find("<g ", at + 1)) {
         groups.push_back(svg.substr(at, svg.find("</g>", at) - at));
@@ -656,7 +648,7 @@ TEST(PlotCli, PostcardPageInEveryFormat) {
                 top = std::max(top, q.y);
             }
         }
-        const auto [x, y, w, h] = boxes[b];
+        const auto [x, y, w, h] = kPostcardBoxes[b];
         EXPECT_GE(left, x);
         EXPECT_LE(right, x + w);
         EXPECT_GE(bottom, y);
