@@ -26,12 +26,12 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QUndoStack;
+class ImageView;
 
 namespace lokvar::editor {
 
 class FontGrid;
 class GlyphCanvas;
-class PreviewView;
 
 class EditorWindow : public QMainWindow {
     Q_OBJECT
@@ -64,7 +64,7 @@ public:
     QSpinBox* previewScx;
     QSpinBox* previewScy;
     QSpinBox* previewPen;
-    PreviewView* preview;
+    ImageView* preview;
     QScrollArea* previewScroll;
     QListWidget* checks;
     QPushButton* reverseTicked;
