@@ -622,7 +622,6 @@ void EditorWindow::RenderPreview() {
     preview->update(previewCanvas_.lastChange());
     // The strokes lie at the bottom of the picture, as in the window.
     previewScroll->verticalScrollBar()->setValue(previewScroll->verticalScrollBar()->maximum());
-    emit previewRendered();
 }
 
 // --- Saving and closing

@@ -16,6 +16,23 @@ std::string WriteStrokes(Code code, const Strokes& strokes) {
     }
 }
 
+// The glyph's strokes with what cannot be written taken out: points off the
+// grid brought onto it, repeated points dropped, strokes of one point left
+// out. What a preview draws for strokes still being edited.
+Strokes WritableStrokes(const Strokes& strokes, int widthclass) {
+    Strokes out;
+    for (const GridStroke& stroke : strokes) {
+        GridStroke kept;
+        for (GridPoint p : stroke) {
+            p.x = std::clamp(p.x, 0, LastColumn(widthclass));
+            p.y = std::clamp(p.y, 0, kLastRow);
+            if (kept.empty() || kept.back() != p) kept.push_back(p);
+        }
+        if (kept.size() >= 2) out.push_back(std::move(kept));
+    }
+    return out;
+}
+
 }  // namespace
 
 FontDocument::FontDocument(std::string bytes)
@@ -140,20 +157,6 @@ std::string FontDocument::Save() const {
         if (!line.end.empty()) lastEnd = line.end;
     }
     out += text_.rest;
-    return out;
-}
-
-Strokes WritableStrokes(const Strokes& strokes, int widthclass) {
-    Strokes out;
-    for (const GridStroke& stroke : strokes) {
-        GridStroke kept;
-        for (GridPoint p : stroke) {
-            p.x = std::clamp(p.x, 0, LastColumn(widthclass));
-            p.y = std::clamp(p.y, 0, kLastRow);
-            if (kept.empty() || kept.back() != p) kept.push_back(p);
-        }
-        if (kept.size() >= 2) out.push_back(std::move(kept));
-    }
     return out;
 }
 

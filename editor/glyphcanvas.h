@@ -29,7 +29,6 @@ public:
     int widthclass() const { return widthclass_; }
     bool readOnly() const { return readOnly_; }
 
-    Tool tool() const { return tool_; }
     void SetTool(Tool tool);
     const GridStroke& pending() const { return pending_; }
     // Enter: the stroke being drawn becomes the glyph's last, if it has two
