@@ -11,6 +11,10 @@
 
 #include <optional>
 
+class QPainter;
+class QPen;
+class QPolygonF;
+
 namespace lokvar::editor {
 
 class GlyphCanvas : public QWidget {
@@ -62,6 +66,11 @@ private:
     std::optional<PointRef> PointAt(QPointF pixel) const;
     std::optional<int> StrokeAt(QPointF pixel) const;
     void Pick(const Selection& picked, bool add);
+    // Draws the stroke as a line without fill; where its points lie.
+    QPolygonF DrawLine(QPainter& painter, const GridStroke& stroke, const QPen& pen) const;
+    // The strokes with the picked points moved from the press to where the
+    // drag is now.
+    Strokes Dragged() const;
 
     int widthclass_ = 2;
     Strokes strokes_;
