@@ -124,15 +124,15 @@ std::string FontDocument::Save() const {
         }
     }
 
+    // The lines as edited; an edited line starts with its code, so an empty
+    // one is a line left as it was.
     std::vector<std::string> edited(text_.lines.size());
-    std::vector<bool> isEdited(text_.lines.size());
     for (const auto& [code, glyph] : glyphs_) {
         if (!glyph.edited || !glyph.record) continue;
         const FontLine& line = text_.lines[records_[*glyph.record].line];
         // The code and its separator as they were; a bare code gets a blank.
         const std::string head = line.text.size() > 4 ? std::string(line.text.substr(0, 5)) : std::string(line.code) + " ";
         edited[records_[*glyph.record].line] = head + WriteStrokes(code, glyph.strokes);
-        isEdited[records_[*glyph.record].line] = true;
     }
 
     std::string out;
@@ -151,7 +151,7 @@ std::string FontDocument::Save() const {
         }
         if (i == text_.lines.size()) break;
         const FontLine& line = text_.lines[i];
-        out += isEdited[i] ? std::string_view(edited[i]) : line.text;
+        out += edited[i].empty() ? line.text : std::string_view(edited[i]);
         out += line.end;
         openLine = line.end.empty();
         if (!line.end.empty()) lastEnd = line.end;
