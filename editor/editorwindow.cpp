@@ -478,7 +478,7 @@ void EditorWindow::MoveStrokeBy(int delta) {
         statusBar()->showMessage(QStringLiteral("画を一つ選んでください"), 3000);
         return;
     }
-    const int to = std::clamp(picked.front() + delta, 0, static_cast<int>(canvas->strokes().size()) - 1);
+    const int to = MovedStrokeIndex(canvas->strokes(), picked.front(), delta);
     const Strokes after = MoveStroke(canvas->strokes(), picked.front(), delta);
     Edit(after, PointsOf(after, to), delta < 0 ? QStringLiteral("書き順を前へ") : QStringLiteral("書き順を後へ"));
 }
