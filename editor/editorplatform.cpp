@@ -1,8 +1,5 @@
 #include "editorplatform.h"
 
-#include "cp932.h"
-
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 

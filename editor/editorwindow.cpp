@@ -6,7 +6,7 @@
 #include "fontgrid.h"
 #include "glyphcanvas.h"
 #include "glyphedit.h"
-#include "previewview.h"
+#include "imageview.h"
 #include "render.h"
 
 #include <QAction>
@@ -171,7 +171,8 @@ void EditorWindow::BuildControls() {
     previewRow->addWidget(previewPen);
     previewRow->addStretch();
     previewLayout->addLayout(previewRow);
-    preview = new PreviewView(previewCanvas_);
+    preview = new ImageView(previewCanvas_);
+    preview->resize(previewCanvas_.width(), previewCanvas_.height());
     previewScroll = new QScrollArea(central);
     previewScroll->setWidget(preview);
     // The glyphs of the window's default scale whole: 32 rows of 5 pixels.
@@ -182,6 +183,11 @@ void EditorWindow::BuildControls() {
     QPalette white = previewScroll->palette();
     white.setColor(QPalette::Window, Qt::white);
     previewScroll->setPalette(white);
+    // Before its first picture the view paints its own background: the same
+    // white as the scroll area's around it.
+    QPalette previewWhite = preview->palette();
+    previewWhite.setColor(QPalette::Base, Qt::white);
+    preview->setPalette(previewWhite);
     previewLayout->addWidget(previewScroll, 1);
     // The preview takes what the window's default scales need; the user
     // may give the glyph more.
@@ -472,7 +478,7 @@ void EditorWindow::MoveStrokeBy(int delta) {
         statusBar()->showMessage(QStringLiteral("画を一つ選んでください"), 3000);
         return;
     }
-    const int to = std::clamp(picked.front() + delta, 0, static_cast<int>(canvas->strokes().size()) - 1);
+    const int to = MovedStrokeIndex(canvas->strokes(), picked.front(), delta);
     const Strokes after = MoveStroke(canvas->strokes(), picked.front(), delta);
     Edit(after, PointsOf(after, to), delta < 0 ? QStringLiteral("書き順を前へ") : QStringLiteral("書き順を後へ"));
 }
@@ -612,10 +618,10 @@ void EditorWindow::RenderPreview() {
     const std::vector<Code> codes = MakeCodeList(EncodeCp932(text), LeadByteSet::Cp932());
     EditedGlyphs glyphs(*document_);
     RenderPass(previewCanvas_, codes, glyphs, previewScx->value(), previewScy->value(), previewPen->value());
-    preview->update();
+    // Only what the pass changed is painted again, as in the window.
+    preview->update(previewCanvas_.lastChange());
     // The strokes lie at the bottom of the picture, as in the window.
     previewScroll->verticalScrollBar()->setValue(previewScroll->verticalScrollBar()->maximum());
-    emit previewRendered();
 }
 
 // --- Saving and closing

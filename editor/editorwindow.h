@@ -26,12 +26,12 @@ class QPushButton;
 class QScrollArea;
 class QSpinBox;
 class QUndoStack;
+class ImageView;
 
 namespace lokvar::editor {
 
 class FontGrid;
 class GlyphCanvas;
-class PreviewView;
 
 class EditorWindow : public QMainWindow {
     Q_OBJECT
@@ -44,7 +44,6 @@ public:
     EditorWindow(const QString& path, std::string bytes, EditorPlatform platform, QWidget* parent = nullptr);
     ~EditorWindow() override;
 
-    const FontDocument& document() const { return *document_; }
     // The glyph shown: a code, or none for a record the lookup never reaches.
     std::optional<Code> currentCode() const { return currentCode_; }
     // Shows the glyph of `code` (an empty cell for a code without one).
@@ -64,7 +63,7 @@ public:
     QSpinBox* previewScx;
     QSpinBox* previewScy;
     QSpinBox* previewPen;
-    PreviewView* preview;
+    ImageView* preview;
     QScrollArea* previewScroll;
     QListWidget* checks;
     QPushButton* reverseTicked;
@@ -91,9 +90,6 @@ public:
     QAction* findAction;
 
     const Canvas& previewCanvas() const { return previewCanvas_; }
-
-signals:
-    void previewRendered();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -16,6 +16,23 @@ std::string WriteStrokes(Code code, const Strokes& strokes) {
     }
 }
 
+// The glyph's strokes with what cannot be written taken out: points off the
+// grid brought onto it, repeated points dropped, strokes of one point left
+// out. What a preview draws for strokes still being edited.
+Strokes WritableStrokes(const Strokes& strokes, int widthclass) {
+    Strokes out;
+    for (const GridStroke& stroke : strokes) {
+        GridStroke kept;
+        for (GridPoint p : stroke) {
+            p.x = std::clamp(p.x, 0, LastColumn(widthclass));
+            p.y = std::clamp(p.y, 0, kLastRow);
+            if (kept.empty() || kept.back() != p) kept.push_back(p);
+        }
+        if (kept.size() >= 2) out.push_back(std::move(kept));
+    }
+    return out;
+}
+
 }  // namespace
 
 FontDocument::FontDocument(std::string bytes)
@@ -107,15 +124,15 @@ std::string FontDocument::Save() const {
         }
     }
 
+    // The lines as edited; an edited line starts with its code, so an empty
+    // one is a line left as it was.
     std::vector<std::string> edited(text_.lines.size());
-    std::vector<bool> isEdited(text_.lines.size());
     for (const auto& [code, glyph] : glyphs_) {
         if (!glyph.edited || !glyph.record) continue;
         const FontLine& line = text_.lines[records_[*glyph.record].line];
         // The code and its separator as they were; a bare code gets a blank.
         const std::string head = line.text.size() > 4 ? std::string(line.text.substr(0, 5)) : std::string(line.code) + " ";
         edited[records_[*glyph.record].line] = head + WriteStrokes(code, glyph.strokes);
-        isEdited[records_[*glyph.record].line] = true;
     }
 
     std::string out;
@@ -134,26 +151,12 @@ std::string FontDocument::Save() const {
         }
         if (i == text_.lines.size()) break;
         const FontLine& line = text_.lines[i];
-        out += isEdited[i] ? std::string_view(edited[i]) : line.text;
+        out += edited[i].empty() ? line.text : std::string_view(edited[i]);
         out += line.end;
         openLine = line.end.empty();
         if (!line.end.empty()) lastEnd = line.end;
     }
     out += text_.rest;
-    return out;
-}
-
-Strokes WritableStrokes(const Strokes& strokes, int widthclass) {
-    Strokes out;
-    for (const GridStroke& stroke : strokes) {
-        GridStroke kept;
-        for (GridPoint p : stroke) {
-            p.x = std::clamp(p.x, 0, LastColumn(widthclass));
-            p.y = std::clamp(p.y, 0, kLastRow);
-            if (kept.empty() || kept.back() != p) kept.push_back(p);
-        }
-        if (kept.size() >= 2) out.push_back(std::move(kept));
-    }
     return out;
 }
 

@@ -68,9 +68,4 @@ private:
     std::map<Code, Glyph> glyphs_;
 };
 
-// The glyph's strokes with what cannot be written taken out: points off the
-// grid brought onto it, repeated points dropped, strokes of one point left
-// out. What a preview draws for strokes still being edited.
-Strokes WritableStrokes(const Strokes& strokes, int widthclass);
-
 }  // namespace lokvar::editor

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <map>
 
 namespace lokvar::editor {
 namespace {

@@ -155,6 +155,21 @@ void GlyphCanvas::Pick(const Selection& picked, bool add) {
     SetSelection(std::move(next));
 }
 
+QPolygonF GlyphCanvas::DrawLine(QPainter& painter, const GridStroke& stroke, const QPen& pen) const {
+    QPolygonF line;
+    for (const GridPoint p : stroke) line << PixelOf(p);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(line);
+    return line;
+}
+
+Strokes GlyphCanvas::Dragged() const {
+    const GridPoint from = GridAt(pressAt_);
+    const GridPoint to = GridAt(dragAt_);
+    return MovePoints(strokes_, selection_, to.x - from.x, to.y - from.y, widthclass_);
+}
+
 void GlyphCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -199,11 +214,7 @@ void GlyphCanvas::paintEvent(QPaintEvent*) {
         const GridStroke& stroke = shown[s];
         const bool picked = std::any_of(selection_.begin(), selection_.end(), [s](const PointRef& r) { return r.first == s; });
         const QColor color = readOnly_ ? QColor(120, 120, 120) : picked ? kPicked : kStroke;
-        QPolygonF line;
-        for (const GridPoint p : stroke) line << PixelOf(p);
-        painter.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(line);
+        const QPolygonF line = DrawLine(painter, stroke, QPen(color, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         // The direction: an arrow head at the end of the last segment that moves.
         painter.setBrush(color);
         painter.setPen(QPen(color, 1));
@@ -236,11 +247,8 @@ void GlyphCanvas::paintEvent(QPaintEvent*) {
         }
     }
     if (!pending_.empty()) {
-        QPolygonF line;
-        for (const GridPoint p : pending_) line << PixelOf(p);
-        painter.setPen(QPen(kPending, pen, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolyline(line);
+        const QPolygonF line =
+            DrawLine(painter, pending_, QPen(kPending, pen, Qt::DashLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(kPending);
         for (const QPointF p : line) painter.drawEllipse(p, 3.5, 3.5);
     }
@@ -288,11 +296,7 @@ void GlyphCanvas::mousePressEvent(QMouseEvent* event) {
 void GlyphCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (drag_ == Drag::None) return;
     dragAt_ = event->position();
-    if (drag_ == Drag::Points) {
-        const GridPoint from = GridAt(pressAt_);
-        const GridPoint to = GridAt(dragAt_);
-        dragged_ = MovePoints(strokes_, selection_, to.x - from.x, to.y - from.y, widthclass_);
-    }
+    if (drag_ == Drag::Points) dragged_ = Dragged();
     update();
 }
 
@@ -301,9 +305,7 @@ void GlyphCanvas::mouseReleaseEvent(QMouseEvent* event) {
     const Drag drag = std::exchange(drag_, Drag::None);
     dragAt_ = event->position();
     if (drag == Drag::Points) {
-        const GridPoint from = GridAt(pressAt_);
-        const GridPoint to = GridAt(dragAt_);
-        const Strokes moved = MovePoints(strokes_, selection_, to.x - from.x, to.y - from.y, widthclass_);
+        const Strokes moved = Dragged();
         if (moved != strokes_) {
             emit edited(moved, selection_, QStringLiteral("点を移動"), 0);
         } else if (!(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) && selection_ != clicked_) {

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+class QPainter;
+class QPen;
+class QPolygonF;
+
 namespace lokvar::editor {
 
 class GlyphCanvas : public QWidget {
@@ -29,7 +33,6 @@ public:
     int widthclass() const { return widthclass_; }
     bool readOnly() const { return readOnly_; }
 
-    Tool tool() const { return tool_; }
     void SetTool(Tool tool);
     const GridStroke& pending() const { return pending_; }
     // Enter: the stroke being drawn becomes the glyph's last, if it has two
@@ -63,6 +66,11 @@ private:
     std::optional<PointRef> PointAt(QPointF pixel) const;
     std::optional<int> StrokeAt(QPointF pixel) const;
     void Pick(const Selection& picked, bool add);
+    // Draws the stroke as a line without fill; where its points lie.
+    QPolygonF DrawLine(QPainter& painter, const GridStroke& stroke, const QPen& pen) const;
+    // The strokes with the picked points moved from the press to where the
+    // drag is now.
+    Strokes Dragged() const;
 
     int widthclass_ = 2;
     Strokes strokes_;

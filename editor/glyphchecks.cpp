@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 namespace lokvar::editor {
+namespace {
 
+// Clearly horizontal (at most one unit up or down for four across) and
+// drawn leftwards, or clearly vertical and drawn upwards, start to end.
 bool AgainstDirection(const GridStroke& stroke) {
     if (stroke.size() < 2) return false;
     const int dx = stroke.back().x - stroke.front().x;
@@ -13,6 +16,8 @@ bool AgainstDirection(const GridStroke& stroke) {
     if (dx < 0 && 4 * std::abs(dy) <= -dx) return true;
     return dy > 0 && 4 * std::abs(dx) <= dy;
 }
+
+}  // namespace
 
 std::vector<Finding> CheckGlyph(Code code, const Strokes& strokes) {
     std::vector<Finding> findings;

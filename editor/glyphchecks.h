@@ -31,10 +31,6 @@ std::vector<Finding> CheckGlyph(Code code, const Strokes& strokes);
 // Findings of the records the lookup never reaches, in file order.
 std::vector<Finding> CheckRecords(const FontDocument& font);
 
-// Clearly horizontal (at most one unit up or down for four across) and
-// drawn leftwards, or clearly vertical and drawn upwards, start to end.
-bool AgainstDirection(const GridStroke& stroke);
-
 // The finding as the check list shows it, in Japanese.
 QString Describe(const Finding& finding, const FontDocument& font);
 

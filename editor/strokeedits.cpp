@@ -74,8 +74,12 @@ Strokes ScalePoints(const Strokes& strokes, const Selection& selection, double s
     return scaled;
 }
 
+int MovedStrokeIndex(const Strokes& strokes, int stroke, int delta) {
+    return std::clamp(stroke + delta, 0, static_cast<int>(strokes.size()) - 1);
+}
+
 Strokes MoveStroke(const Strokes& strokes, int stroke, int delta) {
-    const int to = std::clamp(stroke + delta, 0, static_cast<int>(strokes.size()) - 1);
+    const int to = MovedStrokeIndex(strokes, stroke, delta);
     Strokes moved = strokes;
     GridStroke taken = std::move(moved.at(stroke));
     moved.erase(moved.begin() + stroke);

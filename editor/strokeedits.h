@@ -31,6 +31,8 @@ Strokes ScalePoints(const Strokes& strokes, const Selection& selection, double s
 
 // Moves a stroke `delta` places on in writing order, within the strokes.
 Strokes MoveStroke(const Strokes& strokes, int stroke, int delta);
+// Where MoveStroke puts the stroke.
+int MovedStrokeIndex(const Strokes& strokes, int stroke, int delta);
 Strokes ReverseStroke(const Strokes& strokes, int stroke);
 // Two strokes that meet at `point`, an inner point of the stroke.
 Strokes SplitStroke(const Strokes& strokes, int stroke, int point);

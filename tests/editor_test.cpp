@@ -479,19 +479,12 @@ private:
 // Output that programs it starts go on writing after it ends goes to `log`.
 std::optional<std::string> RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                                    const QString& log = {}) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    if (!log.isEmpty()) {
-        process.setStandardOutputFile(log);
-        process.setStandardErrorFile(log);
-    }
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
+    const lokvar::test::ProcessRun run = lokvar::test::RunProcess(program, args, env, QProcess::SeparateChannels, log);
+    if (run.status != 0) {
+        ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << ": " << run.err;
         return std::nullopt;
     }
-    return log.isEmpty() ? process.readAllStandardOutput().toStdString() : std::string();
+    return run.out;
 }
 
 // Where the glyph view lies on the screen: its grey band of row 0, the

@@ -30,20 +30,11 @@ struct Result {
 };
 
 Result RunProgram(const QString& program, const QStringList& args, const QStringList& environment = {}) {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& entry : environment) env.insert(entry.section('=', 0, 0), entry.section('=', 1));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    Result result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        result.output = "cannot run " + program.toStdString() + ": " + process.errorString().toStdString();
-        return result;
-    }
-    result.status = process.exitCode();
-    result.output = process.readAll().toStdString();
-    return result;
+    const lokvar::test::ProcessRun run = lokvar::test::RunProcess(program, args, env, QProcess::MergedChannels);
+    if (run.status < 0) return {-1, "cannot run " + program.toStdString() + ": " + run.failure};
+    return {run.status, run.out};
 }
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }

@@ -1,6 +1,7 @@
 // Small helpers shared by the tests.
 #pragma once
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <pthread.h>
@@ -87,6 +88,40 @@ inline long Occurrences(const std::string& text, const std::string& part) {
     long n = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// A program run to its end.
+struct ProcessRun {
+    int status = -1;  // its exit code; -1 when it did not start, crashed or ran past the minute
+    std::string out;  // standard output, and standard error too when merged
+    std::string err;
+    std::string failure;  // why the status is -1
+};
+
+// Runs `program` in `env` and waits a minute at most for it to end. With a
+// `log`, both outputs go to that file instead, for programs it starts that go
+// on writing after it ends.
+inline ProcessRun RunProcess(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                             QProcess::ProcessChannelMode channels = QProcess::SeparateChannels,
+                             const QString& log = {}) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(channels);
+    if (!log.isEmpty()) {
+        process.setStandardOutputFile(log);
+        process.setStandardErrorFile(log);
+    }
+    process.start(program, args);
+    ProcessRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        run.failure = process.errorString().toStdString();
+        run.err = process.readAllStandardError().toStdString();
+        return run;
+    }
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
 }
 
 }  // namespace lokvar::test

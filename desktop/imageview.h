@@ -1,5 +1,6 @@
-// Shows the canvas's picture 1:1; until the first render pass there is no
-// picture and it shows the scroll area's white.
+// Shows a canvas's picture 1:1, the window's and the editor's preview; until
+// the first render pass there is no picture and it shows the palette's Base,
+// which its owner makes the scroll area's white.
 #pragma once
 
 #include <QWidget>
