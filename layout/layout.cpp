@@ -772,10 +772,69 @@ std::vector<Code> CodesOf(const Page& page, const PageCodes& typed) {
 
 std::vector<Code> CodesOf(const Page& page) { return CodesOf(page, TypePage(page)); }
 
+namespace {
+
+// `value` rounded to `decimals` places as std::to_chars writes it (the
+// exact binary value rounded to nearest, ties to even), without trailing
+// zeros after the point, for the numbers
+// plot files are made of; false for the others, which to_chars writes. A
+// G-code file of a long text is little else, and to_chars' exact rounding
+// is most of its time.
+bool FastFixed(double value, int decimals, char* out, char** end) {
+    static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                                1000000000};
+    if (!std::isfinite(value) || decimals < 0 || decimals > 9) return false;
+    int exponent = 0;
+    const double fraction = std::frexp(std::abs(value), &exponent);
+    if (exponent > 62) return false;
+    // |value| = mantissa x 2^-shift exactly.
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int shift = 53 - exponent;
+    using Wide = unsigned __int128;
+    const Wide scaled = Wide{mantissa} * kPowers[decimals];
+    Wide units = 0;
+    if (shift <= 0) {
+        units = scaled << -shift;
+    } else if (shift < 128) {
+        units = scaled >> shift;
+        const Wide rest = scaled & ((Wide{1} << shift) - 1);
+        const Wide half = Wide{1} << (shift - 1);
+        if (rest > half || (rest == half && (units & 1) != 0)) ++units;
+    }  // else far below half a unit: zero
+    char digits[48];
+    int n = 0;
+    while (units >> 64 != 0) {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(units % 10));
+        units /= 10;
+    }
+    for (auto small = static_cast<std::uint64_t>(units); small != 0 || n <= decimals; small /= 10) {
+        digits[n++] = static_cast<char>('0' + static_cast<int>(small % 10));
+    }
+    char* p = out;
+    if (std::signbit(value)) *p++ = '-';
+    while (n > decimals) *p++ = digits[--n];
+    // Trailing zeros of the places go, and the point with them.
+    int kept = 0;
+    while (kept < n && digits[kept] == '0') ++kept;
+    if (kept < n) {
+        *p++ = '.';
+        while (n > kept) *p++ = digits[--n];
+    }
+    *end = p;
+    return true;
+}
+
+}  // namespace
+
 std::string FormatFixed(double value, int decimals) {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string s(buffer, result.ptr);
+    char* end = nullptr;
+    if (FastFixed(value, decimals, buffer, &end)) {
+        if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') return "0";
+        return std::string(buffer, end);
+    }
+    end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    std::string s(buffer, end);
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0') s.pop_back();
         if (s.back() == '.') s.pop_back();
