@@ -5,6 +5,7 @@
 #include "render.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -783,19 +784,25 @@ namespace {
 bool FastFixed(double value, int decimals, char* out, char** end) {
     static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
                                                 1000000000};
-    if (!std::isfinite(value) || decimals < 0 || decimals > 9) return false;
-    int exponent = 0;
-    const double fraction = std::frexp(std::abs(value), &exponent);
-    if (exponent > 62) return false;
-    // |value| = mantissa x 2^-shift exactly.
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    const int shift = 53 - exponent;
+    if (decimals < 0 || decimals > 9) return false;
+    // |value| = mantissa x 2^power exactly.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0x7FF) return false;  // infinite or not a number
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int power = -1074;
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        power = biased - 1075;
+    }
+    if (power > 9) return false;  // 2^62 and more
     using Wide = unsigned __int128;
     const Wide scaled = Wide{mantissa} * kPowers[decimals];
     Wide units = 0;
-    if (shift <= 0) {
-        units = scaled << -shift;
-    } else if (shift < 128) {
+    if (power >= 0) {
+        units = scaled << power;
+    } else if (power > -128) {
+        const int shift = -power;
         units = scaled >> shift;
         const Wide rest = scaled & ((Wide{1} << shift) - 1);
         const Wide half = Wide{1} << (shift - 1);
@@ -811,7 +818,7 @@ bool FastFixed(double value, int decimals, char* out, char** end) {
         digits[n++] = static_cast<char>('0' + static_cast<int>(small % 10));
     }
     char* p = out;
-    if (std::signbit(value)) *p++ = '-';
+    if (bits >> 63 != 0) *p++ = '-';
     while (n > decimals) *p++ = digits[--n];
     // Trailing zeros of the places go, and the point with them.
     int kept = 0;
