@@ -491,7 +491,7 @@ public:
     void Corner(Point q) { all_.Add(q); }
     void Start(std::size_t block, std::size_t line, char32_t c) { glyphs_.push_back({block, line, c, {}}); }
     // Polylines go to the glyph `back` places before the last one started.
-    Polyline& NewPolyline(std::size_t back) { return glyphs_[glyphs_.size() - 1 - back].polylines.emplace_back(); }
+    std::vector<Polyline>& PolylinesOf(std::size_t back) { return glyphs_[glyphs_.size() - 1 - back].polylines; }
     void Add(Polyline& out, Point q) {
         out.push_back(q);
         all_.Add(q);
@@ -546,8 +546,10 @@ void GlyphSink::CheckReach(std::size_t block, std::size_t line) const {
 // pixels) and `toPage`.
 template <typename Map>
 void Emit(const Shape& shape, std::size_t back, const Map& map, const PageTransform& toPage, GlyphSink& sink) {
+    std::vector<Polyline>& polylines = sink.PolylinesOf(back);
+    polylines.reserve(polylines.size() + shape.polylines.size());
     for (const auto& polyline : shape.polylines) {
-        Polyline& out = sink.NewPolyline(back);
+        Polyline& out = polylines.emplace_back();
         out.reserve(polyline.size());
         for (const Point q : polyline) sink.Add(out, toPage(map(q)));
     }
