@@ -496,6 +496,71 @@ TEST(Block, TextThatDoesNotFitIsAnErrorClippedOrShrunk) {
     EXPECT_THROW(Lay(larger, glyphs), LayoutError);
 }
 
+// Paragraphs apart at CR LF, CR and LF, counted in what does not fit and
+// set one line each without a box.
+TEST(Block, ParagraphsApartAtEveryLineBreakAreCountedAndSet) {
+    FontGlyphs glyphs;
+    Block block = TextBlock(U"一二三四五\r\n六 七\r八", 4);
+    block.box->height = kHeight;  // one line
+    try {
+        Lay(block, glyphs);
+        ADD_FAILURE() << "no error";
+    } catch (const LayoutError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "1 character of paragraph 1 and 3 characters of the paragraphs after it do not fit the 62.5 x 15.5 mm "
+                  "box");
+    }
+    block.style.overflow = Overflow::Clip;
+    EXPECT_EQ(Utf8(LinesOf(Lay(block, glyphs))), "一二三四");
+
+    const PageLayout laid = Lay(Block{U"あ\r\nい\rう\n\r\nえ", std::nullopt, {0, 0}, BlockStyle{}}, glyphs);
+    std::vector<std::size_t> lines;
+    for (const PlacedGlyph& g : laid.glyphs) lines.push_back(g.line);
+    EXPECT_EQ(lines, (std::vector<std::size_t>{0, 1, 2, 4}));
+}
+
+// A layout that cannot end within a machine's reach stops at the line that
+// shows it; one that ends within it is the layout without the limit.
+TEST(Block, WhatReachesBeyondTheLimitStopsTheLayout) {
+    FontGlyphs glyphs;
+    const auto layOut = [&](const Page& page, double reach) {
+        return LayOutPage(page, TypePage(page), glyphs, Limits{reach});
+    };
+    Page page;
+    page.blocks.push_back(Block{U"漢字\n漢字\n漢字", std::nullopt, {0, 0}, BlockStyle{}});  // 10 mm, 15 apart
+    const PageLayout free = LayOutPage(page, glyphs);
+    const PageLayout limited = layOut(page, free.drawn->top + 1e-9);
+    ASSERT_EQ(limited.glyphs.size(), free.glyphs.size());
+    for (std::size_t i = 0; i < free.glyphs.size(); ++i) EXPECT_EQ(limited.glyphs[i].polylines, free.glyphs[i].polylines);
+
+    struct Case {
+        const char* what;
+        std::optional<SizeMm> page;
+        Point position;
+        double reach;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Without a page the first line lies highest: it alone reaches 40 mm.
+        {"without a page", std::nullopt, {0, 0}, 30, "by line 1 the text reaches from ("},
+        {"on a page, far from the origin", SizeMm{500, 500}, {400, 0}, 300, "by line 1 the text reaches from (4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page limitedPage = page;
+        limitedPage.size = c.page;
+        limitedPage.blocks[0].position = c.position;
+        try {
+            layOut(limitedPage, c.reach);
+            ADD_FAILURE() << "no error";
+        } catch (const LayoutError& e) {
+            EXPECT_EQ(e.kind(), LayoutError::Kind::Reach);
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("beyond the " + FormatMm(c.reach) + " mm"), std::string::npos);
+        }
+    }
+}
+
 TEST(Block, MirrorAndRotationTurnTheWholeBlockAboutItsBox) {
     FontGlyphs glyphs;
     const Block plain{U"漢字かな\nABC", SizeMm{80, 40}, {0, 0}, BlockStyle{}};
