@@ -62,15 +62,17 @@ constexpr std::size_t kTextFileLimit = 16 * 1024 * 1024;
 // Larger images are made only page by page, or not at all.
 constexpr std::int64_t kImagePixelLimit = 48'000'000;
 
+// Without a byte order mark, and without the one line break an editor
+// leaves at the end. Changed in place: a text may be 16 MB.
 std::string ReadTextFile(const std::string& path) {
-    QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path, kTextFileLimit));
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    if (bytes.endsWith("\r\n")) {
-        bytes.chop(2);
-    } else if (bytes.endsWith('\n') || bytes.endsWith('\r')) {
-        bytes.chop(1);
+    std::string bytes = ReadWholeFile(path, kTextFileLimit);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    if (bytes.ends_with("\r\n")) {
+        bytes.resize(bytes.size() - 2);
+    } else if (bytes.ends_with('\n') || bytes.ends_with('\r')) {
+        bytes.pop_back();
     }
-    return bytes.toStdString();
+    return bytes;
 }
 
 // The text as the window would hold it: code page 932 bytes, where line
