@@ -133,11 +133,30 @@ std::string Listed(const std::vector<char32_t>& characters) {
     return out;
 }
 
+// Whether the font file holds a record the lookup can find, read again
+// for a message; nullopt for a file that cannot be read twice (a pipe).
+// A record with a line feed inside is lines of another form run together,
+// as in a file with LF line ends (a Hershey file, say), and no record.
+std::optional<bool> HoldsRecords(const std::string& fontPath) {
+    struct stat st {};
+    if (stat(fontPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    try {
+        const std::vector<FontRecord> records = ReadFontRecords(fontPath, kStreamFontRead);
+        return std::any_of(records.begin(), records.end(),
+                           [](const FontRecord& r) {
+                               return ParseCode(r.code).has_value() && r.strokes.find('\n') == std::string::npos;
+                           });
+    } catch (const FontError&) {
+        return std::nullopt;
+    }
+}
+
 // What the run would draw nothing for says so, rather than leave a gap
 // without a word: characters whose code the lookup never gets (the code
 // table has none), and characters whose code the font has no record of.
-// A text of which nothing can be drawn is an error: the font is most
-// likely no stroke font at all. Code page 932's misses were named already.
+// A text of which nothing can be drawn is an error, which names what is
+// missing; when the font has no record at all it is most likely no stroke
+// font. Code page 932's misses were named already.
 void CheckGlyphs(const std::u32string& text, const FontPassReader& glyphs, const std::string& fontPath) {
     std::vector<char32_t> noCode;
     std::vector<char32_t> noGlyph;
@@ -159,8 +178,17 @@ void CheckGlyphs(const std::u32string& text, const FontPassReader& glyphs, const
         }
     }
     if (anyToDraw && !anyDrawn) {
-        throw RunError("the font " + Shown(fontPath) +
-                       " has no glyph for any character of the text: is it a stroke font?");
+        const std::optional<bool> records = HoldsRecords(fontPath);
+        const std::string question = ": is it a stroke font?";
+        if (records == false) {
+            throw RunError("the font " + Shown(fontPath) + " has no glyph for any character of the text" + question);
+        }
+        std::string message = "nothing to draw:";
+        if (!noGlyph.empty()) message += " the font " + Shown(fontPath) + " has no glyph for " + Listed(noGlyph);
+        if (!noCode.empty()) {
+            message += std::string(noGlyph.empty() ? "" : ";") + " no code to look up in a font for " + Listed(noCode);
+        }
+        throw RunError(message + (records ? "" : question));
     }
     if (!noCode.empty()) {
         std::cerr << kProgram << ": warning: no code to look up in a font, so nothing drawn, for " << Listed(noCode)

@@ -362,7 +362,8 @@ void Validate(const Options& o) {
         if (!o.output.empty()) throw UsageError("--pages lists the pages of the sheet and writes no file: leave out -o");
         if (o.page) throw UsageError("give --page or --pages, not both");
     } else if (o.output.empty()) {
-        throw UsageError("no output file: give -o OUT.png, OUT.svg, OUT.pdf, OUT.hpgl or OUT.gcode");
+        throw UsageError("no output file: give -o OUT, ending in .png, .svg, .pdf, .hpgl or .plt (HPGL), "
+                         ".gcode or .nc (G-code), or .dxf");
     }
     if (o.sheet && o.fit) throw UsageError("--fit does not apply to --sheet, whose cells fit already");
     if (o.sheet) {

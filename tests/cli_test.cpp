@@ -571,7 +571,7 @@ TEST(RenderCli, UsageErrorsExitWith2) {
     const Case cases[] = {
         {{}, "no font"},
         {{"--text", "A", "-o", out}, "no font"},
-        {{"--font", font, "--text", "A"}, "no output file"},
+        {{"--font", font, "--text", "A"}, "no output file: give -o OUT, ending in .png, .svg, .pdf, .hpgl or .plt (HPGL), .gcode or .nc (G-code), or .dxf"},
         {{"--font", font, "-o", out}, "exactly one of --text, --text-file, --layout and --sheet"},
         {{"--font", font, "--text", "A", "--sheet", "-o", out}, "exactly one of"},
         {{"--font", font, "--text", "A", "--scale-x", "12abc", "-o", out}, "--scale-x: '12abc' is not a 32-bit integer"},
@@ -657,7 +657,8 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         // nothing to draw, in the window's line and in millimetres alike.
         {{"--font", noRecords, "--text", "AB", "-o", out}, "has no glyph for any character of the text"},
         {{"--font", LOKVAR_HERSHEY_FUTURAL, "--text", "Hershey", "-o", out}, "is it a stroke font?"},
-        {{"--font", font, "--text", "xyz", "--height-mm", "5", "-o", out}, "has no glyph for any character"},
+        {{"--font", font, "--text", "xyz", "--height-mm", "5", "-o", out},
+         "nothing to draw: the font '" + font + "' has no glyph for x (U+0078), y (U+0079), z (U+007A)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -685,6 +686,39 @@ TEST(RenderCli, CharactersWithoutAGlyphAreNamed) {
                   "lokvar-render: warning: no code to look up in a font, so nothing drawn, for ♪ (U+266A), ① (U+2460)\n"
                   "lokvar-render: warning: no glyph in the font for 字 (U+5B57), ｱ (U+FF71)\n");
     }
+}
+
+// A stroke font that lacks every character asked for is told which; only
+// a file without records is asked whether it is a stroke font, and a pipe,
+// which cannot be read again to tell, gets both.
+TEST(RenderCli, NothingToDrawNamesWhatIsMissing) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    const std::string noRecords = dir.write("comments.txt", "*only a comment\r\n");
+    struct Case {
+        std::string font;
+        std::vector<std::string> more;
+        std::string text;
+        std::string message;  // the whole of standard error
+    };
+    const std::string nothing = "lokvar-render: nothing to draw: the font '" + font + "' has no glyph for ";
+    const Case cases[] = {
+        {font, {}, "鍈", nothing + "鍈 (U+9348)\n"},
+        {font, {"--height-mm", "5"}, "鍈", nothing + "鍈 (U+9348)\n"},
+        {font, {}, "鍈♪", nothing + "鍈 (U+9348); no code to look up in a font for ♪ (U+266A)\n"},
+        {font, {}, "♪", "lokvar-render: nothing to draw: no code to look up in a font for ♪ (U+266A)\n"},
+        {noRecords, {}, "A",
+         "lokvar-render: the font '" + noRecords + "' has no glyph for any character of the text: is it a stroke font?\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Result r = Render(Args({"--font", c.font, "--text", c.text, "-o", dir.path("out.png")}, c.more));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message);
+    }
+    const Result piped = RunBash("\"$0\" --font <(cat \"$1\") --text 鍈 -o \"$2\"", {LOKVAR_RENDER, font, dir.path("out.png")});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_NE(piped.err.find("has no glyph for 鍈 (U+9348): is it a stroke font?\n"), std::string::npos) << piped.err;
 }
 
 TEST(RenderCli, SheetTooLargeForAnImageAsksForAPageOrAPdf) {
