@@ -19,7 +19,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -545,14 +544,8 @@ int main(int argc, char** argv) {
         std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
         return 2;
     } catch (const FontError& e) {
-        // The core's words name the cause, but for a folder they say what
-        // the window says, that access is refused: here the cause is told.
-        const std::string& font = command.options.fontPath;
-        struct stat st {};
-        if (stat(font.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            return Fail("cannot read the font " + Shown(font) + ": " + SystemReason(EISDIR));
-        }
-        return Fail("cannot read the font " + Shown(font) + ": \"" + e.what() + "\"");
+        // The core's what() is the window's Japanese text.
+        return Fail("cannot read the font " + Shown(command.options.fontPath) + ": " + e.reason());
     } catch (const RunError& e) {
         return Fail(e.what());
     } catch (const FileError& e) {

@@ -611,17 +611,6 @@ TEST(RenderCli, UsageErrorsExitWith2) {
     }
 }
 
-// Whatever is left of a message once the core's own text, quoted, is taken out.
-std::string OutsideQuotes(const std::string& message) {
-    std::string rest;
-    bool quoted = false;
-    for (const char c : message) {
-        if (c == '"') quoted = !quoted;
-        else if (!quoted) rest += c;
-    }
-    return rest;
-}
-
 TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", TestFont());
@@ -636,13 +625,17 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--font", missing, "--text", "A", "-o", out}, "cannot read the font '" + missing + "': \"ファイルが見つかりません\""},
-        {{"--font", missing, "--text", "A", "-o", dir.path("out.svg")}, "\"ファイルが見つかりません\""},
+        {{"--font", missing, "--text", "A", "-o", out}, "cannot read the font '" + missing + "': No such file or directory\n"},
+        {{"--font", missing, "--text", "A", "-o", dir.path("out.svg")}, "': No such file or directory\n"},
         {{"--font", missing, "--sheet", "-o", out}, "cannot read the font '" + missing + "'"},
-        {{"--font", dir.path("none/font.txt"), "--text", "A", "-o", out}, "\"不正なファイル名です\""},
+        // The window says "invalid file name" for a missing folder.
+        {{"--font", dir.path("none/font.txt"), "--text", "A", "-o", out},
+         "cannot read the font '" + dir.path("none/font.txt") + "': No such file or directory\n"},
+        {{"--font", dir.path("none/font.txt"), "--sheet", "-o", out}, "': No such file or directory\n"},
+        {{"--font", font + "/font.txt", "--text", "A", "-o", out}, "': Not a directory\n"},
         {{"--font", dir.path("folder.png"), "--text", "A", "-o", out},
          "cannot read the font '" + dir.path("folder.png") + "': Is a directory"},
-        {{"--font", "", "--text", "A", "-o", out}, "cannot read the font '': \"フォントファイル名が指定されていません\""},
+        {{"--font", "", "--text", "A", "-o", out}, "cannot read the font '': the file name is empty\n"},
         {{"--font", font, "--text", "A", "-o", dir.path("none/out.png")}, "cannot write '" + dir.path("none/out.png") + "': "},
         {{"--font", font, "--text", "A", "-o", dir.path("folder.png")},
          "cannot write '" + dir.path("folder.png") + "': Is a directory"},
@@ -666,9 +659,8 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.starts_with("lokvar-render: ")) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        // English, but for the core's own text where it names the cause.
-        const std::string rest = OutsideQuotes(r.err);
-        EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](char ch) { return ch > 0; })) << r.err;
+        // English, whatever the window says.
+        EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), [](char ch) { return ch > 0; })) << r.err;
         ExpectOutputUntouched(dir, out, inputs);
     }
 }
