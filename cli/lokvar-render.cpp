@@ -2,6 +2,8 @@
 // as SVG strokes, or as a sheet of every glyph of a font.
 // For plotters and machines, lines of text in millimetres as HPGL, G-code
 // or SVG.
+#include "fontchoice.h"
+#include "fontfolders.h"
 #include "options.h"
 #include "pagepicture.h"
 #include "pagefile.h"
@@ -134,17 +136,11 @@ std::string Listed(const std::vector<char32_t>& characters) {
 
 // Whether the font file holds a record the lookup can find, read again
 // for a message; nullopt for a file that cannot be read twice (a pipe).
-// A record with a line feed inside is lines of another form run together,
-// as in a file with LF line ends (a Hershey file, say), and no record.
 std::optional<bool> HoldsRecords(const std::string& fontPath) {
     struct stat st {};
     if (stat(fontPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     try {
-        const std::vector<FontRecord> records = ReadFontRecords(fontPath, kStreamFontRead);
-        return std::any_of(records.begin(), records.end(),
-                           [](const FontRecord& r) {
-                               return ParseCode(r.code).has_value() && r.strokes.find('\n') == std::string::npos;
-                           });
+        return HoldsFontRecords(ReadFontRecords(fontPath, kStreamFontRead));
     } catch (const FontError&) {
         return std::nullopt;
     }
@@ -533,6 +529,14 @@ int main(int argc, char** argv) {
             std::cout << kProgram << ' ' << LOKVAR_VERSION << '\n';
             return 0;
         }
+        const std::vector<std::string> folders = FontFolders(ThisProcessFontSearch());
+        if (command.kind == Command::Kind::Fonts) {
+            ListInstalledFonts(kProgram, folders);
+            return 0;
+        }
+        Options& given = command.options;
+        given.fontPath = ChosenFontFile(given.fontGiven ? std::optional(given.fontPath) : std::nullopt, folders,
+                                        "give --font FILE");
         const Options& options = command.options;
         RefuseOutputOverInput(options);
         if (options.sheet) {

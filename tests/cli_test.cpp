@@ -569,8 +569,9 @@ TEST(RenderCli, UsageErrorsExitWith2) {
         const char* message;
     };
     const Case cases[] = {
-        {{}, "no font"},
-        {{"--text", "A", "-o", out}, "no font"},
+        // Without --font the bundled font is taken (fontchoice_test.cpp).
+        {{}, "give exactly one of --text, --text-file, --layout and --sheet"},
+        {{"--fonts=all"}, "--fonts takes no value"},
         {{"--font", font, "--text", "A"}, "no output file: give -o OUT, ending in .png, .svg, .pdf, .hpgl or .plt (HPGL), .gcode or .nc (G-code), or .dxf"},
         {{"--font", font, "-o", out}, "exactly one of --text, --text-file, --layout and --sheet"},
         {{"--font", font, "--text", "A", "--sheet", "-o", out}, "exactly one of"},
@@ -790,7 +791,7 @@ TEST(RenderCli, HelpAndVersion) {
     const Result help = Render({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* part : {"--font FILE", "--text-file", "--sheet", "--page N", "--pages", "--fit", "--scale-x",
+    for (const char* part : {"--font FONT", "--fonts", "--text-file", "--sheet", "--page N", "--pages", "--fit", "--scale-x",
                              "--pen", "--output", "--version", "Exit status"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }
