@@ -42,8 +42,7 @@ formats of other single-line tools (plotters, engravers, cutters).
 export FONT -o OUT.svg
     Writes the stroke font FONT (a file, or the name of an installed font
     such as lokvar-gothic; without it the bundled Lokvar Gothic) as an SVG
-    1.1 font: one glyph of open
-    polylines per code the lookup reaches, 32 units to a grid step (1024 to
+    1.1 font: one glyph of open polylines per code the lookup reaches, 32 units to a grid step (1024 to
     the em), full-width glyphs one em wide and half-width ones half an em,
     the baseline at the bottom of "H". Each glyph's character is the one
     typed as its code; codes no character is typed as are reported and left
@@ -86,11 +85,13 @@ import IN -o FONT.txt
   -h, --help        show this help
       --version     show the version
 
-IN and FONT may be - for standard input. Installed fonts are found in
-lokvar/fonts beside the program's install (PREFIX/share/lokvar/fonts for
-PREFIX/bin/lokvar-font), then under XDG_DATA_HOME (~/.local/share) and
-each folder of XDG_DATA_DIRS (/usr/local/share:/usr/share); a font is
-named by its file's name without ".txt". A regular output file is written
+Installed fonts are found in lokvar/fonts beside the program's install
+(PREFIX/share/lokvar/fonts for PREFIX/bin/lokvar-font), then under
+XDG_DATA_HOME (~/.local/share) and each folder of XDG_DATA_DIRS
+(/usr/local/share:/usr/share); a font is named by its file's name without
+".txt".
+
+IN and FONT may be - for standard input. A regular output file is written
 whole or not at all: a run cut short leaves the old file and at most
 .OUT.tmp beside it, which the next run removes. A link is followed, and the
 file it names replaced. A device or a named pipe (/dev/null, a terminal) is
