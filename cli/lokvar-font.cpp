@@ -42,11 +42,11 @@ formats of other single-line tools (plotters, engravers, cutters).
 export FONT -o OUT.svg
     Writes the stroke font FONT (a file, or the name of an installed font
     such as lokvar-gothic; without it the bundled Lokvar Gothic) as an SVG
-    1.1 font: one glyph of open polylines per code the lookup reaches, 32 units to a grid step (1024 to
-    the em), full-width glyphs one em wide and half-width ones half an em,
-    the baseline at the bottom of "H". Each glyph's character is the one
-    typed as its code; codes no character is typed as are reported and left
-    out.
+    1.1 font: one glyph of open polylines per code the lookup reaches, 32
+    units to a grid step (1024 to the em), full-width glyphs one em wide
+    and half-width ones half an em, the baseline at the bottom of "H". Each
+    glyph's character is the one typed as its code; codes no character is
+    typed as are reported and left out.
 
 export FONT --sample TEXT -o OUT.svg
     Instead of the font, writes an ordinary SVG picture of TEXT (UTF-8) drawn
