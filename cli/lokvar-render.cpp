@@ -21,7 +21,6 @@
 
 #include <sys/stat.h>
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
