@@ -28,15 +28,21 @@ namespace lokvar {
 // anything else. reason() is the cause in English for the command-line
 // programs, the system's own words where the system gave it ("No such file
 // or directory" for a missing file and for a missing folder alike).
-class FontError : public std::runtime_error {
+//
+// The reason is held in a plain base rather than a member: the error is
+// made where no descriptor may be free (too many open files), when the
+// undefined-behaviour sanitizer cannot check an access to a member of an
+// object with virtual functions.
+struct FontErrorReason {
+    std::string reason;
+};
+
+class FontError : private FontErrorReason, public std::runtime_error {
 public:
     // Without a reason of its own, the message is the reason.
     explicit FontError(const std::string& message, std::string reason = {})
-        : std::runtime_error(message), reason_(reason.empty() ? message : std::move(reason)) {}
-    const std::string& reason() const { return reason_; }
-
-private:
-    std::string reason_;
+        : FontErrorReason{reason.empty() ? message : std::move(reason)}, std::runtime_error(message) {}
+    const std::string& reason() const { return FontErrorReason::reason; }
 };
 
 // How a font file is opened and read. The window takes regular files only,
