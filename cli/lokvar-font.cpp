@@ -5,6 +5,8 @@
 #include "sample.h"
 
 #include "arguments.h"
+#include "fontchoice.h"
+#include "fontfolders.h"
 #include "cp932.h"
 #include "files.h"
 #include "settings.h"
@@ -30,20 +32,23 @@ using cli::UsageError;
 
 constexpr char kProgram[] = "lokvar-font";
 
-constexpr char kHelpText[] = R"(Usage: lokvar-font export FONT [--format svg|lff] -o OUT.svg
-  or:  lokvar-font export FONT --sample TEXT [options] -o OUT.svg
+constexpr char kHelpText[] = R"(Usage: lokvar-font export [FONT] -o OUT.svg
+  or:  lokvar-font export [FONT] --format lff -o OUT.lff
+  or:  lokvar-font export [FONT] --sample TEXT [options] -o OUT.svg
   or:  lokvar-font import IN [--map FILE] -o FONT.txt
+  or:  lokvar-font --fonts
 
 Converts single-line fonts between Lokvar's stroke font files and the
 formats of other single-line tools (plotters, engravers, cutters).
 
 export FONT -o OUT.svg
-    Writes the stroke font FONT as an SVG 1.1 font: one glyph of open
-    polylines per code the lookup reaches, 32 units to a grid step (1024 to
-    the em), full-width glyphs one em wide and half-width ones half an em,
-    the baseline at the bottom of "H". Each glyph's character is the one
-    typed as its code; codes no character is typed as are reported and left
-    out.
+    Writes the stroke font FONT (a file, or the name of an installed font
+    such as lokvar-gothic; without it the bundled Lokvar Gothic) as an SVG
+    1.1 font: one glyph of open polylines per code the lookup reaches, 32
+    units to a grid step (1024 to the em), full-width glyphs one em wide
+    and half-width ones half an em, the baseline at the bottom of "H". Each
+    glyph's character is the one typed as its code; codes no character is
+    typed as are reported and left out.
 
 export FONT --format lff -o OUT.lff
     Writes FONT as an LFF font, the single-line font format of LibreCAD
@@ -89,8 +94,15 @@ import IN -o FONT.txt
                     code (U+0020 for a space); "#" starts a comment line.
                     Lines the map leaves out are left out of the font.
   -o, --output OUT  the file to write, - for standard output
+      --fonts       list the installed fonts, each with its file
   -h, --help        show this help
       --version     show the version
+
+Installed fonts are found in lokvar/fonts beside the program's install
+(PREFIX/share/lokvar/fonts for PREFIX/bin/lokvar-font), then under
+XDG_DATA_HOME (~/.local/share) and each folder of XDG_DATA_DIRS
+(/usr/local/share:/usr/share); a font is named by its file's name without
+".txt".
 
 IN and FONT may be - for standard input. A regular output file is written
 whole or not at all: a run cut short leaves the old file and at most
@@ -102,9 +114,9 @@ input, under any name, is a usage error.
 Exit status: 0 done, 1 input or output error, 2 usage error.
 
 Examples:
-  lokvar-font export fonts/lokvar-gothic.txt -o lokvar-gothic.svg
-  lokvar-font export fonts/lokvar-gothic.txt --sample 漢字かな -o sample.svg
-  lokvar-font export fonts/lokvar-gothic.txt -o lokvar-gothic.lff
+  lokvar-font export -o lokvar-gothic.svg
+  lokvar-font export lokvar-gothic --sample 漢字かな -o sample.svg
+  lokvar-font export -o lokvar-gothic.lff
   lokvar-font import /usr/share/librecad/fonts/iso.lff -o iso.txt
   lokvar-font import /usr/share/hershey-fonts/futural.jhf -o futural.txt
   lokvar-font import /usr/share/hershey-fonts/japanese.jhf --map kana.map -o kana.txt
@@ -117,12 +129,13 @@ struct Failure {
     InputError error;
 };
 
-enum class Mode { Help, Version, Export, Sample, Import };
+enum class Mode { Help, Version, Fonts, Export, Sample, Import };
 enum class FontFormat { Svg, Lff };
 
 struct Command {
     Mode mode = Mode::Help;
     std::string input;
+    bool inputGiven = false;  // export: else the bundled font
     std::string output;
     std::string sample;  // UTF-8
     std::string map;     // import: the .jhf file's map, or empty
@@ -141,6 +154,10 @@ Command ParseArguments(std::span<const char* const> args) {
         command.mode = Mode::Version;
         return command;
     }
+    if (verb == "--fonts") {
+        command.mode = Mode::Fonts;
+        return command;
+    }
     if (verb == "export") {
         command.mode = Mode::Export;
     } else if (verb == "import") {
@@ -150,7 +167,7 @@ Command ParseArguments(std::span<const char* const> args) {
     }
 
     std::set<std::string> seen;
-    bool inputGiven = false;
+    bool& inputGiven = command.inputGiven;
     bool sampleGiven = false;
     ArgumentReader reader(args.subspan(1));
     while (reader.Next()) {
@@ -204,9 +221,7 @@ Command ParseArguments(std::span<const char* const> args) {
             command.penWidth = number();
         }
     }
-    if (!inputGiven) {
-        throw UsageError(command.mode == Mode::Export ? "no font: give export FONT" : "no input: give import IN");
-    }
+    if (!inputGiven && command.mode == Mode::Import) throw UsageError("no input: give import IN");
     if (command.output.empty()) throw UsageError("no output file: give -o OUT");
     if (sampleGiven && command.format) throw UsageError("--format goes with a font export, not with --sample");
     if (sampleGiven) {
@@ -365,10 +380,14 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     try {
-        const Command command =
-            ParseArguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+        Command command = ParseArguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
+        const std::vector<std::string> folders = FontFolders(ThisProcessFontSearch());
+        if (command.mode == Mode::Export || command.mode == Mode::Sample) {
+            command.input = cli::ChosenFontFile(
+                command.inputGiven ? std::optional(command.input) : std::nullopt, folders, "give export FONT");
+        }
         // Before anything is read or written: the run would destroy its input.
-        if (command.mode != Mode::Help && command.mode != Mode::Version) {
+        if (command.mode != Mode::Help && command.mode != Mode::Version && command.mode != Mode::Fonts) {
             for (const std::string& input : {command.input, command.map}) {
                 if (!input.empty() && SameFile(command.output, input)) ThrowOutputOverInput(command.output, input);
             }
@@ -379,6 +398,9 @@ int main(int argc, char** argv) {
                 break;
             case Mode::Version:
                 std::cout << kProgram << ' ' << LOKVAR_VERSION << '\n';
+                break;
+            case Mode::Fonts:
+                cli::ListInstalledFonts(kProgram, folders);
                 break;
             case Mode::Export:
                 WriteWholeFile(command.output, ExportText(command));

@@ -2,6 +2,8 @@
 // as SVG strokes, or as a sheet of every glyph of a font.
 // For plotters and machines, lines of text in millimetres as HPGL, G-code
 // or SVG.
+#include "fontchoice.h"
+#include "fontfolders.h"
 #include "options.h"
 #include "pagepicture.h"
 #include "pagefile.h"
@@ -18,8 +20,6 @@
 #include <QHashFunctions>
 
 #include <sys/stat.h>
-
-#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -135,11 +135,24 @@ std::string Listed(const std::vector<char32_t>& characters) {
     return out;
 }
 
+// Whether the font file holds a record the lookup can find, read again
+// for a message; nullopt for a file that cannot be read twice (a pipe).
+std::optional<bool> HoldsRecords(const std::string& fontPath) {
+    struct stat st {};
+    if (stat(fontPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    try {
+        return HoldsFontRecords(ReadFontRecords(fontPath, kStreamFontRead));
+    } catch (const FontError&) {
+        return std::nullopt;
+    }
+}
+
 // What the run would draw nothing for says so, rather than leave a gap
 // without a word: characters whose code the lookup never gets (the code
 // table has none), and characters whose code the font has no record of.
-// A text of which nothing can be drawn is an error: the font is most
-// likely no stroke font at all. Code page 932's misses were named already.
+// A text of which nothing can be drawn is an error, which names what is
+// missing; when the font has no record at all it is most likely no stroke
+// font. Code page 932's misses were named already.
 void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const FontPassReader& glyphs,
                  const std::string& fontPath) {
     std::vector<char32_t> noCode;
@@ -162,8 +175,17 @@ void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const
         }
     }
     if (anyToDraw && !anyDrawn) {
-        throw RunError("the font " + Shown(fontPath) +
-                       " has no glyph for any character of the text: is it a stroke font?");
+        const std::optional<bool> records = HoldsRecords(fontPath);
+        const std::string question = ": is it a stroke font?";
+        if (records == false) {
+            throw RunError("the font " + Shown(fontPath) + " has no glyph for any character of the text" + question);
+        }
+        std::string message = "nothing to draw:";
+        if (!noGlyph.empty()) message += " the font " + Shown(fontPath) + " has no glyph for " + Listed(noGlyph);
+        if (!noCode.empty()) {
+            message += std::string(noGlyph.empty() ? "" : ";") + " no code to look up in a font for " + Listed(noCode);
+        }
+        throw RunError(message + (records ? "" : question));
     }
     if (!noCode.empty()) {
         std::cerr << kProgram << ": warning: no code to look up in a font, so nothing drawn, for " << Listed(noCode)
@@ -523,6 +545,14 @@ int main(int argc, char** argv) {
             std::cout << kProgram << ' ' << LOKVAR_VERSION << '\n';
             return 0;
         }
+        const std::vector<std::string> folders = FontFolders(ThisProcessFontSearch());
+        if (command.kind == Command::Kind::Fonts) {
+            ListInstalledFonts(kProgram, folders);
+            return 0;
+        }
+        Options& given = command.options;
+        given.fontPath = ChosenFontFile(given.fontGiven ? std::optional(given.fontPath) : std::nullopt, folders,
+                                        "give --font FILE");
         const Options& options = command.options;
         RefuseOutputOverInput(options);
         if (options.sheet) {
@@ -534,14 +564,8 @@ int main(int argc, char** argv) {
         std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
         return 2;
     } catch (const FontError& e) {
-        // The core's words name the cause, but for a folder they say what
-        // the window says, that access is refused: here the cause is told.
-        const std::string& font = command.options.fontPath;
-        struct stat st {};
-        if (stat(font.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            return Fail("cannot read the font " + Shown(font) + ": " + SystemReason(EISDIR));
-        }
-        return Fail("cannot read the font " + Shown(font) + ": \"" + e.what() + "\"");
+        // The core's what() is the window's Japanese text.
+        return Fail("cannot read the font " + Shown(command.options.fontPath) + ": " + e.reason());
     } catch (const RunError& e) {
         return Fail(e.what());
     } catch (const FileError& e) {

@@ -17,11 +17,12 @@ namespace lokvar::cli {
 
 using layout::kMaxLengthMm;
 
-const char kHelpText[] = R"(Usage: lokvar-render --font FILE --text TEXT [options] -o OUT
-  or:  lokvar-render --font FILE --text-file FILE [options] -o OUT
-  or:  lokvar-render --font FILE --layout PAGE.json [options] -o OUT
-  or:  lokvar-render --font FILE --sheet [--page N] [options] -o OUT
-  or:  lokvar-render --font FILE --sheet --pages
+const char kHelpText[] = R"(Usage: lokvar-render [--font FONT] --text TEXT [options] -o OUT
+  or:  lokvar-render [--font FONT] --text-file FILE [options] -o OUT
+  or:  lokvar-render [--font FONT] --layout PAGE.json [options] -o OUT
+  or:  lokvar-render [--font FONT] --sheet [--page N] [options] -o OUT
+  or:  lokvar-render [--font FONT] --sheet --pages
+  or:  lokvar-render --fonts
 
 Draws a line of text with a stroke font, exactly as the Lokvar window draws
 it (a 6000 x 400 image, strokes in red on white), into a PNG image or into an
@@ -30,7 +31,10 @@ machine it sets text in millimetres: paragraphs broken into lines that fit a
 box, horizontal or in vertical columns, one block or a page of them, as
 HPGL, G-code, SVG, a PDF page or a PNG preview of the page.
 
-  --font FILE         the stroke font file
+  --font FONT         the stroke font: a file, or the name of an installed
+                      font (lokvar-gothic, what --fonts lists); without it
+                      the bundled Lokvar Gothic
+  --fonts             list the installed fonts, each with its file
   --text TEXT         the text to draw (UTF-8); \n (backslash, n) breaks the
                       line and \\ stands for one backslash; any other
                       backslash is drawn as it is
@@ -169,20 +173,24 @@ Exit status: 0 done, 1 input or output error (font, text file, page file,
 output file, a text that does not fit, a sheet too large for one image),
 2 usage error.
 
+Installed fonts are found in lokvar/fonts beside the program's install
+(PREFIX/share/lokvar/fonts for PREFIX/bin/lokvar-render), then under
+XDG_DATA_HOME (~/.local/share) and each folder of XDG_DATA_DIRS
+(/usr/local/share:/usr/share); a font is named by its file's name without
+".txt".
+
 Examples, with the bundled font:
-  lokvar-render --font fonts/lokvar-gothic.txt --text 漢字かな -o kanji.png
-  lokvar-render --font fonts/lokvar-gothic.txt --text ABC --fit -o abc.svg
-  lokvar-render --font fonts/lokvar-gothic.txt --sheet -o sheet.pdf
-  lokvar-render --font fonts/lokvar-gothic.txt --sheet --page 2 -o page2.png
-  lokvar-render --font fonts/lokvar-gothic.txt --text 'Lokvar\nNo. 12' \
-      --height-mm 8 -o plate.hpgl
-  lokvar-render --font fonts/lokvar-gothic.txt --text-file label.txt \
-      --height-mm 5 --feed 600 --pen-up M5 --pen-down 'M3 S1000' \
-      -o label.gcode
-  lokvar-render --font fonts/lokvar-gothic.txt --text-file poem.txt \
-      --direction vertical --box 45x105 --height-mm 7 -o poem.pdf
-  lokvar-render --font fonts/lokvar-gothic.txt --layout postcard.json \
-      -o card.hpgl
+  lokvar-render --text 漢字かな -o kanji.png
+  lokvar-render --font lokvar-gothic --text ABC --fit -o abc.svg
+  lokvar-render --sheet -o sheet.pdf
+  lokvar-render --sheet --page 2 -o page2.png
+  lokvar-render --text 'Lokvar\nNo. 12' --height-mm 8 -o plate.hpgl
+  lokvar-render --text-file label.txt --height-mm 5 --feed 600 \
+      --pen-up M5 --pen-down 'M3 S1000' -o label.gcode
+  lokvar-render --text-file poem.txt --direction vertical --box 45x105 \
+      --height-mm 7 -o poem.pdf
+  lokvar-render --layout postcard.json -o card.hpgl
+  lokvar-render --text 'Lokvar' --height-mm 8 -o plate.dxf
 )";
 
 namespace {
@@ -362,7 +370,8 @@ void Validate(const Options& o) {
         if (!o.output.empty()) throw UsageError("--pages lists the pages of the sheet and writes no file: leave out -o");
         if (o.page) throw UsageError("give --page or --pages, not both");
     } else if (o.output.empty()) {
-        throw UsageError("no output file: give -o OUT.png, OUT.svg, OUT.pdf, OUT.hpgl or OUT.gcode");
+        throw UsageError("no output file: give -o OUT, ending in .png, .svg, .pdf, .hpgl or .plt (HPGL), "
+                         ".gcode or .nc (G-code), or .dxf");
     }
     if (o.sheet && o.fit) throw UsageError("--fit does not apply to --sheet, whose cells fit already");
     if (o.sheet) {
@@ -381,7 +390,6 @@ Command ParseArguments(std::span<const char* const> args) {
     Command command;
     Options& o = command.options;
     std::set<std::string> seen;
-    bool fontGiven = false;
     std::optional<Format> namedFormat;
 
     ArgumentReader reader(args);
@@ -440,6 +448,11 @@ Command ParseArguments(std::span<const char* const> args) {
             command.kind = Command::Kind::Version;
             return command;
         }
+        if (name == "--fonts") {
+            reader.NoValue();
+            command.kind = Command::Kind::Fonts;
+            return command;
+        }
         if (!reader.IsOption()) throw UsageError("unexpected argument " + Quoted(reader.arg()));
         if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions)) {
             throw UsageError("unknown option " + Quoted(name));
@@ -448,7 +461,7 @@ Command ParseArguments(std::span<const char* const> args) {
 
         if (name == "--font") {
             o.fontPath = reader.Value();
-            fontGiven = true;
+            o.fontGiven = true;
         } else if (name == "--text") {
             o.text = reader.Value();
         } else if (name == "--text-file") {
@@ -591,7 +604,6 @@ Command ParseArguments(std::span<const char* const> args) {
             o.penDown = reader.Value();
         }
     }
-    if (!fontGiven) throw UsageError("no font: give --font FILE");
     Validate(o);
     if (!o.listPages) ValidateFormat(o, namedFormat, seen);
     o.style.scx = o.scx;

@@ -18,7 +18,10 @@ enum class Format { Png, Svg, Pdf, Hpgl, Gcode, Dxf };
 enum class Order { Written, Optimised };
 
 struct Options {
-    std::string fontPath;                  // bytes as the file system takes them
+    // Bytes as the file system takes them: a file, or an installed font's
+    // name until the program finds it; empty without --font.
+    std::string fontPath;
+    bool fontGiven = false;
     std::optional<std::string> text;       // UTF-8
     std::optional<std::string> textFile;   // bytes as the file system takes them
     std::optional<std::string> layoutFile; // a page file; bytes as the file system takes them
@@ -62,7 +65,7 @@ inline constexpr double kMinGcodeValue = 0.001;
 inline constexpr std::int32_t kMaxPasses = 1000;
 
 struct Command {
-    enum class Kind { Render, Help, Version };
+    enum class Kind { Render, Help, Version, Fonts };
     Kind kind = Kind::Render;
     Options options;
 };

@@ -2,6 +2,7 @@
 
 #include "render.h"
 
+#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace lokvar::cli {
 namespace {
@@ -80,22 +82,55 @@ QImage PagePreview(const layout::PageLayout& page, bool pageFile, const PageView
     return image;
 }
 
+namespace {
+
+// The PDF writer rounds a page to whole points, which cuts the edge of a
+// page in millimetres (a postcard of 100 x 148 mm became 284 x 419 pt):
+// its media box gets the page's own size, written in no more bytes than
+// the rounded one so that no offset of the file moves.
+bool SetExactMediaBox(QByteArray& pdf, QSizeF points) {
+    const QByteArray start = "/MediaBox [0 0 ";
+    const qsizetype at = pdf.indexOf(start);
+    if (at < 0) return false;
+    const qsizetype end = pdf.indexOf(']', at);
+    if (end < 0) return false;
+    char exact[64];
+    const int n = std::snprintf(exact, sizeof exact, "%.4f %.4f", points.width(), points.height());
+    const qsizetype room = end - (at + start.size());
+    if (n > room) return false;
+    pdf.replace(at + start.size(), room, QByteArray(exact, n) + QByteArray(room - n, ' '));
+    return true;
+}
+
+}  // namespace
+
 bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, bool pageFile, const PageView& view,
                   std::int32_t penWidth, const QString& title) {
     // A device unit of a hundredth of a millimetre keeps the strokes as
     // fine as the machine files.
     constexpr double kUnitsPerMm = 100;
-    QPdfWriter writer(&device);
+    constexpr double kPointsPerMm = 72 / 25.4;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     writer.setResolution(static_cast<int>(std::lround(25.4 * kUnitsPerMm)));
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("lokvar-render"));
     writer.setPageSize(QPageSize(QSizeF(view.width, view.height), QPageSize::Millimeter, QString(),
                                  QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // The writer measures down from the rounded page's top; the page's
+    // own top lies this far above it.
+    const double rounded = writer.pageLayout().fullRectPoints().height();
+    const double shift = (view.height * kPointsPerMm - rounded) / kPointsPerMm * kUnitsPerMm;
     QPainter painter;
     if (!painter.begin(&writer)) return false;
+    painter.translate(0, -shift);
     PaintPage(painter, page, pageFile, view, penWidth, kUnitsPerMm, 0.2 * kUnitsPerMm);
-    return painter.end();
+    if (!painter.end()) return false;
+    QByteArray pdf = buffer.buffer();
+    if (!SetExactMediaBox(pdf, QSizeF(view.width, view.height) * kPointsPerMm)) return false;
+    return device.write(pdf) == pdf.size();
 }
 
 }  // namespace lokvar::cli

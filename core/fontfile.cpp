@@ -1,5 +1,6 @@
 #include "fontfile.h"
 
+#include "files.h"
 #include "internal/fd.h"
 #include "internal/fontreads.h"
 
@@ -34,28 +35,33 @@ bool HasFolder(const std::string& path) {
 }
 
 FontError ErrorFor(int err, const std::string& path) {
+    const auto error = [err](const char* message) { return FontError(message, SystemReason(err)); };
     switch (err) {
         case ENOENT:
             // The messages tell a missing file from a missing folder.
-            return FontError(HasFolder(path) ? "ファイルが見つかりません" : "不正なファイル名です");
+            return error(HasFolder(path) ? "ファイルが見つかりません" : "不正なファイル名です");
         case ENOTDIR:
         case ENAMETOOLONG:
-            return FontError("不正なファイル名です");
+            return error("不正なファイル名です");
         case EMFILE:
         case ENFILE:
-            return FontError("オープンしたファイルが多すぎます");
+            return error("オープンしたファイルが多すぎます");
         case EACCES:
         case EPERM:
         case EISDIR:
-            return FontError("ファイルへのアクセスが拒否されました");
+            return error("ファイルへのアクセスが拒否されました");
         default:
-            return FontError("I/O エラー (" + std::to_string(err) + ")");
+            return FontError("I/O エラー (" + std::to_string(err) + ")", SystemReason(err));
     }
 }
 
 FontError TooLarge(std::uint64_t limit) {
-    if (limit != 0 && limit % (1 << 20) == 0) return FontError("ファイルが大きすぎます (" + std::to_string(limit >> 20) + " MB まで)");
-    return FontError("ファイルが大きすぎます (" + std::to_string(limit) + " バイトまで)");
+    if (limit != 0 && limit % (1 << 20) == 0) {
+        const std::string mb = std::to_string(limit >> 20);
+        return FontError("ファイルが大きすぎます (" + mb + " MB まで)", "larger than " + mb + " MB");
+    }
+    return FontError("ファイルが大きすぎます (" + std::to_string(limit) + " バイトまで)",
+                     "larger than " + std::to_string(limit) + " bytes");
 }
 
 // The parts of a line: a comment, or a record of four code bytes, a
@@ -214,7 +220,7 @@ public:
         if (fstat(file_.get(), &st) != 0) throw ErrorFor(errno, path_);
         if (options.regularFileOnly) {
             if (S_ISDIR(st.st_mode)) throw ErrorFor(EISDIR, path_);
-            if (!S_ISREG(st.st_mode)) throw FontError("通常のファイルではありません");
+            if (!S_ISREG(st.st_mode)) throw FontError("通常のファイルではありません", "not a regular file");
         }
         bufferSize_ = readSize;
         // A small file needs no large buffer; one that grows meanwhile is
@@ -324,8 +330,8 @@ private:
     // named pipe is refused instead of stalling the open; on regular files
     // the flag changes nothing.
     static internal::Fd Open(const std::string& path, const FontReadOptions& options) {
-        if (path.empty()) throw FontError("フォントファイル名が指定されていません");
-        if (path.find('\0') != std::string::npos) throw FontError("不正なファイル名です");
+        if (path.empty()) throw FontError("フォントファイル名が指定されていません", "the file name is empty");
+        if (path.find('\0') != std::string::npos) throw FontError("不正なファイル名です", SystemReason(EINVAL));
         return internal::Open(path, O_RDONLY | O_NOCTTY | (options.regularFileOnly ? O_NONBLOCK : 0));
     }
 

@@ -25,10 +25,24 @@ namespace lokvar {
 // for no access or a folder, "通常のファイルではありません" for a pipe or a device
 // where only regular files are read, "ファイルが大きすぎます (256 MB まで)" for a read
 // past the size limit, "I/O エラー (n)" with the system's error number for
-// anything else.
-class FontError : public std::runtime_error {
+// anything else. reason() is the cause in English for the command-line
+// programs, the system's own words where the system gave it ("No such file
+// or directory" for a missing file and for a missing folder alike).
+//
+// The reason is held in a plain base rather than a member: the error is
+// made where no descriptor may be free (too many open files), when the
+// undefined-behaviour sanitizer cannot check an access to a member of an
+// object with virtual functions.
+struct FontErrorReason {
+    std::string reason;
+};
+
+class FontError : private FontErrorReason, public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // Without a reason of its own, the message is the reason.
+    explicit FontError(const std::string& message, std::string reason = {})
+        : FontErrorReason{reason.empty() ? message : std::move(reason)}, std::runtime_error(message) {}
+    const std::string& reason() const { return FontErrorReason::reason; }
 };
 
 // How a font file is opened and read. The window takes regular files only,

@@ -569,9 +569,10 @@ TEST(RenderCli, UsageErrorsExitWith2) {
         const char* message;
     };
     const Case cases[] = {
-        {{}, "no font"},
-        {{"--text", "A", "-o", out}, "no font"},
-        {{"--font", font, "--text", "A"}, "no output file"},
+        // Without --font the bundled font is taken (fontchoice_test.cpp).
+        {{}, "give exactly one of --text, --text-file, --layout and --sheet"},
+        {{"--fonts=all"}, "--fonts takes no value"},
+        {{"--font", font, "--text", "A"}, "no output file: give -o OUT, ending in .png, .svg, .pdf, .hpgl or .plt (HPGL), .gcode or .nc (G-code), or .dxf"},
         {{"--font", font, "-o", out}, "exactly one of --text, --text-file, --layout and --sheet"},
         {{"--font", font, "--text", "A", "--sheet", "-o", out}, "exactly one of"},
         {{"--font", font, "--text", "A", "--scale-x", "12abc", "-o", out}, "--scale-x: '12abc' is not a 32-bit integer"},
@@ -611,17 +612,6 @@ TEST(RenderCli, UsageErrorsExitWith2) {
     }
 }
 
-// Whatever is left of a message once the core's own text, quoted, is taken out.
-std::string OutsideQuotes(const std::string& message) {
-    std::string rest;
-    bool quoted = false;
-    for (const char c : message) {
-        if (c == '"') quoted = !quoted;
-        else if (!quoted) rest += c;
-    }
-    return rest;
-}
-
 TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", TestFont());
@@ -636,13 +626,17 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         std::string message;
     };
     const Case cases[] = {
-        {{"--font", missing, "--text", "A", "-o", out}, "cannot read the font '" + missing + "': \"ファイルが見つかりません\""},
-        {{"--font", missing, "--text", "A", "-o", dir.path("out.svg")}, "\"ファイルが見つかりません\""},
+        {{"--font", missing, "--text", "A", "-o", out}, "cannot read the font '" + missing + "': No such file or directory\n"},
+        {{"--font", missing, "--text", "A", "-o", dir.path("out.svg")}, "': No such file or directory\n"},
         {{"--font", missing, "--sheet", "-o", out}, "cannot read the font '" + missing + "'"},
-        {{"--font", dir.path("none/font.txt"), "--text", "A", "-o", out}, "\"不正なファイル名です\""},
+        // The window says "invalid file name" for a missing folder.
+        {{"--font", dir.path("none/font.txt"), "--text", "A", "-o", out},
+         "cannot read the font '" + dir.path("none/font.txt") + "': No such file or directory\n"},
+        {{"--font", dir.path("none/font.txt"), "--sheet", "-o", out}, "': No such file or directory\n"},
+        {{"--font", font + "/font.txt", "--text", "A", "-o", out}, "': Not a directory\n"},
         {{"--font", dir.path("folder.png"), "--text", "A", "-o", out},
          "cannot read the font '" + dir.path("folder.png") + "': Is a directory"},
-        {{"--font", "", "--text", "A", "-o", out}, "cannot read the font '': \"フォントファイル名が指定されていません\""},
+        {{"--font", "", "--text", "A", "-o", out}, "cannot read the font '': the file name is empty\n"},
         {{"--font", font, "--text", "A", "-o", dir.path("none/out.png")}, "cannot write '" + dir.path("none/out.png") + "': "},
         {{"--font", font, "--text", "A", "-o", dir.path("folder.png")},
          "cannot write '" + dir.path("folder.png") + "': Is a directory"},
@@ -657,7 +651,8 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         // nothing to draw, in the window's line and in millimetres alike.
         {{"--font", noRecords, "--text", "AB", "-o", out}, "has no glyph for any character of the text"},
         {{"--font", LOKVAR_HERSHEY_FUTURAL, "--text", "Hershey", "-o", out}, "is it a stroke font?"},
-        {{"--font", font, "--text", "xyz", "--height-mm", "5", "-o", out}, "has no glyph for any character"},
+        {{"--font", font, "--text", "xyz", "--height-mm", "5", "-o", out},
+         "nothing to draw: the font '" + font + "' has no glyph for x (U+0078), y (U+0079), z (U+007A)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -665,9 +660,8 @@ TEST(RenderCli, InputAndOutputErrorsExitWith1InEnglish) {
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.starts_with("lokvar-render: ")) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        // English, but for the core's own text where it names the cause.
-        const std::string rest = OutsideQuotes(r.err);
-        EXPECT_TRUE(std::all_of(rest.begin(), rest.end(), [](char ch) { return ch > 0; })) << r.err;
+        // English, whatever the window says.
+        EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), [](char ch) { return ch > 0; })) << r.err;
         ExpectOutputUntouched(dir, out, inputs);
     }
 }
@@ -685,6 +679,39 @@ TEST(RenderCli, CharactersWithoutAGlyphAreNamed) {
                   "lokvar-render: warning: no code to look up in a font, so nothing drawn, for ♪ (U+266A), ① (U+2460)\n"
                   "lokvar-render: warning: no glyph in the font for 字 (U+5B57), ｱ (U+FF71)\n");
     }
+}
+
+// A stroke font that lacks every character asked for is told which; only
+// a file without records is asked whether it is a stroke font, and a pipe,
+// which cannot be read again to tell, gets both.
+TEST(RenderCli, NothingToDrawNamesWhatIsMissing) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    const std::string noRecords = dir.write("comments.txt", "*only a comment\r\n");
+    struct Case {
+        std::string font;
+        std::vector<std::string> more;
+        std::string text;
+        std::string message;  // the whole of standard error
+    };
+    const std::string nothing = "lokvar-render: nothing to draw: the font '" + font + "' has no glyph for ";
+    const Case cases[] = {
+        {font, {}, "鍈", nothing + "鍈 (U+9348)\n"},
+        {font, {"--height-mm", "5"}, "鍈", nothing + "鍈 (U+9348)\n"},
+        {font, {}, "鍈♪", nothing + "鍈 (U+9348); no code to look up in a font for ♪ (U+266A)\n"},
+        {font, {}, "♪", "lokvar-render: nothing to draw: no code to look up in a font for ♪ (U+266A)\n"},
+        {noRecords, {}, "A",
+         "lokvar-render: the font '" + noRecords + "' has no glyph for any character of the text: is it a stroke font?\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Result r = Render(Args({"--font", c.font, "--text", c.text, "-o", dir.path("out.png")}, c.more));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message);
+    }
+    const Result piped = RunBash("\"$0\" --font <(cat \"$1\") --text 鍈 -o \"$2\"", {LOKVAR_RENDER, font, dir.path("out.png")});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_NE(piped.err.find("has no glyph for 鍈 (U+9348): is it a stroke font?\n"), std::string::npos) << piped.err;
 }
 
 TEST(RenderCli, SheetTooLargeForAnImageAsksForAPageOrAPdf) {
@@ -764,7 +791,7 @@ TEST(RenderCli, HelpAndVersion) {
     const Result help = Render({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* part : {"--font FILE", "--text-file", "--sheet", "--page N", "--pages", "--fit", "--scale-x",
+    for (const char* part : {"--font FONT", "--fonts", "--text-file", "--sheet", "--page N", "--pages", "--fit", "--scale-x",
                              "--pen", "--output", "--version", "Exit status"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }

@@ -75,24 +75,30 @@ TEST(LoadGlyph, FollowsTheLineRules) {
 TEST(LoadGlyph, ReportsFilesThatCannotBeRead) {
     TempFolder dir;
     dir.write("font.txt", "0041 a\r\n");
+    // The window's text, and the system's reason in English for the
+    // command line, which the window's text may put otherwise.
     struct Case {
         std::string path;
         const char* message;
+        const char* reason;
     };
     const Case cases[] = {
-        {dir.path("missing.txt"), "ファイルが見つかりません"},
-        {dir.path("no-folder/font.txt"), "不正なファイル名です"},
-        {dir.path("font.txt/font.txt"), "不正なファイル名です"},  // a file used as a folder
-        {dir.path(""), "ファイルへのアクセスが拒否されました"},  // the folder itself
-        {"", "フォントファイル名が指定されていません"},
-        {std::string("font\0.txt", 9), "不正なファイル名です"},
+        {dir.path("missing.txt"), "ファイルが見つかりません", "No such file or directory"},
+        {dir.path("no-folder/font.txt"), "不正なファイル名です", "No such file or directory"},
+        {dir.path("font.txt/font.txt"), "不正なファイル名です", "Not a directory"},  // a file used as a folder
+        {dir.path(""), "ファイルへのアクセスが拒否されました", "Is a directory"},  // the folder itself
+        {"", "フォントファイル名が指定されていません", "the file name is empty"},
+        {std::string("font\0.txt", 9), "不正なファイル名です", "Invalid argument"},
     };
     for (const Case& c : cases) {
-        try {
-            LoadGlyph(c.path, 0x0041);
-            ADD_FAILURE() << "no error for " << c.path;
-        } catch (const FontError& e) {
-            EXPECT_STREQ(e.what(), c.message) << c.path;
+        for (const lokvar::FontReadOptions& options : {lokvar::kWindowFontRead, lokvar::kStreamFontRead}) {
+            try {
+                LoadGlyph(c.path, 0x0041, options);
+                ADD_FAILURE() << "no error for " << c.path;
+            } catch (const FontError& e) {
+                EXPECT_STREQ(e.what(), c.message) << c.path;
+                EXPECT_EQ(e.reason(), c.reason) << c.path;
+            }
         }
     }
 }
@@ -136,6 +142,7 @@ TEST(LoadGlyph, ReportsAccessDeniedAndTooManyOpenFiles) {
         std::rethrow_exception(error);
     } catch (const FontError& e) {
         EXPECT_STREQ(e.what(), "オープンしたファイルが多すぎます");
+        EXPECT_EQ(e.reason(), "Too many open files");
     }
 }
 
@@ -420,6 +427,18 @@ TEST(FontReadOptions, AStreamReadStopsAtTheSizeLimit) {
                 << kReadings[i].name << " " << c.path << " limit " << c.limit;
         }
     }
+    // The same in English for the command line.
+    const auto reasonOf = [](const std::string& path, const lokvar::FontReadOptions& options) {
+        try {
+            lokvar::ReadFontRecords(path, options);
+        } catch (const FontError& e) {
+            return e.reason();
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(reasonOf(font, {false, 14}), "larger than 14 bytes");
+    EXPECT_EQ(reasonOf("/dev/zero", {false, 1 << 20}), "larger than 1 MB");
+    EXPECT_EQ(reasonOf("/dev/zero", lokvar::kWindowFontRead), "not a regular file");
     // Found before the limit: no need to read on.
     EXPECT_EQ(LoadGlyph(font, 0x41, {false, 8}), "a");
     EXPECT_EQ(lokvar::kStreamFontRead.sizeLimit, 256u << 20);

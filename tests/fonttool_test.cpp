@@ -745,7 +745,6 @@ TEST(LokvarFont, UsageErrorsExitWith2) {
     } cases[] = {
         {{}, "no command: give export or import"},
         {{"convert", font, "-o", out}, "unknown command 'convert'"},
-        {{"export", "-o", out}, "no font: give export FONT"},
         {{"import", "-o", out}, "no input: give import IN"},
         {{"export", font}, "no output file"},
         {{"export", font, "-o", out, "extra"}, "unexpected argument 'extra'"},
@@ -777,7 +776,7 @@ TEST(LokvarFont, HelpAndVersion) {
     const Result help = Tool({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
-    for (const char* part : {"export FONT -o OUT.svg", "--sample TEXT", "import IN -o FONT.txt", "--scale-x", "--pen",
+    for (const char* part : {"export [FONT] -o OUT.svg", "--fonts", "--sample TEXT", "import IN -o FONT.txt", "--scale-x", "--pen",
                              ".jhf", "--map FILE", "KanjiVG", "Exit status: 0 done, 1 input or output error, 2 usage error"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
     }

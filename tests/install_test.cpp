@@ -202,6 +202,62 @@ TEST_F(Installation, RendererDrawsTheDemoTextWithTheInstalledFont) {
     EXPECT_TRUE(drawn != blank);
 }
 
+// The examples of the command-line programs' --help, which their manual
+// pages repeat, run as written from a folder that holds only the files they
+// name: the installed programs find the installed font themselves.
+TEST_F(Installation, CommandLineExamplesWorkFromAnyFolder) {
+    TempFolder work;
+    const std::map<std::string, std::string> inputs{
+        {"label.txt", "Lokvar\nNo. 12\n"},
+        {"poem.txt", "古池や\n蛙飛び込む\n水の音\n"},
+        {"postcard.json", R"({"width": 100, "height": 148, "blocks": [{"text": "〒100", "x": 10, "y": 120}]})"},
+        {"kana.map", "1 あ\n2 い\n"},
+        {"my-font.svg", R"(<svg><font><glyph unicode="A" d="M0 0L10 10"/></font></svg>)"},
+    };
+    for (const auto& [name, content] : inputs) work.write(name, content);
+    // Only the install's own font: no other folder holds one.
+    const QStringList env{"PATH=" + Q(In("bin")) + ":" + qEnvironmentVariable("PATH"), "HOME=" + Q(work.path("home")),
+                          "XDG_DATA_HOME=", "XDG_DATA_DIRS=" + Q(work.path("nowhere"))};
+    int examples = 0;
+    for (const char* program : {"lokvar-render", "lokvar-font"}) {
+        const Result help = RunProgram(Q(In(std::string("bin/") + program)), {"--help"});
+        ASSERT_EQ(help.status, 0) << help.output;
+        const std::size_t start = help.output.find("\nExamples");
+        ASSERT_NE(start, std::string::npos) << program;
+        // An example is a line of the program and the lines it goes on
+        // to with a backslash at its end.
+        std::istringstream lines(help.output.substr(help.output.find('\n', start + 1) + 1));
+        std::vector<std::string> commands;
+        bool goesOn = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (goesOn) {
+                commands.back() += "\n" + line;
+            } else if (line.starts_with(std::string("  ") + program + " ")) {
+                commands.push_back(line);
+            }
+            goesOn = line.ends_with('\\');
+        }
+        ASSERT_GE(commands.size(), 4u) << program;
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(command.find(" fonts/"), std::string::npos) << "a path of the source tree";
+            const Result r = RunProgram("bash", {"-c", "cd \"$0\" && " + Q(command), Q(work.path(""))}, env);
+            EXPECT_EQ(r.status, 0) << r.output;
+            const std::size_t o = command.rfind("-o ");
+            ASSERT_NE(o, std::string::npos);
+            const std::string out = command.substr(o + 3, command.find_first_of(" \n", o + 3) - o - 3);
+            EXPECT_GT(fs::file_size(work.path(out)), 100u) << out;
+            ++examples;
+        }
+        // The manual page is made from the help: its examples are these.
+        const std::string page = ReadFile(In(std::string("share/man/man1/") + program + ".1"));
+        ASSERT_FALSE(page.empty()) << program;
+        EXPECT_EQ(page.find("fonts/lokvar\\-gothic.txt"), std::string::npos) << program;
+        EXPECT_NE(page.find("\\-\\-fonts"), std::string::npos) << program;
+    }
+    EXPECT_GE(examples, 10);
+}
+
 // Packagers stage the install (DESTDIR); what it writes must name the
 // places the files end up in, not the stage.
 TEST(StagedInstall, NamesTheFinalPlaces) {

@@ -657,14 +657,66 @@ TEST(PlotCli, PostcardPageInEveryFormat) {
         EXPECT_GT(right, x + w - 2);
     }
 
-    // The PDF page and the preview are the page, its edge drawn.
-    const Result info = RunProgram("pdfinfo", {dir.path("card.pdf")});
-    EXPECT_NE(info.out.find("Page size:       284 x 419 pts"), std::string::npos) << info.out;  // 100 x 148 mm
+    // The preview is the page, its edge drawn (the PDF's page: below).
     const QImage preview = LoadPicture(dir.path("card.png"));
     EXPECT_NEAR(static_cast<double>(preview.height()) / preview.width(), 1.48, 0.002);
     EXPECT_EQ(qGray(preview.pixel(preview.width() / 2, 0)), qGray(preview.pixel(0, preview.height() / 2)));
     EXPECT_LT(qGray(preview.pixel(preview.width() / 2, 0)), 200) << "the page's edge";
     EXPECT_EQ(preview.pixel(preview.width() / 4, preview.height() / 4), qRgb(255, 255, 255));
+}
+
+// A PDF page is the page's exact size, not rounded to whole points, and
+// its frame shows on every edge: the postcard's 100 x 148 mm came out as
+// 284 x 419 pt, its frame cut at one edge.
+TEST(PlotCli, PdfPageIsThePagesExactSize) {
+    TempFolder dir;
+    struct Case {
+        double width, height;  // mm
+        const char* size;      // as pdfinfo shows it, in points
+    };
+    const Case cases[] = {
+        {100, 148, "283.465 x 419.528 pts"},
+        {99.95, 297, "283.323 x 841.89 pts"},
+        {12.7, 25.4, "36 x 72 pts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        char json[200];
+        std::snprintf(json, sizeof json,
+                      R"({"width": %g, "height": %g, "blocks": [{"text": "ABC", "x": 1, "y": 1, "box": [10, 20], "height-mm": 5}]})",
+                      c.width, c.height);
+        const std::string page = dir.write("page.json", json);
+        const std::string pdf = dir.path("page.pdf");
+        const Result r = Render({"--font", LOKVAR_FONT_FILE, "--layout", page, "-o", pdf});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Result info = RunProgram("pdfinfo", {pdf});
+        EXPECT_NE(info.out.find(std::string("Page size:       ") + c.size + "\n"), std::string::npos) << info.out;
+
+        // The frame is a fifth of a millimetre inside each edge: at 300 dpi,
+        // the outermost two pixels of every edge are mostly grey.
+        ASSERT_EQ(RunProgram("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, dir.path("page")}).status, 0);
+        const QImage drawn = LoadPicture(dir.path("page.png"));
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_NEAR(drawn.width(), c.width / 25.4 * 300, 1);
+        EXPECT_NEAR(drawn.height(), c.height / 25.4 * 300, 1);
+        const auto framed = [&](bool across, bool far) {
+            const int length = across ? drawn.width() : drawn.height();
+            int grey = 0;
+            for (int i = 0; i < length; ++i) {
+                bool ink = false;
+                for (int d = 0; d < 2; ++d) {
+                    const int edge = (far ? (across ? drawn.height() : drawn.width()) - 1 - d : d);
+                    ink |= qGray(across ? drawn.pixel(i, edge) : drawn.pixel(edge, i)) < 230;
+                }
+                grey += ink;
+            }
+            return grey > length * 9 / 10;
+        };
+        EXPECT_TRUE(framed(true, false)) << "top";
+        EXPECT_TRUE(framed(true, true)) << "bottom";
+        EXPECT_TRUE(framed(false, false)) << "left";
+        EXPECT_TRUE(framed(false, true)) << "right";
+    }
 }
 
 // Without a page file the origin is the lower left of the box: a vertical
