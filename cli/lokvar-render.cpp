@@ -8,7 +8,7 @@
 #include "plotfiles.h"
 #include "sheet.h"
 #include "sheetfile.h"
-#include "svg.h"
+#include "pixelsvg.h"
 #include "textlines.h"
 
 #include "cp932.h"

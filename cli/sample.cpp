@@ -2,7 +2,7 @@
 
 #include "render.h"
 
-#include "svg.h"
+#include "pixelsvg.h"
 
 #include <QRect>
 

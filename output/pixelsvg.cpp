@@ -1,4 +1,4 @@
-#include "svg.h"
+#include "pixelsvg.h"
 
 #include <algorithm>
 
