@@ -205,7 +205,7 @@ std::string Duration(double seconds) {
     return (h > 0 ? std::to_string(h) + " h " : "") + std::to_string(min) + " min " + std::to_string(s) + " s";
 }
 
-machine::Speeds SpeedsOf(const Options& options) {
+output::Speeds SpeedsOf(const Options& options) {
     return {options.feed, options.travelFeed, options.liftTime};
 }
 
@@ -217,7 +217,7 @@ std::string SpeedsText(const Options& options) {
 std::string OrderName(const Options& options) { return options.order == Order::Optimised ? "optimised" : "written"; }
 
 std::vector<std::string> GcodeComment(const Options& options, const layout::Page& page,
-                                      const layout::PageLayout& laid, const machine::PlotStats& stats) {
+                                      const layout::PageLayout& laid, const output::PlotStats& stats) {
     std::vector<std::string> comment{std::string(kProgram) + " " + LOKVAR_VERSION};
     for (std::size_t b = 0; b < page.blocks.size(); ++b) {
         const std::string block = page.blocks.size() > 1 ? "block " + std::to_string(b + 1) + " " : "";
@@ -242,19 +242,19 @@ std::vector<std::string> GcodeComment(const Options& options, const layout::Page
     comment.push_back(OrderName(options) + " order: pen down " + FormatMm(stats.penDownMm) + " mm, travel " +
                       FormatMm(stats.travelBetweenMm) + " mm between glyphs and " + FormatMm(stats.travelInsideMm) +
                       " mm inside them, " + std::to_string(stats.lifts) + " lifts");
-    comment.push_back("about " + Duration(machine::EstimatedSeconds(stats, SpeedsOf(options))) + " at " +
+    comment.push_back("about " + Duration(output::EstimatedSeconds(stats, SpeedsOf(options))) + " at " +
                       SpeedsText(options));
     return comment;
 }
 
-void PrintStats(const Options& options, const machine::PlotStats& stats) {
+void PrintStats(const Options& options, const output::PlotStats& stats) {
     std::cerr << kProgram << ": " << stats.glyphs << " glyphs in " << OrderName(options) << " order"
               << (options.passes > 1 ? ", " + std::to_string(options.passes) + " passes each" : std::string()) << "\n"
               << "  pen down               " << FormatMm(stats.penDownMm) << " mm\n"
               << "  travel between glyphs  " << FormatMm(stats.travelBetweenMm) << " mm\n"
               << "  travel inside glyphs   " << FormatMm(stats.travelInsideMm) << " mm\n"
               << "  pen lifts              " << stats.lifts << "\n"
-              << "  estimated time         " << Duration(machine::EstimatedSeconds(stats, SpeedsOf(options))) << " ("
+              << "  estimated time         " << Duration(output::EstimatedSeconds(stats, SpeedsOf(options))) << " ("
               << SpeedsText(options) << ")\n";
 }
 
@@ -264,19 +264,19 @@ void PrintStats(const Options& options, const machine::PlotStats& stats) {
 int CheckNumbers(const Options& options, const layout::Page& page, const layout::PageLayout& laid) {
     if (const std::optional<layout::Extent>& e = laid.drawn) {
         if (!(std::max({std::abs(e->left), std::abs(e->bottom), std::abs(e->right), std::abs(e->top)}) <=
-              machine::kMaxCoordinateMm)) {
+              output::kMaxCoordinateMm)) {
             throw RunError("the text reaches from (" + FormatMm(e->left) + ", " + FormatMm(e->bottom) + ") to (" +
                            FormatMm(e->right) + ", " + FormatMm(e->top) + ") mm, " + FormatMm(e->right - e->left) +
                            " x " + FormatMm(e->top - e->bottom) + " mm: beyond the " +
-                           FormatMm(machine::kMaxCoordinateMm) + " mm from the origin that a machine can mean");
+                           FormatMm(output::kMaxCoordinateMm) + " mm from the origin that a machine can mean");
         }
     }
-    if (options.format == Format::Dxf || laid.blocks.empty()) return machine::kMinDecimals;
-    const machine::GridStep step = machine::FinestGridStep(page, laid);
+    if (options.format == Format::Dxf || laid.blocks.empty()) return output::kMinDecimals;
+    const output::GridStep step = output::FinestGridStep(page, laid);
     const bool hpgl = options.format == Format::Hpgl;
-    const int decimals = machine::DecimalsFor(step.mm);
-    const double unit = hpgl ? 1.0 / machine::kPlotterUnitsPerMm : std::pow(10.0, -machine::kMaxDecimals);
-    if (hpgl ? step.mm * (1 + 1e-9) >= unit : decimals <= machine::kMaxDecimals) return decimals;
+    const int decimals = output::DecimalsFor(step.mm);
+    const double unit = hpgl ? 1.0 / output::kPlotterUnitsPerMm : std::pow(10.0, -output::kMaxDecimals);
+    if (hpgl ? step.mm * (1 + 1e-9) >= unit : decimals <= output::kMaxDecimals) return decimals;
 
     const layout::BlockStyle& style = page.blocks[step.block].style;
     const bool cap = style.capHeightMm.has_value();
@@ -285,8 +285,8 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
     const std::string message =
         block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumber(given) + " is too small for " +
         (hpgl ? "HPGL's plotter units of 0.025 mm" : "the 4 decimals of " + FormatName(options.format)) +
-        ": points of its glyph grid, " + machine::FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
-        "scales the smallest is " + machine::FormatAtLeast(given * unit / step.mm) + " mm";
+        ": points of its glyph grid, " + output::FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
+        "scales the smallest is " + output::FormatAtLeast(given * unit / step.mm) + " mm";
     if (options.layoutFile) throw RunError(message);
     throw UsageError(message);
 }
@@ -320,7 +320,7 @@ void RenderPlot(const Options& options) {
     for (const layout::BlockResult& block : laid.blocks) {
         if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << block.leftOver << ", left out\n";
     }
-    const PageView view = ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
+    const output::PageView view = output::ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
     const bool plotted = options.format == Format::Hpgl || options.format == Format::Gcode ||
                          options.format == Format::Dxf || options.format == Format::Svg;
     if (!plotted) {
@@ -329,11 +329,11 @@ void RenderPlot(const Options& options) {
             const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
             const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
             WriteOutput(options.output, [&](QIODevice& device) {
-                return WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.penWidth, title);
+                return output::WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.penWidth, title);
             });
             return;
         }
-        const QImage preview = PagePreview(laid, options.layoutFile.has_value(), view, options.penWidth, kImagePixelLimit);
+        const QImage preview = output::PagePreview(laid, options.layoutFile.has_value(), view, options.penWidth, kImagePixelLimit);
         if (preview.isNull()) throw RunError("out of memory for the preview");
         WritePng(options.output, preview);
         return;
@@ -342,22 +342,22 @@ void RenderPlot(const Options& options) {
     const int decimals = CheckNumbers(options, page, laid);
     // Machines start at the origin.
     const Point home{0, 0};
-    const machine::GlyphOrder order = options.order == Order::Optimised ? machine::OptimisedOrder(laid.glyphs, home)
-                                                                         : machine::WrittenOrder(laid.glyphs);
+    const output::GlyphOrder order = options.order == Order::Optimised ? output::OptimisedOrder(laid.glyphs, home)
+                                                                         : output::WrittenOrder(laid.glyphs);
     const int passes = options.passes;
     // Only the G-code header and --stats show the statistics.
-    std::optional<machine::PlotStats> stats;
+    std::optional<output::PlotStats> stats;
     if (options.stats || (options.format == Format::Gcode && options.header)) {
-        stats = machine::Measure(laid.glyphs, order, passes, home);
+        stats = output::Measure(laid.glyphs, order, passes, home);
     }
     switch (options.format) {
     case Format::Hpgl: {
-        machine::HpglSettings settings;
+        output::HpglSettings settings;
         if (options.feedGiven) settings.feed = options.feed;
         settings.passes = passes;
         settings.largeRange = options.hpglLarge;
         try {
-            WriteOutput(options.output, [&](QIODevice& device) { return machine::WriteHpgl(device, laid, order, settings); });
+            WriteOutput(options.output, [&](QIODevice& device) { return output::WriteHpgl(device, laid, order, settings); });
         } catch (const std::range_error& e) {
             throw UsageError(std::string(e.what()) +
                              (options.hpglLarge ? "" : ": --hpgl-range large allows HP-GL/2's range, if the plotter takes it"));
@@ -365,7 +365,7 @@ void RenderPlot(const Options& options) {
         break;
     }
     case Format::Gcode: {
-        machine::GcodeSettings settings;
+        output::GcodeSettings settings;
         if (options.header) settings.comment = GcodeComment(options, page, laid, *stats);
         settings.feed = options.feed;
         settings.penUp = SplitLines(UnescapeText(options.penUp));
@@ -377,15 +377,15 @@ void RenderPlot(const Options& options) {
         settings.depthPerPass = options.depthPerPass;
         settings.passes = passes;
         settings.decimals = decimals;
-        WriteOutput(options.output, [&](QIODevice& device) { return machine::WriteGcode(device, laid, order, settings); });
+        WriteOutput(options.output, [&](QIODevice& device) { return output::WriteGcode(device, laid, order, settings); });
         break;
     }
     case Format::Dxf:
-        WriteOutput(options.output, [&](QIODevice& device) { return machine::WriteDxf(device, laid, order); });
+        WriteOutput(options.output, [&](QIODevice& device) { return output::WriteDxf(device, laid, order); });
         break;
     default:
         WriteOutput(options.output, [&](QIODevice& device) {
-            return machine::WritePlotSvg(device, laid, view, options.penWidth, order, decimals);
+            return output::WritePlotSvg(device, laid, view, options.penWidth, order, decimals);
         });
         break;
     }
@@ -421,9 +421,9 @@ void RenderText(const Options& options) {
     }
     // The pass has looked up every code already, so the reader answers from
     // what it read: the strokes come from the same records as the pixels.
-    SvgStrokes strokes(kStrokeColor, canvas.penWidth());
+    output::SvgStrokes strokes(kStrokeColor, canvas.penWidth());
     TraceGlyphs(strokes, canvas.height(), codes, glyphs, options.scx, options.scy);
-    WriteWholeFile(options.output, SvgDocument(area, {&strokes}));
+    WriteWholeFile(options.output, output::SvgDocument(area, {&strokes}));
 }
 
 void RenderSheet(const Options& options) {
@@ -431,10 +431,10 @@ void RenderSheet(const Options& options) {
     if (records.empty()) {
         throw RunError("the font " + Shown(options.fontPath) + " holds no glyph records: there is no sheet to draw");
     }
-    const Sheet sheet(std::move(records), options.scx, options.scy, options.penWidth);
+    const sheet::Sheet sheet(std::move(records), options.scx, options.scy, options.penWidth);
     const std::size_t count = sheet.pages().size();
     if (options.listPages) {
-        std::cout << PageList(sheet);
+        std::cout << sheet::PageList(sheet);
         return;
     }
     std::vector<std::size_t> pages;
@@ -449,14 +449,14 @@ void RenderSheet(const Options& options) {
     }
 
     if (options.format == Format::Pdf) {
-        const TextFonts fonts;
+        const sheet::TextFonts fonts;
         const std::string name = options.fontPath.substr(options.fontPath.rfind('/') + 1);  // npos + 1 is 0
         const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         WriteOutput(options.output,
-                    [&](QIODevice& device) { return WriteSheetPdf(device, sheet, pages, title, options.paper); });
+                    [&](QIODevice& device) { return sheet::WriteSheetPdf(device, sheet, pages, title, options.paper); });
         return;
     }
-    const Extent extent = StackedExtent(sheet, pages);
+    const sheet::Extent extent = sheet::StackedExtent(sheet, pages);
     if (extent.pixels() > kImagePixelLimit) {
         const std::string size = std::to_string(extent.width) + " x " + std::to_string(extent.height);
         if (pages.size() > 1) {
@@ -467,11 +467,11 @@ void RenderSheet(const Options& options) {
                        size + " pixels): give smaller scales, or write a .pdf");
     }
     if (options.format == Format::Png) {
-        const TextFonts fonts;
-        WritePng(options.output, SheetImage(sheet, pages));
+        const sheet::TextFonts fonts;
+        WritePng(options.output, sheet::SheetImage(sheet, pages));
         return;
     }
-    WriteWholeFile(options.output, SheetSvg(sheet, pages));
+    WriteWholeFile(options.output, sheet::SheetSvg(sheet, pages));
 }
 
 // Checked before anything is read or written: the run would destroy its

@@ -25,7 +25,7 @@ struct Options {
     bool sheet = false;
     std::optional<std::int32_t> page;  // of a sheet, from 1
     bool listPages = false;
-    std::optional<Paper> paper;  // a sheet's PDF on paper of this size
+    std::optional<sheet::Paper> paper;  // a sheet's PDF on paper of this size
     bool fit = false;
     // The window's defaults.
     std::int32_t scx = 5;

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace lokvar::machine {
+namespace lokvar::output {
 namespace {
 
 class DeviceWriter : public DL_WriterA {
@@ -122,4 +122,4 @@ bool WriteDxf(QIODevice& device, const layout::PageLayout& page, const GlyphOrde
     return sink.Flush();
 }
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

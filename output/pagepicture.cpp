@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace lokvar::cli {
+namespace lokvar::output {
 namespace {
 
 constexpr QRgb kFrameColor = qRgb(160, 160, 160);
@@ -98,4 +98,4 @@ bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, bool pageFi
     return painter.end();
 }
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::output

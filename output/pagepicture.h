@@ -13,11 +13,7 @@
 
 class QIODevice;
 
-namespace lokvar::cli {
-
-using machine::PageView;
-using machine::PenMm;
-using machine::ViewOf;
+namespace lokvar::output {
 
 // The PNG preview: a window pixel of the first block to a picture pixel, or
 // fewer so that the picture holds at most `pixelLimit` pixels. With a page
@@ -30,4 +26,4 @@ QImage PagePreview(const layout::PageLayout& page, bool pageFile, const PageView
 bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, bool pageFile, const PageView& view,
                   std::int32_t penWidth, const QString& title);
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::output

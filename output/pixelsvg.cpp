@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace lokvar::cli {
+namespace lokvar::output {
 
 // In SVG pixel (i, j) is the square from (i, j) to (i + 1, j + 1). The canvas
 // fills the pixels whose centres lie within half the pen width of a segment
@@ -68,4 +68,4 @@ std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>&
     });
 }
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::output

@@ -9,7 +9,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace lokvar::machine {
+namespace lokvar::output {
 namespace {
 
 bool Printable(unsigned char b) { return b >= 0x20 && b <= 0x7E; }
@@ -211,4 +211,4 @@ bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrd
     return out.Flush();
 }
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

@@ -19,7 +19,7 @@
 
 class QIODevice;
 
-namespace lokvar::machine {
+namespace lokvar::output {
 
 // ---------------------------------------------------------------------------
 // Text
@@ -134,4 +134,4 @@ double PenMm(const layout::PageLayout& page, std::size_t block, std::int32_t pen
 bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
                   const GlyphOrder& order, int decimals = kMinDecimals);
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace lokvar::machine {
+namespace lokvar::output {
 namespace {
 
 // PathData takes a plain function for its numbers.
@@ -50,4 +50,4 @@ bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const PageV
     return out.Finish();
 }
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

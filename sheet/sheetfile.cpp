@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace lokvar::cli {
+namespace lokvar::sheet {
 namespace {
 
 // The text fonts of the labels, in the order they are asked. Japanese
@@ -109,9 +109,9 @@ void PaintCharacters(QPainter& painter, const LabelFonts& fonts, const Sheet& sh
 
 // Strokes the pen's moves and lines with a QPainter, a path per glyph, on
 // the same lines as the SVG output.
-class PainterStrokes : public VectorStrokes {
+class PainterStrokes : public output::VectorStrokes {
 public:
-    PainterStrokes(QPainter& painter, const PenStyle& style) : VectorStrokes(style.width), painter_(painter) {
+    PainterStrokes(QPainter& painter, const PenStyle& style) : output::VectorStrokes(style.width), painter_(painter) {
         painter_.setPen(QPen(QColor(style.color), width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter_.setBrush(Qt::NoBrush);
     }
@@ -120,7 +120,7 @@ public:
     PainterStrokes& operator=(const PainterStrokes&) = delete;
 
     void BeginGlyph(std::size_t index, Code code) override {
-        VectorStrokes::BeginGlyph(index, code);
+        output::VectorStrokes::BeginGlyph(index, code);
         Flush();
     }
 
@@ -209,10 +209,10 @@ std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
     const std::vector<int> tops = PageTops(sheet, pages);
     const Extent extent = StackedExtent(sheet, pages);
     return svg::InMemory([&](svg::Document& out) {
-        BeginPixelSvg(out, QRect(0, 0, static_cast<int>(extent.width), static_cast<int>(extent.height)));
+        output::BeginPixelSvg(out, QRect(0, 0, static_cast<int>(extent.width), static_cast<int>(extent.height)));
         for (const SheetLayer layer : kSheetLayers) {
             const PenStyle style = sheet.StyleOf(layer);
-            SvgStrokes strokes(style.color, style.width);
+            output::SvgStrokes strokes(style.color, style.width);
             for (std::size_t k = 0; k < pages.size(); ++k) {
                 sheet.Trace(strokes, layer, sheet.pages()[pages[k]], tops[k]);
             }
@@ -383,4 +383,4 @@ std::string PageList(const Sheet& sheet) {
     return out;
 }
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::sheet

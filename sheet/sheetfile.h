@@ -15,7 +15,7 @@
 #include <span>
 #include <string>
 
-namespace lokvar::cli {
+namespace lokvar::sheet {
 
 // The characters of the labels are drawn with a text font, and Qt has
 // fonts only inside a GUI application; this one needs no display. Keep
@@ -64,4 +64,4 @@ std::string PageName(const SheetPage& page);
 // A line for each page: its number, codes, records and what they are.
 std::string PageList(const Sheet& sheet);
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::sheet

@@ -342,14 +342,14 @@ TEST(MachineOrder, OptimisedDrawsEachGlyphOnceAsWrittenAndTravelsLess) {
         }
         std::vector<std::size_t> sorted = sequence;
         std::sort(sorted.begin(), sorted.end());
-        const machine::GlyphOrder written = machine::WrittenOrder(glyphs);
+        const output::GlyphOrder written = output::WrittenOrder(glyphs);
         EXPECT_EQ(sorted, written) << "every glyph that draws anything, once";
         ASSERT_GT(sequence.size(), 50u);
 
-        const double travel = machine::TravelBetween(glyphs, sequence, {0, 0});
-        EXPECT_LE(travel, machine::TravelBetween(glyphs, written, {0, 0}));
-        EXPECT_LE(travel, machine::TravelBetween(glyphs, machine::GreedyOrder(glyphs, {0, 0}), {0, 0}));
-        EXPECT_LE(travel, machine::TravelBetween(glyphs, machine::SerpentineOrder(glyphs), {0, 0}));
+        const double travel = output::TravelBetween(glyphs, sequence, {0, 0});
+        EXPECT_LE(travel, output::TravelBetween(glyphs, written, {0, 0}));
+        EXPECT_LE(travel, output::TravelBetween(glyphs, output::GreedyOrder(glyphs, {0, 0}), {0, 0}));
+        EXPECT_LE(travel, output::TravelBetween(glyphs, output::SerpentineOrder(glyphs), {0, 0}));
         // And the statistics say so.
         EXPECT_NE(r.err.find("travel between glyphs  " + layout::FormatMm(travel) + " mm"), std::string::npos) << r.err;
     }
