@@ -4,7 +4,7 @@
 #pragma once
 
 #include "layout.h"
-#include "plotfiles.h"
+#include "pageview.h"
 
 #include <QImage>
 #include <QString>

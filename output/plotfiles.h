@@ -10,6 +10,7 @@
 
 #include "layout.h"
 #include "order.h"
+#include "pageview.h"
 
 #include <cstdint>
 #include <optional>
@@ -113,20 +114,6 @@ inline constexpr double kMinHpglFeed = 6;
 // DXF (R2000, millimetres) through dxflib: one polyline for each stroke the
 // pen draws without a lift, on a layer for each block ("block-1", ...).
 bool WriteDxf(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order);
-
-// What a picture of the page shows, in page millimetres: the page itself,
-// or without a page file the box and a margin as wide as the window's left
-// of the first cell and half the pen, so that no stroke is cut.
-struct PageView {
-    double left;
-    double bottom;
-    double width;
-    double height;
-};
-PageView ViewOf(const layout::PageLayout& page, bool pageFile, std::int32_t penWidth);
-
-// The pen of block `block` in mm: `penWidth` pixels of the window, at least one.
-double PenMm(const layout::PageLayout& page, std::size_t block, std::int32_t penWidth);
 
 // The page as SVG, its user unit the millimetre and Y downward, one path per
 // glyph in the window's colour, a group per block with its pen; within a
