@@ -13,6 +13,7 @@
 
 #include "cp932.h"
 #include "files.h"
+#include "numbers.h"
 #include "render.h"
 
 #include <QHashFunctions>
@@ -285,8 +286,8 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
     const std::string message =
         block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumber(given) + " is too small for " +
         (hpgl ? "HPGL's plotter units of 0.025 mm" : "the 4 decimals of " + FormatName(options.format)) +
-        ": points of its glyph grid, " + output::FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
-        "scales the smallest is " + output::FormatAtLeast(given * unit / step.mm) + " mm";
+        ": points of its glyph grid, " + FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
+        "scales the smallest is " + FormatAtLeast(given * unit / step.mm) + " mm";
     if (options.layoutFile) throw RunError(message);
     throw UsageError(message);
 }

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "files.h"
+#include "numbers.h"
 #include "textlines.h"
 #include "layout.h"
 #include "plotfiles.h"

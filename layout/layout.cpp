@@ -1,5 +1,6 @@
 #include "layout.h"
 
+#include "numbers.h"
 #include "orientation.h"
 #include "pen.h"
 #include "render.h"
@@ -364,20 +365,6 @@ std::vector<Code> CodesOf(const Page& page) {
     }
     return codes;
 }
-
-std::string FormatFixed(double value, int decimals) {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::string s(buffer, result.ptr);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
-
-std::string FormatMm(double mm) { return FormatFixed(mm, 3); }
 
 PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
     Shapes shapes(glyphs);

@@ -147,11 +147,4 @@ std::vector<Code> CodesOf(const Page& page);
 // Throws LayoutError, and FontError from `glyphs`.
 PageLayout LayOutPage(const Page& page, GlyphSource& glyphs);
 
-// `value` with at most `decimals` decimals, no trailing zeros, no "-0".
-std::string FormatFixed(double value, int decimals);
-
-// A length as messages and files write it: at most three decimals, no
-// trailing zeros, no "-0".
-std::string FormatMm(double mm);
-
 }  // namespace lokvar::layout

@@ -1,5 +1,7 @@
 #include "pagefile.h"
 
+#include "numbers.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

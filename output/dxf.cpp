@@ -5,6 +5,8 @@
 
 #include "sink.h"
 
+#include "numbers.h"
+
 #include <dl_dxf.h>
 #include <dl_writer_ascii.h>
 

@@ -1,5 +1,7 @@
 #include "pixelsvg.h"
 
+#include "numbers.h"
+
 #include <algorithm>
 
 namespace lokvar::output {
@@ -50,13 +52,13 @@ void SvgStrokes::PathStart(QPointF at) {
 void SvgStrokes::PathLine(QPointF at) { paths_.back().LineTo(at.x(), at.y()); }
 
 void SvgStrokes::Write(svg::Document& out) const {
-    out.BeginStrokes(color_, svg::Number(std::int64_t{width()}));
+    out.BeginStrokes(color_, FormatShortest(std::int64_t{width()}));
     for (const svg::PathData& d : paths_) out.Path(d);
     out.End();
 }
 
 void BeginPixelSvg(svg::Document& out, const QRect& area) {
-    const auto number = [](int value) { return svg::Number(std::int64_t{value}); };
+    const auto number = [](int value) { return FormatShortest(std::int64_t{value}); };
     out.BeginPicture(number(area.width()), number(area.height()),
                      {number(area.x()), number(area.y()), number(area.width()), number(area.height())});
 }

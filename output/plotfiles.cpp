@@ -2,6 +2,8 @@
 
 #include "sink.h"
 
+#include "numbers.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -119,14 +121,6 @@ int DecimalsFor(double stepMm) {
     // distinct; a step that is 10^-d but for the last bit is one.
     while (decimals <= kMaxDecimals && std::pow(10.0, -decimals) > stepMm * (1 + 1e-9)) ++decimals;
     return decimals;
-}
-
-std::string FormatAtLeast(double value) {
-    int decimals = 3;
-    if (value > 0) decimals = std::max(3, 2 - static_cast<int>(std::floor(std::log10(value))));
-    const double scale = std::pow(10.0, decimals);
-    // A value that is exactly representable must not grow by a last digit.
-    return FormatFixed(std::ceil(value * scale * (1 - 1e-12)) / scale, decimals);
 }
 
 // --- G-code

@@ -64,12 +64,6 @@ GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid
 // kMinDecimals; more than kMaxDecimals where no file may go so fine.
 int DecimalsFor(double stepMm);
 
-using layout::FormatFixed;
-
-// `value` rounded up to three significant digits (and at least to
-// thousandths), for a smallest allowed value that must not read smaller.
-std::string FormatAtLeast(double value);
-
 // ---------------------------------------------------------------------------
 // Writers: each returns false when the device fails.
 

@@ -1,5 +1,6 @@
 #include "plotfiles.h"
 
+#include "numbers.h"
 #include "render.h"
 #include "svgwriter.h"
 

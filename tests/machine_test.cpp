@@ -10,6 +10,7 @@
 #include "testutil.h"
 
 #include "files.h"
+#include "numbers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -351,7 +352,7 @@ TEST(MachineOrder, OptimisedDrawsEachGlyphOnceAsWrittenAndTravelsLess) {
         EXPECT_LE(travel, output::TravelBetween(glyphs, output::GreedyOrder(glyphs, {0, 0}), {0, 0}));
         EXPECT_LE(travel, output::TravelBetween(glyphs, output::SerpentineOrder(glyphs), {0, 0}));
         // And the statistics say so.
-        EXPECT_NE(r.err.find("travel between glyphs  " + layout::FormatMm(travel) + " mm"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("travel between glyphs  " + FormatMm(travel) + " mm"), std::string::npos) << r.err;
     }
 }
 
@@ -383,7 +384,7 @@ TEST(MachineOrder, StatisticsAreWhatTheFileDoes) {
         const auto minutes = static_cast<long>(seconds / 60);
         EXPECT_NE(r.err.find(std::to_string(minutes) + " min"), std::string::npos) << seconds << " s: " << r.err;
         // The header holds the same.
-        EXPECT_NE(file.find("; written order: pen down " + layout::FormatMm(number("pen down")) + " mm"),
+        EXPECT_NE(file.find("; written order: pen down " + FormatMm(number("pen down")) + " mm"),
                   std::string::npos);
     }
 }
