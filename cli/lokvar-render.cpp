@@ -263,7 +263,7 @@ void PrintStats(const Options& options, const output::PlotStats& stats) {
 // the origin, and glyph grids coarse enough that no two of their points
 // merge in the file's numbers. Returns the decimals to write.
 int CheckNumbers(const Options& options, const layout::Page& page, const layout::PageLayout& laid) {
-    if (const std::optional<layout::Extent>& e = laid.drawn) {
+    if (const std::optional<Box>& e = laid.drawn) {
         if (!(std::max({std::abs(e->left), std::abs(e->bottom), std::abs(e->right), std::abs(e->top)}) <=
               output::kMaxCoordinateMm)) {
             throw RunError("the text reaches from (" + FormatMm(e->left) + ", " + FormatMm(e->bottom) + ") to (" +
@@ -457,7 +457,7 @@ void RenderSheet(const Options& options) {
                     [&](QIODevice& device) { return sheet::WriteSheetPdf(device, sheet, pages, title, options.paper); });
         return;
     }
-    const sheet::Extent extent = sheet::StackedExtent(sheet, pages);
+    const IntSize extent = sheet::StackedExtent(sheet, pages);
     if (extent.pixels() > kImagePixelLimit) {
         const std::string size = std::to_string(extent.width) + " x " + std::to_string(extent.height);
         if (pages.size() > 1) {

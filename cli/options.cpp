@@ -509,7 +509,7 @@ Command ParseArguments(std::span<const char* const> args) {
                                      ", not " + Quoted(text));
                 }
             }
-            o.box = layout::SizeMm{*w, *h};
+            o.box = Size{*w, *h};
         } else if (name == "--direction") {
             const std::string text = reader.Value();
             if (text != "horizontal" && text != "vertical") {

@@ -37,7 +37,7 @@ struct Options {
     // HPGL, G-code and PDF always, PNG and SVG when any of its options is
     // given (else they show the window's line).
     bool millimetres = false;
-    std::optional<layout::SizeMm> box;
+    std::optional<Size> box;
     layout::BlockStyle style;
     double feed = 1000;  // mm/min
     bool feedGiven = false;

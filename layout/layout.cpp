@@ -241,7 +241,7 @@ std::string Characters(std::size_t n) { return std::to_string(n) + (n == 1 ? " c
 
 // "12 characters of paragraph 3 do not fit the 60 x 20 mm box", and those
 // of later paragraphs.
-std::string LeftOverText(const std::vector<Paragraph>& paragraphs, const Arrangement& a, const SizeMm& box) {
+std::string LeftOverText(const std::vector<Paragraph>& paragraphs, const Arrangement& a, const Size& box) {
     const std::size_t first = a.lines[a.capacity].paragraph;
     std::size_t later = 0;
     for (std::size_t k = first + 1; k < paragraphs.size(); ++k) later += LeftOverCount(paragraphs, a, k);
@@ -379,10 +379,10 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         maxX = std::max(maxX, q.x);
         maxY = std::max(maxY, q.y);
     };
-    std::optional<Extent> drawn;
+    std::optional<Box> drawn;
     const auto draw = [&](Point q) {
         include(q);
-        if (!drawn) drawn = Extent{q.x, q.y, q.x, q.y};
+        if (!drawn) drawn = Box{q.x, q.y, q.x, q.y};
         drawn->left = std::min(drawn->left, q.x);
         drawn->bottom = std::min(drawn->bottom, q.y);
         drawn->right = std::max(drawn->right, q.x);

@@ -4,7 +4,7 @@
 // for vertical writing (orientation.h), and the block mirrored or rotated.
 //
 //     layout::Page page;
-//     page.blocks.push_back({U"吾輩は猫である。名前はまだ無い。", layout::SizeMm{40, 30}});
+//     page.blocks.push_back({U"吾輩は猫である。名前はまだ無い。", Size{40, 30}});
 //     page.blocks[0].style.direction = layout::Direction::Vertical;
 //     FontPassReader glyphs("font.txt", layout::CodesOf(page));
 //     const layout::PageLayout result = layout::LayOutPage(page, glyphs);
@@ -20,6 +20,7 @@
 
 #include "code.h"
 #include "fontfile.h"
+#include "plane.h"
 #include "polyline.h"
 
 #include <cstddef>
@@ -40,11 +41,6 @@ inline constexpr double kMaxLengthMm = 100000;
 inline constexpr double kMinHeightMm = 0.1;
 // --tate-chu-yoko takes runs of up to this many digits.
 inline constexpr int kMaxTateChuYoko = 4;
-
-struct SizeMm {
-    double width;
-    double height;
-};
 
 enum class Direction { Horizontal, Vertical };
 enum class Overflow { Error, Clip };
@@ -77,13 +73,13 @@ struct BlockStyle {
 
 struct Block {
     std::u32string text;        // paragraphs apart at LF, CR LF or CR
-    std::optional<SizeMm> box;  // none: the text's own extent, lines as broken
+    std::optional<Size> box;  // none: the text's own extent, lines as broken
     Point position{0, 0};     // the box's lower left on the page
     BlockStyle style;
 };
 
 struct Page {
-    std::optional<SizeMm> size;  // none: the first block's box and all it draws
+    std::optional<Size> size;  // none: the first block's box and all it draws
     std::vector<Block> blocks;
 };
 
@@ -107,19 +103,11 @@ struct BlockResult {
     std::string leftOver;  // with Overflow::Clip: what did not fit, else empty
 };
 
-// The smallest box around a set of points, in page millimetres.
-struct Extent {
-    double left;
-    double bottom;
-    double right;
-    double top;
-};
-
 struct PageLayout {
-    SizeMm size;  // the page
+    Size size;  // the page
     std::vector<PlacedGlyph> glyphs;  // block after block, in writing order
     std::vector<BlockResult> blocks;
-    std::optional<Extent> drawn;  // around every point of every glyph; none when nothing is drawn
+    std::optional<Box> drawn;  // in page millimetres, around every point of every glyph; none when nothing is drawn
 };
 
 // A page that cannot be set: settings that make no sense (Kind::Settings:

@@ -177,7 +177,7 @@ bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrd
                const HpglSettings& settings) {
     const std::int64_t range = settings.largeRange ? kHpglLargeRange : kHpglRange;
     const auto units = [](double mm) { return std::llround(mm * kPlotterUnitsPerMm); };
-    if (const std::optional<layout::Extent>& e = page.drawn) {
+    if (const std::optional<Box>& e = page.drawn) {
         for (const double mm : {e->left, e->bottom, e->right, e->top}) {
             if (!(std::abs(mm) <= kMaxCoordinateMm) || std::abs(units(mm)) > range) {
                 throw std::range_error("the drawing reaches " + FormatFixed(mm, 3) + " mm from the origin, beyond " +

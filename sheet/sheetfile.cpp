@@ -150,7 +150,7 @@ std::vector<int> PageTops(const Sheet& sheet, std::span<const std::size_t> pages
 
 // The canvas's picture alone: once the canvas is gone, painting on the
 // image does not copy it.
-QImage CanvasPicture(const Sheet& sheet, std::span<const std::size_t> pages, const Extent& extent) {
+QImage CanvasPicture(const Sheet& sheet, std::span<const std::size_t> pages, const IntSize& extent) {
     Canvas canvas(static_cast<int>(extent.width), static_cast<int>(extent.height));
     canvas.Clear(kBackground);
     const std::vector<int> tops = PageTops(sheet, pages);
@@ -187,8 +187,8 @@ TextFonts::TextFonts() {
 
 TextFonts::~TextFonts() = default;
 
-Extent StackedExtent(const Sheet& sheet, std::span<const std::size_t> pages) {
-    Extent extent{sheet.layout().PageWidth(), 0};
+IntSize StackedExtent(const Sheet& sheet, std::span<const std::size_t> pages) {
+    IntSize extent{sheet.layout().PageWidth(), 0};
     for (const std::size_t page : pages) extent.height += sheet.layout().PageHeight(sheet.pages()[page]);
     extent.height += kPageGap * static_cast<std::int64_t>(pages.empty() ? 0 : pages.size() - 1);
     return extent;
@@ -207,7 +207,7 @@ QImage SheetImage(const Sheet& sheet, std::span<const std::size_t> pages) {
 
 std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
     const std::vector<int> tops = PageTops(sheet, pages);
-    const Extent extent = StackedExtent(sheet, pages);
+    const IntSize extent = StackedExtent(sheet, pages);
     return svg::InMemory([&](svg::Document& out) {
         output::BeginPixelSvg(out, QRect(0, 0, static_cast<int>(extent.width), static_cast<int>(extent.height)));
         for (const SheetLayer layer : kSheetLayers) {

@@ -4,6 +4,8 @@
 
 #include "sheet.h"
 
+#include "plane.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QIODevice>
@@ -34,14 +36,8 @@ private:
 // Stacked pages lie this many pixels apart.
 inline constexpr int kPageGap = 16;
 
-struct Extent {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::int64_t pixels() const { return width * height; }
-};
-
 // `pages` (indices into sheet.pages()) stacked top to bottom.
-Extent StackedExtent(const Sheet& sheet, std::span<const std::size_t> pages);
+IntSize StackedExtent(const Sheet& sheet, std::span<const std::size_t> pages);
 
 // The stacked pages drawn with the canvas, characters added with a text
 // font. The extent must fit an image.

@@ -60,7 +60,7 @@ Block TextBlock(const std::u32string& text, double widthCells, BlockStyle style 
     style.heightMm = kHeight;
     // A box as wide as `widthCells` full-width cells, and tall enough.
     const double width = std::floor(widthCells) * kFull - kFull + kFullCell + (widthCells - std::floor(widthCells)) * kFull;
-    return Block{text, SizeMm{width, 1000}, {0, 0}, style};
+    return Block{text, Size{width, 1000}, {0, 0}, style};
 }
 
 PageLayout Lay(const Block& block, GlyphSource& glyphs) {
@@ -142,7 +142,7 @@ TEST(LineBreaking, JustifyWidensGapsBetweenCharactersButNotInsideLatinWords) {
     BlockStyle style;
     style.align = Align::Justify;
     // 70 mm: "abcdあい" measures 62.5 mm, and う does not fit after it.
-    Block block{U"abcdあいうえ", SizeMm{70, 100}, {0, 0}, style};
+    Block block{U"abcdあいうえ", Size{70, 100}, {0, 0}, style};
     block.style.heightMm = kHeight;
     const PageLayout laid = Lay(block, glyphs);
     // 7.5 mm spare over the two gaps d|あ and あ|い; a|b|c|d stay as they are.
@@ -270,7 +270,7 @@ Column SetColumn(const std::u32string& text, BlockStyle style = {}) {
     style.heightMm = kHeight;
     Column c;
     style.direction = Direction::Vertical;
-    c.vertical = Lay(Block{text, SizeMm{20, 500}, {0, 0}, style}, glyphs);
+    c.vertical = Lay(Block{text, Size{20, 500}, {0, 0}, style}, glyphs);
     style.direction = Direction::Horizontal;
     c.horizontal = Lay(Block{text, std::nullopt, {0, 0}, style}, glyphs);
     c.top = 500;
@@ -461,7 +461,7 @@ TEST(Block, TextThatDoesNotFitIsAnErrorClippedOrShrunk) {
 
 TEST(Block, MirrorAndRotationTurnTheWholeBlockAboutItsBox) {
     FontGlyphs glyphs;
-    const Block plain{U"漢字かな\nABC", SizeMm{80, 40}, {0, 0}, BlockStyle{}};
+    const Block plain{U"漢字かな\nABC", Size{80, 40}, {0, 0}, BlockStyle{}};
     const std::vector<Point> before = AllPoints(Lay(plain, glyphs));
     ASSERT_FALSE(before.empty());
 
@@ -496,7 +496,7 @@ TEST(Block, WhatHangsBelowAColumnKeepsEveryCoordinatePositive) {
     // Columns as tall as three upright cells of 10 mm, 15 pixels (of
     // 10 / 155 mm) apart: the stop hangs below the first.
     const double column = 3 * 10 + 2 * (15.0 / 155 * 10);
-    const PageLayout laid = Lay(Block{U"あいう。え", SizeMm{30, column}, {0, 0}, style}, glyphs);
+    const PageLayout laid = Lay(Block{U"あいう。え", Size{30, column}, {0, 0}, style}, glyphs);
     EXPECT_EQ(Utf8(LinesOf(laid)), "あいう。|え");
     for (const Point p : AllPoints(laid)) {
         EXPECT_GE(p.x, 0);
