@@ -97,11 +97,12 @@ Examples:
   lokvar-font import my-font.svg -o my-font.txt
 )";
 
-// An input's error, with the input it belongs to.
-struct Failure {
-    std::string path;
-    InputError error;
-};
+// An input's error, told with the input, and the line, it belongs to.
+Error InputFailure(const std::string& path, const InputError& error) {
+    const int line = error.line();
+    const std::string& file = error.file().empty() ? path : error.file();
+    return Error(ErrorKind::Input, Escaped(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + error.what());
+}
 
 enum class Mode { Help, Version, Export, Sample, Import };
 
@@ -208,7 +209,7 @@ SvgFontExport Export(const Command& command) {
     try {
         font = ReadStrokeFont(command.input);
     } catch (const InputError& e) {
-        throw Failure{command.input, e};
+        throw InputFailure(command.input, e);
     }
     SvgFontExport exported = ExportSvgFont(font, command.input);
     if (font.unreachable > 0) {
@@ -247,7 +248,7 @@ SourceFont ReadSource(const Command& command) {
         try {
             map = ReadHersheyMap(ReadWholeFile(command.map, kMaxInputBytes));
         } catch (const InputError& e) {
-            throw Failure{command.map, e};
+            throw InputFailure(command.map, e);
         }
         return ReadHersheyFont(bytes, &map);
     };
@@ -276,10 +277,10 @@ std::string Import(const Command& command) {
             font = FitSourceFont(ReadSource(command));
         }
     } catch (const InputError& e) {
-        throw Failure{command.input, e};
+        throw InputFailure(command.input, e);
     }
     for (const std::string& warning : font.warnings) Warn(warning);
-    if (font.glyphs.empty()) throw Failure{command.input, InputError("no glyph is left to write")};
+    if (font.glyphs.empty()) throw InputFailure(command.input, InputError("no glyph is left to write"));
     const std::string source = command.input == "-" ? "standard input"
                                : folder             ? "the files in " + BaseName(command.input) + "/"
                                                     : BaseName(command.input);
@@ -332,15 +333,10 @@ int main(int argc, char** argv) {
                 WriteWholeFile(command.output, Import(command));
                 break;
         }
-    } catch (const UsageError& e) {
-        std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
-        return 2;
-    } catch (const Failure& f) {
-        const int line = f.error.line();
-        const std::string& file = f.error.file().empty() ? f.path : f.error.file();
-        return Fail(Escaped(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + f.error.what());
-    } catch (const InputError& e) {
-        return Fail(e.what());
+    } catch (const Error& e) {
+        std::cerr << kProgram << ": " << e.what() << '\n';
+        if (e.kind() == ErrorKind::Usage) std::cerr << "Try '" << kProgram << " --help'.\n";
+        return e.exitStatus();
     } catch (const std::bad_alloc&) {
         return Fail("out of memory");
     } catch (const std::exception& e) {

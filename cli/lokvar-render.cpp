@@ -52,9 +52,9 @@ std::string FormatName(Format format) {
 
 // What a run cannot do with what it was given (a sheet too large for an
 // image, say): exit status 1. what() is the whole message, in English.
-class RunError : public std::runtime_error {
+class RunError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RunError(const std::string& message) : Error(ErrorKind::Run, message) {}
 };
 
 // Far more than a line of text can be; what is larger is a mistake, such
@@ -312,7 +312,7 @@ void RenderPlot(const Options& options) {
     } catch (const layout::LayoutError& e) {
         // Settings on the command line are a usage error; in a page file,
         // and a text that does not fit, are the input's.
-        if (e.kind() == layout::LayoutError::Kind::Settings && !options.layoutFile) throw UsageError(e.what());
+        if (e.kind() == ErrorKind::LayoutSettings && !options.layoutFile) throw UsageError(e.what());
         throw RunError(e.what());
     }
     std::u32string text;
@@ -490,6 +490,35 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+// The message and exit status of an error the run stopped at.
+int Report(const Error& e, const std::string& fontPath) {
+    switch (e.kind()) {
+    case ErrorKind::Usage:
+        std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
+        return e.exitStatus();
+    case ErrorKind::Font: {
+        // The core's words name the cause, but for a folder they say what
+        // the window says, that access is refused: here the cause is told.
+        struct stat st {};
+        if (stat(fontPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            Fail("cannot read the font " + Shown(fontPath) + ": " + SystemReason(EISDIR));
+        } else {
+            Fail("cannot read the font " + Shown(fontPath) + ": \"" + e.what() + "\"");
+        }
+        return e.exitStatus();
+    }
+    case ErrorKind::Run:
+    case ErrorKind::File:
+        Fail(e.what());
+        return e.exitStatus();
+    default:
+        // The others are told as the run's own before they get here; one
+        // that is not is the picture's.
+        Fail(std::string("cannot draw the image: \"") + e.what() + "\"");
+        return e.exitStatus();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -514,22 +543,8 @@ int main(int argc, char** argv) {
         } else {
             RenderText(options);
         }
-    } catch (const UsageError& e) {
-        std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
-        return 2;
-    } catch (const FontError& e) {
-        // The core's words name the cause, but for a folder they say what
-        // the window says, that access is refused: here the cause is told.
-        const std::string& font = command.options.fontPath;
-        struct stat st {};
-        if (stat(font.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            return Fail("cannot read the font " + Shown(font) + ": " + SystemReason(EISDIR));
-        }
-        return Fail("cannot read the font " + Shown(font) + ": \"" + e.what() + "\"");
-    } catch (const RunError& e) {
-        return Fail(e.what());
-    } catch (const FileError& e) {
-        return Fail(e.what());
+    } catch (const Error& e) {
+        return Report(e, command.options.fontPath);
     } catch (const std::bad_alloc&) {
         return Fail("out of memory");
     } catch (const std::exception& e) {

@@ -7,12 +7,12 @@
 #pragma once
 
 #include "code.h"
+#include "error.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,9 +26,9 @@ namespace lokvar {
 // where only regular files are read, "ファイルが大きすぎます (256 MB まで)" for a read
 // past the size limit, "I/O エラー (n)" with the system's error number for
 // anything else.
-class FontError : public std::runtime_error {
+class FontError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FontError(const std::string& message) : Error(ErrorKind::Font, message) {}
 };
 
 // How a font file is opened and read. The window takes regular files only,

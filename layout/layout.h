@@ -19,6 +19,7 @@
 #include "linebreak.h"
 
 #include "code.h"
+#include "error.h"
 #include "fontfile.h"
 #include "plane.h"
 #include "polyline.h"
@@ -26,7 +27,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,15 +112,13 @@ struct PageLayout {
 
 // A page that cannot be set: settings that make no sense (Kind::Settings:
 // a box smaller than a cell, columns that overlap) or a text that does not
-// fit (Kind::Fit). what() names the block when there are several.
-class LayoutError : public std::runtime_error {
+// fit (Kind::Fit), which kind() tells as ErrorKind::LayoutSettings and
+// ErrorKind::LayoutFit. what() names the block when there are several.
+class LayoutError : public Error {
 public:
     enum class Kind { Settings, Fit };
-    LayoutError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
-    Kind kind() const { return kind_; }
-
-private:
-    Kind kind_;
+    LayoutError(Kind kind, const std::string& message)
+        : Error(kind == Kind::Settings ? ErrorKind::LayoutSettings : ErrorKind::LayoutFit, message) {}
 };
 
 // The code a character is drawn with: the code it types as, or "?".

@@ -429,7 +429,7 @@ TEST(Block, TextThatDoesNotFitIsAnErrorClippedOrShrunk) {
         Lay(block, glyphs);
         ADD_FAILURE() << "no error";
     } catch (const LayoutError& e) {
-        EXPECT_EQ(e.kind(), LayoutError::Kind::Fit);
+        EXPECT_EQ(e.kind(), ErrorKind::LayoutFit);
         EXPECT_EQ(std::string(e.what()),
                   "2 characters of paragraph 1 and 10 characters of the paragraphs after it do not fit the 62.5 x "
                   "39.5 mm box");
