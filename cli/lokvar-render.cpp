@@ -325,16 +325,20 @@ void RenderPlot(const Options& options) {
     const bool plotted = options.format == Format::Hpgl || options.format == Format::Gcode ||
                          options.format == Format::Dxf || options.format == Format::Svg;
     if (!plotted) {
+        // A picture shows the page rather than a plotter's path.
+        const output::GlyphOrder written = output::WrittenOrder(laid.glyphs);
         if (options.format == Format::Pdf) {
             const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
             const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
             const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
             WriteOutput(options.output, [&](QIODevice& device) {
-                return output::WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.penWidth, title);
+                return output::WritePagePdf(device, laid, written, options.layoutFile.has_value(), view, options.penWidth,
+                                            title);
             });
             return;
         }
-        const QImage preview = output::PagePreview(laid, options.layoutFile.has_value(), view, options.penWidth, kImagePixelLimit);
+        const QImage preview =
+            output::PagePreview(laid, written, options.layoutFile.has_value(), view, options.penWidth, kImagePixelLimit);
         if (preview.isNull()) throw RunError("out of memory for the preview");
         WritePng(options.output, preview);
         return;
@@ -386,7 +390,7 @@ void RenderPlot(const Options& options) {
         break;
     default:
         WriteOutput(options.output, [&](QIODevice& device) {
-            return output::WritePlotSvg(device, laid, view, options.penWidth, order, decimals);
+            return output::WritePlotSvg(device, laid, order, view, options.penWidth, decimals);
         });
         break;
     }

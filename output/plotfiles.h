@@ -112,7 +112,7 @@ bool WriteDxf(QIODevice& device, const layout::PageLayout& page, const GlyphOrde
 // The page as SVG, its user unit the millimetre and Y downward, one path per
 // glyph in the window's colour, a group per block with its pen; within a
 // block the glyphs come in `order`.
-bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
-                  const GlyphOrder& order, int decimals = kMinDecimals);
+bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order, const PageView& view,
+                  std::int32_t penWidth, int decimals = kMinDecimals);
 
 }  // namespace lokvar::output

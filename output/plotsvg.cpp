@@ -15,8 +15,8 @@ std::string Fixed4(double v) { return FormatFixed(v, 4); }
 
 }  // namespace
 
-bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
-                  const GlyphOrder& order, int decimals) {
+bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order, const PageView& view,
+                  std::int32_t penWidth, int decimals) {
     const svg::PathData::NumberText number = decimals > 3 ? Fixed4 : Fixed3;
     const std::string width = number(view.width);
     const std::string height = number(view.height);
