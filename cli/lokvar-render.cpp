@@ -198,14 +198,6 @@ layout::Page PageOf(const Options& options) {
     return page;
 }
 
-// How long a plot takes, as people say it.
-std::string Duration(double seconds) {
-    const auto whole = static_cast<std::int64_t>(std::llround(seconds));
-    if (whole < 60) return FormatMm(seconds < 10 ? std::round(seconds * 10) / 10 : std::round(seconds)) + " s";
-    const std::int64_t h = whole / 3600, min = whole / 60 % 60, s = whole % 60;
-    return (h > 0 ? std::to_string(h) + " h " : "") + std::to_string(min) + " min " + std::to_string(s) + " s";
-}
-
 output::Speeds SpeedsOf(const Options& options) {
     return {options.feed, options.travelFeed, options.liftTime};
 }
@@ -243,7 +235,7 @@ std::vector<std::string> GcodeComment(const Options& options, const layout::Page
     comment.push_back(OrderName(options) + " order: pen down " + FormatMm(stats.penDownMm) + " mm, travel " +
                       FormatMm(stats.travelBetweenMm) + " mm between glyphs and " + FormatMm(stats.travelInsideMm) +
                       " mm inside them, " + std::to_string(stats.lifts) + " lifts");
-    comment.push_back("about " + Duration(output::EstimatedSeconds(stats, SpeedsOf(options))) + " at " +
+    comment.push_back("about " + FormatDuration(output::EstimatedSeconds(stats, SpeedsOf(options))) + " at " +
                       SpeedsText(options));
     return comment;
 }
@@ -255,8 +247,8 @@ void PrintStats(const Options& options, const output::PlotStats& stats) {
               << "  travel between glyphs  " << FormatMm(stats.travelBetweenMm) << " mm\n"
               << "  travel inside glyphs   " << FormatMm(stats.travelInsideMm) << " mm\n"
               << "  pen lifts              " << stats.lifts << "\n"
-              << "  estimated time         " << Duration(output::EstimatedSeconds(stats, SpeedsOf(options))) << " ("
-              << SpeedsText(options) << ")\n";
+              << "  estimated time         " << FormatDuration(output::EstimatedSeconds(stats, SpeedsOf(options)))
+              << " (" << SpeedsText(options) << ")\n";
 }
 
 // What a machine can mean and its file can say: every point within 10 m of

@@ -47,6 +47,13 @@ std::string FormatShortest(std::int64_t value) {
     return {buffer, result.ptr};
 }
 
+std::string FormatDuration(double seconds) {
+    const auto whole = static_cast<std::int64_t>(std::llround(seconds));
+    if (whole < 60) return FormatMm(seconds < 10 ? std::round(seconds * 10) / 10 : std::round(seconds)) + " s";
+    const std::int64_t h = whole / 3600, min = whole / 60 % 60, s = whole % 60;
+    return (h > 0 ? std::to_string(h) + " h " : "") + std::to_string(min) + " min " + std::to_string(s) + " s";
+}
+
 std::string FormatGeneral(double value) {
     // What a default-formatted stream writes: %g's six significant digits.
     char buffer[32];

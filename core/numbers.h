@@ -26,6 +26,10 @@ std::string FormatNumber(double value);
 std::string FormatShortest(double value);
 std::string FormatShortest(std::int64_t value);
 
+// How long a plot takes, as people say it: "8.5 s", "42 s", "3 min 7 s",
+// "1 h 0 min 12 s".
+std::string FormatDuration(double seconds);
+
 // Six significant digits, in exponent notation when very large or small
 // ("0.05", "1e-07"), as a message about a measure of a drawing says it.
 std::string FormatGeneral(double value);

@@ -8,6 +8,7 @@
 namespace {
 
 using lokvar::FormatAtLeast;
+using lokvar::FormatDuration;
 using lokvar::FormatFixed;
 using lokvar::FormatGeneral;
 using lokvar::FormatMm;
@@ -43,6 +44,13 @@ TEST(Numbers, EachFormatWritesItsOwnWay) {
         {FormatShortest(12.5), "12.5"},
         {FormatShortest(100000.0), "1e+05"},
         {FormatShortest(std::int64_t{-7}), "-7"},
+        // Tenths under ten seconds, whole seconds from there, minutes and
+        // hours as they are reached.
+        {FormatDuration(8.46), "8.5 s"},
+        {FormatDuration(42.4), "42 s"},
+        {FormatDuration(59.6), "1 min 0 s"},
+        {FormatDuration(187), "3 min 7 s"},
+        {FormatDuration(3612), "1 h 0 min 12 s"},
         {FormatGeneral(0.05), "0.05"},
         {FormatGeneral(1e-7), "1e-07"},
         {FormatGeneral(1234567), "1.23457e+06"},
