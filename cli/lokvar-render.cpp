@@ -255,21 +255,20 @@ void PrintStats(const Options& options, const output::PlotStats& stats) {
 // the origin, and glyph grids coarse enough that no two of their points
 // merge in the file's numbers. Returns the decimals to write.
 int CheckNumbers(const Options& options, const layout::Page& page, const layout::PageLayout& laid) {
-    if (const std::optional<Box>& e = laid.drawn) {
-        if (!(std::max({std::abs(e->left), std::abs(e->bottom), std::abs(e->right), std::abs(e->top)}) <=
-              output::kMaxCoordinateMm)) {
+    if (!output::WithinReach(laid)) {
+        if (const std::optional<Box>& e = laid.drawn) {
             throw RunError("the text reaches from (" + FormatMm(e->left) + ", " + FormatMm(e->bottom) + ") to (" +
                            FormatMm(e->right) + ", " + FormatMm(e->top) + ") mm, " + FormatMm(e->right - e->left) +
                            " x " + FormatMm(e->top - e->bottom) + " mm: beyond the " +
                            FormatMm(output::kMaxCoordinateMm) + " mm from the origin that a machine can mean");
         }
     }
-    if (options.format == Format::Dxf || laid.blocks.empty()) return output::kMinDecimals;
-    const output::GridStep step = output::FinestGridStep(page, laid);
+    if (options.format == Format::Dxf) return output::kMinDecimals;
     const bool hpgl = options.format == Format::Hpgl;
-    const int decimals = output::DecimalsFor(step.mm);
-    const double unit = hpgl ? 1.0 / output::kPlotterUnitsPerMm : std::pow(10.0, -output::kMaxDecimals);
-    if (hpgl ? step.mm * (1 + 1e-9) >= unit : decimals <= output::kMaxDecimals) return decimals;
+    const output::GridCheck grid =
+        output::CheckGrid(page, laid, hpgl ? output::Coordinates::PlotterUnits : output::Coordinates::Decimals);
+    if (grid.distinct) return grid.decimals;
+    const output::GridStep& step = grid.finest;
 
     const layout::BlockStyle& style = page.blocks[step.block].style;
     const bool cap = style.capHeightMm.has_value();
@@ -279,7 +278,7 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
         block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumber(given) + " is too small for " +
         (hpgl ? "HPGL's plotter units of 0.025 mm" : "the 4 decimals of " + FormatName(options.format)) +
         ": points of its glyph grid, " + FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
-        "scales the smallest is " + FormatAtLeast(given * unit / step.mm) + " mm";
+        "scales the smallest is " + FormatAtLeast(given * grid.unitMm / step.mm) + " mm";
     if (options.layoutFile) throw RunError(message);
     throw UsageError(message);
 }

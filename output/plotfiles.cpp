@@ -103,6 +103,12 @@ bool IsStreamSafe(std::string_view line) {
 
 // --- Numbers
 
+bool WithinReach(const layout::PageLayout& page) {
+    if (!page.drawn) return true;
+    const Box& e = *page.drawn;
+    return std::max({std::abs(e.left), std::abs(e.bottom), std::abs(e.right), std::abs(e.top)}) <= kMaxCoordinateMm;
+}
+
 GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid) {
     GridStep finest{std::numeric_limits<double>::infinity(), 0};
     for (std::size_t b = 0; b < laid.blocks.size() && b < page.blocks.size(); ++b) {
@@ -121,6 +127,17 @@ int DecimalsFor(double stepMm) {
     // distinct; a step that is 10^-d but for the last bit is one.
     while (decimals <= kMaxDecimals && std::pow(10.0, -decimals) > stepMm * (1 + 1e-9)) ++decimals;
     return decimals;
+}
+
+GridCheck CheckGrid(const layout::Page& page, const layout::PageLayout& laid, Coordinates coordinates) {
+    GridCheck check;
+    if (laid.blocks.empty()) return check;
+    check.finest = FinestGridStep(page, laid);
+    check.decimals = DecimalsFor(check.finest.mm);
+    const bool units = coordinates == Coordinates::PlotterUnits;
+    check.unitMm = units ? 1.0 / kPlotterUnitsPerMm : std::pow(10.0, -kMaxDecimals);
+    check.distinct = units ? check.finest.mm * (1 + 1e-9) >= check.unitMm : check.decimals <= kMaxDecimals;
+    return check;
 }
 
 // --- G-code

@@ -40,6 +40,10 @@ bool IsStreamSafe(std::string_view line);
 // No machine means a point farther from the origin than 10 m.
 inline constexpr double kMaxCoordinateMm = 10000;
 
+// Whether every point the page draws lies within kMaxCoordinateMm of the
+// origin on both axes; a page that draws nothing does.
+bool WithinReach(const layout::PageLayout& page);
+
 inline constexpr int kPlotterUnitsPerMm = 40;
 // What HP-GL/1 plotters take, and HP-GL/2's wider range.
 inline constexpr std::int64_t kHpglRange = 32767;
@@ -63,6 +67,23 @@ GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid
 // The decimals that keep points `stepMm` apart distinct: at least
 // kMinDecimals; more than kMaxDecimals where no file may go so fine.
 int DecimalsFor(double stepMm);
+
+// How a machine file writes its coordinates: millimetres with up to
+// kMaxDecimals decimals (G-code, SVG), or HPGL's plotter units.
+enum class Coordinates { Decimals, PlotterUnits };
+
+// Whether the page's glyph grids keep their points apart in a file's
+// numbers, and the decimals that do it.
+struct GridCheck {
+    int decimals = kMinDecimals;  // what G-code and SVG write
+    bool distinct = true;
+    GridStep finest{0, 0};  // of the block set smallest
+    // The finest the file writes: points of a grid at least this fine
+    // apart stay apart, so the finest block must be set unitMm / finest.mm
+    // times larger when they do not.
+    double unitMm = 0;
+};
+GridCheck CheckGrid(const layout::Page& page, const layout::PageLayout& laid, Coordinates coordinates);
 
 // ---------------------------------------------------------------------------
 // Writers: each returns false when the device fails.
