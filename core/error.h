@@ -1,7 +1,7 @@
-// The one exception type every room throws for what the user must hear
-// about: its kind tells a program how to report it, and with which exit
-// status it ends. The rooms' own classes (FileError, LayoutError, ...)
-// derive from it to carry what more they know.
+// The exception type for what the user must hear about: its kind tells a
+// program how to report it, and with which exit status it ends, so that a
+// main catches this one type. The rooms' own classes (FileError,
+// LayoutError, ...) derive from it to carry what more they know.
 #pragma once
 
 #include <stdexcept>
