@@ -1,6 +1,7 @@
 // lokvar-font: our stroke fonts as SVG fonts for other single-line tools,
 // and their SVG fonts, Hershey fonts and KanjiVG files as our stroke fonts.
 #include "fontconv.h"
+#include "lff.h"
 #include "sample.h"
 
 #include "arguments.h"
@@ -29,7 +30,7 @@ using cli::UsageError;
 
 constexpr char kProgram[] = "lokvar-font";
 
-constexpr char kHelpText[] = R"(Usage: lokvar-font export FONT -o OUT.svg
+constexpr char kHelpText[] = R"(Usage: lokvar-font export FONT [--format svg|lff] -o OUT.svg
   or:  lokvar-font export FONT --sample TEXT [options] -o OUT.svg
   or:  lokvar-font import IN [--map FILE] -o FONT.txt
 
@@ -43,6 +44,16 @@ export FONT -o OUT.svg
     the baseline at the bottom of "H". Each glyph's character is the one
     typed as its code; codes no character is typed as are reported and left
     out.
+
+export FONT --format lff -o OUT.lff
+    Writes FONT as an LFF font, the single-line font format of LibreCAD
+    and of G-code plotter programs (the default when OUT ends in .lff):
+    each glyph under its character's code point, one polyline a line, the
+    capital H 9 units tall on the baseline y = 0, and a comment line
+    recording the grid, so that importing the file gives FONT's strokes
+    back exactly. Its readers advance each glyph by its ink and the letter
+    spacing, so marks drawn at the left of their cell (、。」) set closer
+    than in Lokvar's cells.
 
 export FONT --sample TEXT -o OUT.svg
     Instead of the font, writes an ordinary SVG picture of TEXT (UTF-8) drawn
@@ -71,6 +82,7 @@ import IN -o FONT.txt
     glyph or 4000000 in the font, over 65535 glyphs, KanjiVG drawings of
     over 64 strokes or 256 corners) are refused, naming the limit.
 
+  --format F        export: svg (default) or lff
   --map FILE        for a .jhf file: the character each glyph line draws,
                     one "LINE CHARACTER" a line, LINE counted from 1 in the
                     .jhf file, CHARACTER itself or U+ and its hexadecimal
@@ -92,6 +104,8 @@ Exit status: 0 done, 1 input or output error, 2 usage error.
 Examples:
   lokvar-font export fonts/lokvar-gothic.txt -o lokvar-gothic.svg
   lokvar-font export fonts/lokvar-gothic.txt --sample 漢字かな -o sample.svg
+  lokvar-font export fonts/lokvar-gothic.txt -o lokvar-gothic.lff
+  lokvar-font import /usr/share/librecad/fonts/iso.lff -o iso.txt
   lokvar-font import /usr/share/hershey-fonts/futural.jhf -o futural.txt
   lokvar-font import /usr/share/hershey-fonts/japanese.jhf --map kana.map -o kana.txt
   lokvar-font import my-font.svg -o my-font.txt
@@ -105,6 +119,7 @@ Error InputFailure(const std::string& path, const InputError& error) {
 }
 
 enum class Mode { Help, Version, Export, Sample, Import };
+enum class FontFormat { Svg, Lff };
 
 struct Command {
     Mode mode = Mode::Help;
@@ -112,6 +127,7 @@ struct Command {
     std::string output;
     std::string sample;  // UTF-8
     std::string map;     // import: the .jhf file's map, or empty
+    std::optional<FontFormat> format;  // export
     std::int32_t scx = 5;
     std::int32_t scy = 5;
     std::int32_t penWidth = 3;
@@ -151,7 +167,7 @@ Command ParseArguments(std::span<const char* const> args) {
             continue;
         }
         const bool sampleOption = name == "--sample" || name == "--scale-x" || name == "--scale-y" || name == "--pen";
-        const bool known = name == "--output" || (command.mode == Mode::Export && sampleOption) ||
+        const bool known = name == "--output" || (command.mode == Mode::Export && (sampleOption || name == "--format")) ||
                            (command.mode == Mode::Import && name == "--map");
         if (!known) throw UsageError("unknown option " + Shown(std::string(name)) + " for " + std::string(verb));
         if (!seen.insert(std::string(name)).second) throw UsageError(std::string(name) + " given twice");
@@ -169,6 +185,15 @@ Command ParseArguments(std::span<const char* const> args) {
         } else if (name == "--map") {
             command.map = reader.Value();
             if (command.map.empty()) throw UsageError("the map file name is empty");
+        } else if (name == "--format") {
+            const std::string value = reader.Value();
+            if (value == "svg") {
+                command.format = FontFormat::Svg;
+            } else if (value == "lff") {
+                command.format = FontFormat::Lff;
+            } else {
+                throw UsageError("--format: " + Shown(value) + " is neither svg nor lff");
+            }
         } else if (name == "--sample") {
             command.sample = reader.Value();
             sampleGiven = true;
@@ -184,6 +209,7 @@ Command ParseArguments(std::span<const char* const> args) {
         throw UsageError(command.mode == Mode::Export ? "no font: give export FONT" : "no input: give import IN");
     }
     if (command.output.empty()) throw UsageError("no output file: give -o OUT");
+    if (sampleGiven && command.format) throw UsageError("--format goes with a font export, not with --sample");
     if (sampleGiven) {
         command.mode = Mode::Sample;
     } else if (seen.contains("--scale-x") || seen.contains("--scale-y") || seen.contains("--pen")) {
@@ -204,22 +230,29 @@ std::string CodeList(const std::vector<Code>& codes) {
     return out;
 }
 
-SvgFontExport Export(const Command& command) {
+StrokeFont ReadFontToExport(const Command& command) {
     StrokeFont font;
     try {
         font = ReadStrokeFont(command.input);
     } catch (const InputError& e) {
         throw InputFailure(command.input, e);
     }
-    SvgFontExport exported = ExportSvgFont(font, command.input);
     if (font.unreachable > 0) {
         Warn("left out " + Counted(font.unreachable, "record") +
              " that the lookup never reaches (a code met before, or no code of four upper-case hexadecimal digits)");
     }
-    if (!exported.withoutCharacter.empty()) {
-        Warn("left out " + Counted(exported.withoutCharacter.size(), "code") +
-             " that no character is typed as: " + CodeList(exported.withoutCharacter));
+    return font;
+}
+
+void WarnWithoutCharacter(const std::vector<Code>& codes) {
+    if (!codes.empty()) {
+        Warn("left out " + Counted(codes.size(), "code") + " that no character is typed as: " + CodeList(codes));
     }
+}
+
+SvgFontExport Export(const Command& command) {
+    SvgFontExport exported = ExportSvgFont(ReadFontToExport(command), command.input);
+    WarnWithoutCharacter(exported.withoutCharacter);
     return exported;
 }
 
@@ -234,10 +267,31 @@ bool EndsWith(std::string name, std::string_view suffix) {
     return name.ends_with(suffix);
 }
 
+// The format of an export: as asked, else told by the output's name.
+FontFormat ExportFormat(const Command& command) {
+    if (command.format) return *command.format;
+    return EndsWith(command.output, ".lff") ? FontFormat::Lff : FontFormat::Svg;
+}
+
+std::string ExportText(const Command& command) {
+    if (ExportFormat(command) == FontFormat::Svg) return Export(command).svg;
+    LffExport exported = ExportLffFont(ReadFontToExport(command), command.input);
+    WarnWithoutCharacter(exported.withoutCharacter);
+    return std::move(exported.text);
+}
+
+// LFF opens with its "# Format:" comments or straight with a glyph "[XXXX]".
+bool LooksLikeLff(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    const auto start = bytes.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return false;
+    if (bytes[start] == '[') return true;
+    return bytes[start] == '#' && (bytes.find("\n[") != std::string_view::npos || bytes.find("LibreCAD Font") < 200);
+}
+
 constexpr char kMapIsForHershey[] = "--map goes with a Hershey .jhf file";
 
-SourceFont ReadSource(const Command& command) {
-    const std::string bytes = ReadWholeFile(command.input, kMaxInputBytes);
+SourceFont ReadSource(const Command& command, const std::string& bytes) {
     const auto svg = [&] {
         if (!command.map.empty()) throw UsageError(kMapIsForHershey);
         return ReadSvgFont(bytes);
@@ -262,7 +316,17 @@ SourceFont ReadSource(const Command& command) {
     if (head.size() == 8 && head.find_first_not_of(" 0123456789") == std::string_view::npos && head.back() != ' ') {
         return hershey();
     }
-    throw InputError("neither an SVG font nor a Hershey .jhf file, nor a folder of KanjiVG files");
+    throw InputError("neither an SVG font, a Hershey .jhf file nor an LFF font, nor a folder of KanjiVG files");
+}
+
+ImportedFont ImportFile(const Command& command) {
+    const std::string bytes = ReadWholeFile(command.input, kMaxInputBytes);
+    if (EndsWith(command.input, ".lff") || (!EndsWith(command.input, ".jhf") && !EndsWith(command.input, ".svg") &&
+                                            LooksLikeLff(bytes))) {
+        if (!command.map.empty()) throw UsageError(kMapIsForHershey);
+        return ImportLffFont(bytes);
+    }
+    return FitSourceFont(ReadSource(command, bytes));
 }
 
 std::string Import(const Command& command) {
@@ -274,7 +338,7 @@ std::string Import(const Command& command) {
         if (folder) {
             font = ImportKanjiVgFolder(command.input);
         } else {
-            font = FitSourceFont(ReadSource(command));
+            font = ImportFile(command);
         }
     } catch (const InputError& e) {
         throw InputFailure(command.input, e);
@@ -318,7 +382,7 @@ int main(int argc, char** argv) {
                 std::cout << kProgram << ' ' << LOKVAR_VERSION << '\n';
                 break;
             case Mode::Export:
-                WriteWholeFile(command.output, Export(command).svg);
+                WriteWholeFile(command.output, ExportText(command));
                 break;
             case Mode::Sample: {
                 bool lossless = true;

@@ -63,15 +63,17 @@ constexpr std::size_t kTextFileLimit = 16 * 1024 * 1024;
 // Larger images are made only page by page, or not at all.
 constexpr std::int64_t kImagePixelLimit = 48'000'000;
 
+// Without a byte order mark, and without the one line break an editor
+// leaves at the end. Changed in place: a text may be 16 MB.
 std::string ReadTextFile(const std::string& path) {
-    QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path, kTextFileLimit));
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    if (bytes.endsWith("\r\n")) {
-        bytes.chop(2);
-    } else if (bytes.endsWith('\n') || bytes.endsWith('\r')) {
-        bytes.chop(1);
+    std::string bytes = ReadWholeFile(path, kTextFileLimit);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    if (bytes.ends_with("\r\n")) {
+        bytes.resize(bytes.size() - 2);
+    } else if (bytes.ends_with('\n') || bytes.ends_with('\r')) {
+        bytes.pop_back();
     }
-    return bytes.toStdString();
+    return bytes;
 }
 
 // The text as the window would hold it: code page 932 bytes, where line
@@ -139,24 +141,25 @@ std::string Listed(const std::vector<char32_t>& characters) {
 // table has none), and characters whose code the font has no record of.
 // A text of which nothing can be drawn is an error: the font is most
 // likely no stroke font at all. Code page 932's misses were named already.
-void CheckGlyphs(const std::u32string& text, const FontPassReader& glyphs, const std::string& fontPath) {
+void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const FontPassReader& glyphs,
+                 const std::string& fontPath) {
     std::vector<char32_t> noCode;
     std::vector<char32_t> noGlyph;
     bool anyDrawn = false;
     bool anyToDraw = false;
     std::set<char32_t> seen;
-    for (const char32_t c : text) {
-        if (c == U'\r' || c == U'\n') continue;
-        bool lossless = true;
-        EncodeCp932(Utf16(std::u32string(1, c)), &lossless);
-        const std::optional<Code> code = TypedCode(c);
-        const bool blank = c == U' ' || c == U'\u3000';
-        if (!lossless || blank) continue;
-        anyToDraw = true;
-        if (code && glyphs.Found(*code)) {
-            anyDrawn = true;
-        } else if (seen.insert(c).second) {
-            (code ? noGlyph : noCode).push_back(c);
+    for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+        const std::u32string& text = page.blocks[b].text;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char32_t c = text[i];
+            const Typed t = typed.blocks[b][i];
+            if (c == U'\r' || c == U'\n' || !t.held || c == U' ' || c == U'\u3000') continue;
+            anyToDraw = true;
+            if (t.code != 0 && glyphs.Found(t.code)) {
+                anyDrawn = true;
+            } else if (seen.insert(c).second) {
+                (t.code != 0 ? noGlyph : noCode).push_back(c);
+            }
         }
     }
     if (anyToDraw && !anyDrawn) {
@@ -169,6 +172,16 @@ void CheckGlyphs(const std::u32string& text, const FontPassReader& glyphs, const
     }
     if (!noGlyph.empty()) {
         std::cerr << kProgram << ": warning: no glyph in the font for " << Listed(noGlyph) << "\n";
+    }
+}
+
+void WarnUnheld(const layout::PageCodes& typed) {
+    for (const std::vector<Typed>& block : typed.blocks) {
+        if (std::any_of(block.begin(), block.end(), [](const Typed& t) { return !t.held; })) {
+            std::cerr << kProgram << ": warning: code page 932 cannot hold every character of the text; "
+                      << "those are drawn as \"?\"\n";
+            return;
+        }
     }
 }
 
@@ -286,35 +299,37 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
 // The text set in millimetres, for a plotter or a machine, or as a page.
 void RenderPlot(const Options& options) {
     const layout::Page page = PageOf(options);
-    for (const layout::Block& block : page.blocks) {
-        bool lossless = true;
-        EncodeCp932(Utf16(block.text), &lossless);
-        if (!lossless) {
-            std::cerr << kProgram << ": warning: code page 932 cannot hold every character of the text; "
-                      << "those are drawn as \"?\"\n";
-            break;
-        }
-    }
-    const std::vector<Code> codes = layout::CodesOf(page);
+    const layout::PageCodes typed = layout::TypePage(page);
+    WarnUnheld(typed);
+    const std::vector<Code> codes = layout::CodesOf(page, typed);
     FontPassReader glyphs(options.fontPath, codes, kStreamFontRead);
+    // A layout that stopped early, or clipped, has not looked up every code
+    // of the text.
+    const auto checkGlyphs = [&] {
+        for (const Code code : codes) glyphs.Find(code);
+        CheckGlyphs(page, typed, glyphs, options.fontPath);
+    };
+    const bool plotted = options.format == Format::Hpgl || options.format == Format::Gcode ||
+                         options.format == Format::Dxf || options.format == Format::Svg;
+    // Plotted files refuse what reaches beyond a machine's range anyway.
+    layout::Limits limits;
+    if (plotted) limits.reachMm = output::kMaxCoordinateMm;
     layout::PageLayout laid;
     try {
-        laid = layout::LayOutPage(page, glyphs);
+        laid = layout::LayOutPage(page, typed, glyphs, limits);
     } catch (const layout::LayoutError& e) {
         // Settings on the command line are a usage error; in a page file,
         // and a text that does not fit, are the input's.
         if (e.kind() == ErrorKind::LayoutSettings && !options.layoutFile) throw UsageError(e.what());
+        // Refused only once the glyphs are checked, as a whole text would be.
+        if (e.kind() == ErrorKind::LayoutReach) checkGlyphs();
         throw RunError(e.what());
     }
-    std::u32string text;
-    for (const layout::Block& block : page.blocks) text += block.text;
-    CheckGlyphs(text, glyphs, options.fontPath);
+    checkGlyphs();
     for (const layout::BlockResult& block : laid.blocks) {
         if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << block.leftOver << ", left out\n";
     }
     const output::PageView view = output::ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
-    const bool plotted = options.format == Format::Hpgl || options.format == Format::Gcode ||
-                         options.format == Format::Dxf || options.format == Format::Svg;
     if (!plotted) {
         // A picture shows the page rather than a plotter's path.
         const output::GlyphOrder written = output::WrittenOrder(laid.glyphs);
@@ -403,7 +418,9 @@ void RenderText(const Options& options) {
     FontPassReader glyphs(options.fontPath, codes, kStreamFontRead);
     Canvas canvas;
     RenderPass(canvas, codes, glyphs, options.scx, options.scy, options.penWidth);
-    CheckGlyphs(DecodeCp932(text).toStdU32String(), glyphs, options.fontPath);
+    layout::Page decoded;
+    decoded.blocks.push_back({DecodeCp932(text).toStdU32String(), std::nullopt, {0, 0}, {}});
+    CheckGlyphs(decoded, layout::TypePage(decoded), glyphs, options.fontPath);
 
     QRect area = canvas.picture().rect();
     if (options.fit) {

@@ -29,6 +29,28 @@ std::vector<Code> MakeCodeList(std::string_view text, const LeadByteSet& leads);
 // cannot hold `c` or the conversion gives it no code.
 std::optional<Code> TypedCode(char32_t c);
 
+// What typing a character gives: whether code page 932 holds it (else it
+// is typed as "?"), and the code the lookup gets, 0 when there is none.
+struct Typed {
+    Code code = 0;
+    bool held = false;
+};
+
+// TypedCode for a whole run's text: one converter, and each character's
+// answer found once and remembered.
+class CodeTable {
+public:
+    CodeTable();
+    Typed Of(char32_t c);
+
+private:
+    Cp932Encoder encoder_;
+    // Indexed by code point, for the Basic Multilingual Plane (the code page
+    // holds nothing beyond it): 0 when not yet asked, else the code, with
+    // kAsked and kHeld added.
+    std::vector<std::uint32_t> answers_;
+};
+
 // The character that is typed as `code`, the conversion run backwards (JIS
 // to Shift_JIS to Unicode); nothing when no character types as `code`.
 // Where code page 932 gives a character two byte pairs, only the code that

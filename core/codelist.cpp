@@ -37,13 +37,41 @@ std::vector<Code> MakeCodeList(std::string_view text, const LeadByteSet& leads) 
     return codes;
 }
 
-std::optional<Code> TypedCode(char32_t c) {
-    bool lossless = false;
-    const std::string bytes = EncodeCp932(QString::fromUcs4(&c, 1), &lossless);
-    if (!lossless) return std::nullopt;
+namespace {
+
+constexpr std::uint32_t kAsked = 1u << 31;
+constexpr std::uint32_t kHeld = 1u << 30;
+constexpr std::size_t kPlane = 0x10000;
+
+Typed TypeOne(Cp932Encoder& encoder, char32_t c) {
+    std::string bytes;
+    Typed typed;
+    typed.held = encoder.Append(c, &bytes);
+    if (!typed.held) return typed;
     const std::vector<Code> codes = MakeCodeList(bytes, LeadByteSet::Cp932());
-    if (codes.size() != 1 || codes.front() == 0) return std::nullopt;
-    return codes.front();
+    if (codes.size() == 1) typed.code = codes.front();
+    return typed;
+}
+
+}  // namespace
+
+std::optional<Code> TypedCode(char32_t c) {
+    Cp932Encoder encoder;
+    const Typed typed = TypeOne(encoder, c);
+    if (typed.code == 0) return std::nullopt;
+    return typed.code;
+}
+
+CodeTable::CodeTable() : answers_(kPlane, 0) {}
+
+Typed CodeTable::Of(char32_t c) {
+    if (c >= kPlane) return TypeOne(encoder_, c);
+    std::uint32_t& answer = answers_[c];
+    if (answer == 0) {
+        const Typed typed = TypeOne(encoder_, c);
+        answer = kAsked | (typed.held ? kHeld : 0) | typed.code;
+    }
+    return {static_cast<Code>(answer & 0xFFFF), (answer & kHeld) != 0};
 }
 
 std::optional<char32_t> CharacterOfCode(Code code) {

@@ -104,35 +104,44 @@ const NecOverrides& NecRowOverrides() {
 
 }  // namespace
 
-std::string EncodeCp932(QStringView text, bool* lossless) {
-    Iconv toCp932("CP932", "UTF-32LE");
+class Cp932Encoder::Converter : public Iconv {
+public:
+    Converter() : Iconv("CP932", "UTF-32LE") {}
+};
+
+Cp932Encoder::Cp932Encoder() : converter_(std::make_unique<Converter>()) {}
+Cp932Encoder::~Cp932Encoder() = default;
+
+bool Cp932Encoder::Append(char32_t cp, std::string* out) {
+    if (cp < 0x80) {
+        out->push_back(static_cast<char>(cp));
+        return true;
+    }
+    const auto single = std::find_if(kWindowsOnlySingles.begin(), kWindowsOnlySingles.end(),
+                                     [cp](const auto& s) { return s.second == cp; });
+    if (single != kWindowsOnlySingles.end()) {
+        out->push_back(static_cast<char>(single->first));
+        return true;
+    }
     const NecOverrides& nec = NecRowOverrides();
+    const auto it = std::lower_bound(nec.begin(), nec.end(), std::make_pair(cp, std::uint16_t{0}));
+    if (it != nec.end() && it->first == cp) {
+        out->push_back(static_cast<char>(it->second >> 8));
+        out->push_back(static_cast<char>(it->second & 0xFF));
+        return true;
+    }
+    // Lone surrogates come out of toUcs4() as themselves; iconv refuses them.
+    if (EncodeOne(*converter_, cp, out)) return true;
+    out->push_back('?');
+    return false;
+}
+
+std::string EncodeCp932(QStringView text, bool* lossless) {
+    Cp932Encoder encoder;
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()) * 2);
     bool allFit = true;
-    for (char32_t cp : text.toUcs4()) {
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-            continue;
-        }
-        const auto single = std::find_if(kWindowsOnlySingles.begin(), kWindowsOnlySingles.end(),
-                                         [cp](const auto& s) { return s.second == cp; });
-        if (single != kWindowsOnlySingles.end()) {
-            out.push_back(static_cast<char>(single->first));
-            continue;
-        }
-        const auto it = std::lower_bound(nec.begin(), nec.end(), std::make_pair(cp, std::uint16_t{0}));
-        if (it != nec.end() && it->first == cp) {
-            out.push_back(static_cast<char>(it->second >> 8));
-            out.push_back(static_cast<char>(it->second & 0xFF));
-            continue;
-        }
-        // Lone surrogates come out of toUcs4() as themselves; iconv refuses them.
-        if (!EncodeOne(toCp932, cp, &out)) {
-            out.push_back('?');
-            allFit = false;
-        }
-    }
+    for (char32_t cp : text.toUcs4()) allFit = encoder.Append(cp, &out) && allFit;
     if (lossless) *lossless = allFit;
     return out;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,24 @@ namespace lokvar {
 // that a font's glyphs for those rows can be reached by typing. `lossless`,
 // when given, tells whether every character was representable.
 std::string EncodeCp932(QStringView text, bool* lossless = nullptr);
+
+// EncodeCp932 a character at a time, with one converter for as long as it
+// lives: opening a converter costs far more than a character does.
+class Cp932Encoder {
+public:
+    Cp932Encoder();
+    ~Cp932Encoder();
+    Cp932Encoder(const Cp932Encoder&) = delete;
+    Cp932Encoder& operator=(const Cp932Encoder&) = delete;
+
+    // Appends the bytes of `c`, or "?" and false when the code page cannot
+    // hold it.
+    bool Append(char32_t c, std::string* out);
+
+private:
+    class Converter;
+    std::unique_ptr<Converter> converter_;
+};
 
 // Decodes code page 932 bytes. A lead byte followed by an unassigned trail
 // byte gives one U+FFFD for the pair; a lead byte without a trail byte (at

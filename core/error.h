@@ -16,6 +16,7 @@ enum class ErrorKind {
     Font,            // a font file that cannot be opened or read
     LayoutSettings,  // settings of a page that make no sense
     LayoutFit,       // a text that does not fit its box or page
+    LayoutReach,     // a text drawn beyond what a machine can mean
     PageFile,        // a page file that cannot be read as a page
     SettingsWrite,   // the window's settings that cannot be saved
     Source,          // a mistake in a font's source

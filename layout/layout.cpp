@@ -6,9 +6,9 @@
 #include "render.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <map>
 #include <numbers>
@@ -97,22 +97,24 @@ private:
 };
 
 // How a piece of a line is drawn.
-enum class Stance {
+enum class Stance : std::uint8_t {
     Upright,   // as in horizontal text
     Moved,     // upright, moved to where vertical text sets it (、。 small kana)
     Turned,    // 90 degrees clockwise
     Combined,  // digits side by side in one upright cell
 };
 
+// Characters first to first + count of the paragraph. Kept small: a
+// paragraph holds one for nearly every character.
 struct Piece {
-    std::size_t first;  // characters of the paragraph
-    std::size_t count;
+    std::uint32_t first;
+    std::uint32_t count;
     Stance stance;
-    LineItem item;
 };
 
 // The fixed measures of a block in pixels.
 struct Metrics {
+    double mmPerPixel;  // at the size asked for
     double cellHeight;  // grid rows 0 to 31
     double fullWidth;   // grid columns 0 to 29 of a full-width cell
     double fullGap;     // between two full-width cells
@@ -130,24 +132,91 @@ std::pair<double, double> ProportionalSpan(const Shape& shape, std::int32_t scx)
     return {shape.left, shape.right - shape.left + kProportionalGapColumns * scx};
 }
 
+std::string BlockName(const Page& page, std::size_t block) {
+    return page.blocks.size() > 1 ? "block " + std::to_string(block + 1) + ": " : "";
+}
+
+[[noreturn]] void ThrowSettings(const std::string& name, const std::string& what) {
+    throw LayoutError(LayoutError::Kind::Settings, name + what);
+}
+
+// The grid height asked for, directly or through the font's H.
+double GridHeightMm(const BlockStyle& style, Shapes& shapes, const std::string& name) {
+    if (!style.capHeightMm) return style.heightMm;
+    const Shape& h = shapes.Of('H', style.scx, style.scy);
+    if (!h.inked || h.top <= h.bottom) {
+        throw LayoutError(LayoutError::Kind::Fit,
+                          name + "the font has no H with strokes of some height to measure a cap height by");
+    }
+    return *style.capHeightMm * kLastRow * static_cast<double>(style.scy) / (h.top - h.bottom);
+}
+
+// The measures of a block's style, refused where they make no sense.
+Metrics MetricsOf(const BlockStyle& style, Shapes& shapes, const std::string& name) {
+    if (style.scx < 1 || style.scy < 1) {
+        ThrowSettings(name, "a layout in millimetres needs scales of 1 or more (--mirror mirrors)");
+    }
+    const bool vertical = style.direction == Direction::Vertical;
+    const double f0 = GridHeightMm(style, shapes, name) / (kLastRow * static_cast<double>(style.scy));
+    Metrics m{};
+    m.mmPerPixel = f0;
+    m.cellHeight = kLastRow * static_cast<double>(style.scy);
+    m.fullWidth = LastColumn(2) * static_cast<double>(style.scx);
+    m.fullGap = static_cast<double>(CellAdvance(2, style.scx)) - m.fullWidth;
+    m.thickness = vertical ? std::max(m.fullWidth, m.cellHeight) : m.cellHeight;
+    m.tracking = style.trackingMm / f0;
+    m.pitch = style.linePitchMm ? *style.linePitchMm / f0 : kDefaultPitchPerHeight * m.cellHeight;
+    if (m.pitch + kSlack < m.thickness) {
+        ThrowSettings(name, "the line pitch of " + FormatMm(m.pitch * f0) + " mm is less than the " +
+                                (vertical ? "width of a column, " : "height of a line, ") + FormatMm(m.thickness * f0) +
+                                " mm: the " + (vertical ? "columns" : "lines") + " would overlap");
+    }
+    if (m.tracking + std::min(m.fullWidth, LastColumn(1) * static_cast<double>(style.scx)) <= 0) {
+        ThrowSettings(name, "a tracking of " + FormatMm(style.trackingMm) + " mm sets characters on top of each other");
+    }
+    return m;
+}
+
 struct Paragraph {
-    std::u32string text;
-    std::vector<Code> codes;
+    std::u32string_view text;
+    std::span<const Typed> typed;  // one for each character of `text`
     std::vector<Piece> pieces;
-    std::vector<LineItem> items;
+    std::vector<LineItem> items;  // one for each piece
+    Code CodeAt(std::size_t i) const { return CodeOf(typed[i]); }
 };
 
-Paragraph MakeParagraph(const std::u32string& text, const BlockStyle& style, const Metrics& m, Shapes& shapes) {
-    Paragraph p;
-    p.text = text;
-    for (const char32_t c : text) p.codes.push_back(CodeOf(c));
+// How vertical writing draws the character at `i`, and how many
+// characters that piece takes.
+Piece VerticalPiece(const Paragraph& p, std::size_t i, const Shape& shape, const BlockStyle& style,
+                    const Metrics& m) {
+    const std::u32string_view text = p.text;
+    std::size_t digits = 0;
+    while (i + digits < text.size() && IsHalfWidthDigit(text[i + digits])) ++digits;
+    const bool runStarts = i == 0 || !IsHalfWidthDigit(text[i - 1]);
+    const VerticalOrientation o = VerticalOrientationOf(text[i]);
+    const auto first = static_cast<std::uint32_t>(i);
+    if (style.tateChuYoko > 0 && digits > 0 && runStarts && digits <= std::size_t(style.tateChuYoko)) {
+        return {first, static_cast<std::uint32_t>(digits), Stance::Combined};
+    }
+    if (o == VerticalOrientation::R || o == VerticalOrientation::Tr) return {first, 1, Stance::Turned};
+    // Glyphs set low in their cell for horizontal text (、。 and small kana,
+    // whose strokes stay out of the top quarter) are what has a vertical
+    // position of its own.
+    const bool moved = o == VerticalOrientation::Tu && shape.inked && shape.top < 0.75 * m.cellHeight;
+    return {first, 1, moved ? Stance::Moved : Stance::Upright};
+}
+
+Paragraph MakeParagraph(std::u32string_view text, std::span<const Typed> typed, const BlockStyle& style,
+                        const Metrics& m, Shapes& shapes) {
+    Paragraph p{text, typed, {}, {}};
     const std::vector<bool> unicode = UnicodeLineBreaks(text);
     const std::vector<bool> japanese = JapaneseLineBreaks(text, unicode);
     const bool vertical = style.direction == Direction::Vertical;
     for (std::size_t i = 0; i < text.size();) {
-        const Shape& shape = shapes.Of(p.codes[i], style.scx, style.scy);
+        const Shape& shape = shapes.Of(p.CodeAt(i), style.scx, style.scy);
         const bool half = shape.widthClass == 1;
-        Piece piece{i, 1, Stance::Upright, {}};
+        Piece piece{static_cast<std::uint32_t>(i), 1, Stance::Upright};
+        LineItem item;
         // Along the line: what the cell covers and how far it advances.
         double extent = LastColumn(shape.widthClass) * static_cast<double>(style.scx);
         double advance = static_cast<double>(CellAdvance(shape.widthClass, style.scx));
@@ -157,43 +226,102 @@ Paragraph MakeParagraph(const std::u32string& text, const BlockStyle& style, con
             advance = span;
         }
         if (vertical) {
-            std::size_t digits = 0;
-            while (i + digits < text.size() && IsHalfWidthDigit(text[i + digits])) ++digits;
-            const bool runStarts = i == 0 || !IsHalfWidthDigit(text[i - 1]);
-            const VerticalOrientation o = VerticalOrientationOf(text[i]);
-            if (style.tateChuYoko > 0 && digits > 0 && runStarts && digits <= std::size_t(style.tateChuYoko)) {
-                piece.stance = Stance::Combined;
-                piece.count = digits;
-            } else if (o == VerticalOrientation::R || o == VerticalOrientation::Tr) {
-                piece.stance = Stance::Turned;
-            } else {
-                // Glyphs set low in their cell for horizontal text (、。 and
-                // small kana, whose strokes stay out of the top quarter) are
-                // what has a vertical position of its own.
-                piece.stance = o == VerticalOrientation::Tu && shape.inked && shape.top < 0.75 * m.cellHeight
-                                   ? Stance::Moved
-                                   : Stance::Upright;
-            }
+            piece = VerticalPiece(p, i, shape, style, m);
             if (piece.stance != Stance::Turned) {
                 extent = m.cellHeight;
                 advance = m.cellHeight + m.fullGap;
             }
         }
-        piece.item.advance = advance + m.tracking;
-        piece.item.extent = extent;
-        piece.item.breakBefore = i > 0 && japanese[i];
-        piece.item.space = piece.count == 1 && IsSpace(text[i]);
-        piece.item.hangs = MayHang(text[i]);
+        item.advance = advance + m.tracking;
+        item.extent = extent;
+        item.breakBefore = i > 0 && japanese[i];
+        item.space = piece.count == 1 && IsSpace(text[i]);
+        item.hangs = MayHang(text[i]);
         // Justification leaves Latin words whole: between two half-width
         // characters it widens only where the line could break.
-        const bool bothHalf = i > 0 && half && WidthClass(p.codes[i - 1]) == 1;
-        piece.item.stretchBefore = i > 0 && (!bothHalf || unicode[i]);
+        const bool bothHalf = i > 0 && half && WidthClass(p.CodeAt(i - 1)) == 1;
+        item.stretchBefore = i > 0 && (!bothHalf || unicode[i]);
         p.pieces.push_back(piece);
-        p.items.push_back(piece.item);
+        p.items.push_back(item);
         i += piece.count;
     }
     return p;
 }
+
+bool IsLineBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
+
+// A block's text paragraph by paragraph, each made into pieces when first
+// asked for and kept until released: a text that does not fit, or fits
+// only in part, is never made whole.
+class BlockText {
+public:
+    BlockText(const std::u32string& text, std::span<const Typed> typed, const BlockStyle& style, const Metrics& m,
+              Shapes& shapes)
+        : text_(text), typed_(typed), style_(style), m_(m), shapes_(shapes), starts_{0} {}
+
+    // Whether paragraph k exists.
+    bool Has(std::size_t k) {
+        while (starts_.size() <= k && !ended_) Scan();
+        return k < starts_.size();
+    }
+    const Paragraph& At(std::size_t k) {
+        if (const auto found = made_.find(k); found != made_.end()) return found->second;
+        Has(k + 1);  // where it ends
+        const std::size_t begin = starts_[k];
+        const std::size_t end = Ended(k);
+        return made_.emplace(k, MakeParagraph(std::u32string_view(text_).substr(begin, end - begin),
+                                              typed_.subspan(begin, end - begin), style_, m_, shapes_))
+            .first->second;
+    }
+    void Release(std::size_t k) { made_.erase(k); }
+
+    // The characters from character `from` of paragraph k on to the end of
+    // the text that are neither spaces nor line breaks.
+    std::size_t CountFrom(std::size_t k, std::size_t from) const {
+        std::size_t count = 0;
+        for (std::size_t i = starts_[k] + from; i < text_.size(); ++i) {
+            count += IsSpace(text_[i]) || IsLineBreak(text_[i]) ? 0 : 1;
+        }
+        return count;
+    }
+    std::size_t CountOf(std::size_t k, std::size_t from, std::size_t to) const {
+        std::size_t count = 0;
+        for (std::size_t i = starts_[k] + from; i < starts_[k] + to; ++i) count += IsSpace(text_[i]) ? 0 : 1;
+        return count;
+    }
+
+private:
+    // Past the last character of paragraph k, whose start is known.
+    std::size_t Ended(std::size_t k) const {
+        if (k + 1 >= starts_.size()) return scanned_;
+        std::size_t end = starts_[k + 1] - 1;
+        if (end > 0 && text_[end] == U'\n' && text_[end - 1] == U'\r' && end - 1 >= starts_[k]) --end;
+        return end;
+    }
+    // Finds where the next paragraph starts.
+    void Scan() {
+        std::size_t i = scanned_;
+        while (i < text_.size() && !IsLineBreak(text_[i])) ++i;
+        scanned_ = i;
+        if (i == text_.size()) {
+            ended_ = true;
+            return;
+        }
+        if (text_[i] == U'\r' && i + 1 < text_.size() && text_[i + 1] == U'\n') ++i;
+        starts_.push_back(i + 1);
+        scanned_ = i + 1;
+    }
+
+    const std::u32string& text_;
+    std::span<const Typed> typed_;
+    const BlockStyle& style_;
+    const Metrics& m_;
+    Shapes& shapes_;
+    std::vector<std::size_t> starts_;  // of the paragraphs found so far
+    std::size_t scanned_ = 0;          // the text before is split
+    bool ended_ = false;
+    std::map<std::size_t, Paragraph> made_;
+};
 
 struct Line {
     std::size_t paragraph;
@@ -202,125 +330,298 @@ struct Line {
 };
 
 struct Arrangement {
-    std::vector<Line> lines;
+    std::vector<Line> lines;   // those that fit, and the first that does not
     std::size_t capacity = 0;  // lines that fit across the box
     double length = 0;         // along a line
     bool overlong = false;     // a line longer than that: a character wider than the box
     bool Fits() const { return lines.size() <= capacity && !overlong; }
 };
 
-// The lines of every paragraph for a line `length` long (in pixels).
-std::vector<Line> BreakParagraphs(const std::vector<Paragraph>& paragraphs, double length, bool hanging) {
-    std::vector<Line> lines;
-    for (std::size_t k = 0; k < paragraphs.size(); ++k) {
-        const std::vector<LineSpan> spans = FillLines(paragraphs[k].items, length, hanging);
-        for (std::size_t j = 0; j < spans.size(); ++j) lines.push_back({k, spans[j], j + 1 == spans.size()});
-    }
-    return lines;
-}
-
 std::size_t Capacity(double across, const Metrics& m) {
     if (across + kSlack < m.thickness) return 0;
     return static_cast<std::size_t>(std::floor((across - m.thickness) / m.pitch + kSlack)) + 1;
 }
 
-std::size_t LeftOverCount(const std::vector<Paragraph>& paragraphs, const Arrangement& a, std::size_t paragraph) {
-    std::size_t count = 0;
-    for (std::size_t k = a.capacity; k < a.lines.size(); ++k) {
-        const Line& line = a.lines[k];
-        if (line.paragraph != paragraph) continue;
-        const Paragraph& p = paragraphs[line.paragraph];
-        for (std::size_t i = line.span.begin; i < line.span.end; ++i) {
-            for (std::size_t c = 0; c < p.pieces[i].count; ++c) count += IsSpace(p.text[p.pieces[i].first + c]) ? 0 : 1;
+double Along(const Size& box, const BlockStyle& style) {
+    return style.direction == Direction::Vertical ? box.height : box.width;
+}
+double Across(const Size& box, const BlockStyle& style) {
+    return style.direction == Direction::Vertical ? box.width : box.height;
+}
+
+// The text's own lines, one for each paragraph, each made and measured and
+// let go again.
+Arrangement ArrangeUnboxed(BlockText& text) {
+    Arrangement a;
+    for (std::size_t k = 0; text.Has(k); ++k) {
+        const Paragraph& p = text.At(k);
+        const LineSpan span = FillLines(p.items, kInfinity, false).front();
+        a.lines.push_back({k, span, true});
+        a.length = std::max(a.length, LineLength(p.items, span));
+        text.Release(k);
+    }
+    a.capacity = a.lines.size();
+    return a;
+}
+
+// The lines of a box `f` mm to the pixel, up to the first that does not fit.
+Arrangement ArrangeBoxed(BlockText& text, const Size& box, const BlockStyle& style, const Metrics& m, double f) {
+    Arrangement a;
+    a.length = Along(box, style) / f;
+    a.capacity = Capacity(Across(box, style) / f, m);
+    for (std::size_t k = 0; text.Has(k) && a.lines.size() <= a.capacity; ++k) {
+        const Paragraph& p = text.At(k);
+        const std::vector<LineSpan> spans =
+            FillLines(p.items, a.length, style.hangingPunctuation, a.capacity + 1 - a.lines.size());
+        for (std::size_t j = 0; j < spans.size(); ++j) {
+            LineSpan filled = spans[j];
+            if (filled.hanging) filled.end = --filled.drawnEnd;
+            if (LineLength(p.items, filled) > a.length + kSlack) a.overlong = true;
+            a.lines.push_back({k, spans[j], j + 1 == spans.size() && spans[j].end == p.items.size()});
         }
     }
-    return count;
+    return a;
+}
+
+std::string BoxText(const Size& box) { return FormatMm(box.width) + " x " + FormatMm(box.height) + " mm box"; }
+
+// The largest size that fits, to a thousandth of the size asked: its
+// millimetres to the pixel, and its lines.
+std::pair<double, Arrangement> Shrink(BlockText& text, const Size& box, const BlockStyle& style, const Metrics& m,
+                                      const std::string& name) {
+    const double f0 = m.mmPerPixel;
+    const double floor = kMinHeightMm / (kLastRow * static_cast<double>(style.scy));
+    Arrangement fitting = floor < f0 ? ArrangeBoxed(text, box, style, m, floor) : Arrangement{};
+    if (floor >= f0 || !fitting.Fits()) {
+        throw LayoutError(LayoutError::Kind::Fit, name + "the text does not fit the " + BoxText(box) +
+                                                      " even at a height of " + FormatMm(kMinHeightMm) + " mm");
+    }
+    double low = floor, high = f0;
+    while (high - low > f0 * 1e-3) {
+        const double mid = (low + high) / 2;
+        Arrangement trial = ArrangeBoxed(text, box, style, m, mid);
+        if (trial.Fits()) {
+            low = mid;
+            fitting = std::move(trial);
+        } else {
+            high = mid;
+        }
+    }
+    return {low, std::move(fitting)};
 }
 
 std::string Characters(std::size_t n) { return std::to_string(n) + (n == 1 ? " character" : " characters"); }
 
 // "12 characters of paragraph 3 do not fit the 60 x 20 mm box", and those
 // of later paragraphs.
-std::string LeftOverText(const std::vector<Paragraph>& paragraphs, const Arrangement& a, const Size& box) {
-    const std::size_t first = a.lines[a.capacity].paragraph;
-    std::size_t later = 0;
-    for (std::size_t k = first + 1; k < paragraphs.size(); ++k) later += LeftOverCount(paragraphs, a, k);
-    const std::size_t count = LeftOverCount(paragraphs, a, first);
-    std::string text = Characters(count) + " of paragraph " + std::to_string(first + 1);
-    if (later > 0) text += " and " + Characters(later) + " of the paragraphs after it";
-    return text + (count == 1 && later == 0 ? " does" : " do") + " not fit the " + FormatMm(box.width) + " x " + FormatMm(box.height) + " mm box";
+std::string LeftOverText(BlockText& text, const Arrangement& a, const Size& box) {
+    const Line& line = a.lines[a.capacity];
+    const std::size_t first = line.paragraph;
+    const Paragraph& p = text.At(first);
+    const std::size_t from = p.pieces[line.span.begin].first;
+    const std::size_t count = text.CountOf(first, from, p.text.size());
+    const std::size_t later = text.CountFrom(first, p.text.size());
+    std::string out = Characters(count) + " of paragraph " + std::to_string(first + 1);
+    if (later > 0) out += " and " + Characters(later) + " of the paragraphs after it";
+    return out + (count == 1 && later == 0 ? " does" : " do") + " not fit the " + BoxText(box);
 }
 
-std::string BlockName(const Page& page, std::size_t block) {
-    return page.blocks.size() > 1 ? "block " + std::to_string(block + 1) + ": " : "";
-}
-
-// Draws a piece whose start lies `along` from the line's start, on line
-// `k`, into box coordinates in pixels (origin at the box's lower left).
-void DrawPiece(const Paragraph& p, const Piece& piece, const BlockStyle& style, const Metrics& m, Shapes& shapes,
-               double boxWidth, double boxHeight, std::size_t k, double along,
-               const std::function<void(std::size_t, const Polyline&)>& out) {
+// The lines of a block, and its size in millimetres to the pixel.
+std::pair<double, Arrangement> Arrange(BlockText& text, const Block& block, const Metrics& m, const std::string& name) {
+    const BlockStyle& style = block.style;
+    const double f = m.mmPerPixel;
+    if (!block.box) return {f, ArrangeUnboxed(text)};
+    Arrangement a = ArrangeBoxed(text, *block.box, style, m, f);
+    if (style.shrink && !a.Fits()) return Shrink(text, *block.box, style, m, name);
     const bool vertical = style.direction == Direction::Vertical;
-    if (!vertical) {
-        const double baseline = boxHeight - m.cellHeight - static_cast<double>(k) * m.pitch;
-        const Shape& shape = shapes.Of(p.codes[piece.first], style.scx, style.scy);
-        const double shift = style.proportional && shape.widthClass == 1 ? ProportionalSpan(shape, style.scx).first : 0;
-        for (const auto& polyline : shape.polylines) {
-            Polyline points;
-            for (const Point q : polyline) points.push_back({along + q.x - shift, baseline + q.y});
-            out(piece.first, points);
-        }
-        return;
+    const double along = Along(*block.box, style) / f;
+    const double across = Across(*block.box, style) / f;
+    if (along + kSlack < (vertical ? m.cellHeight : m.fullWidth) || across + kSlack < m.thickness) {
+        ThrowSettings(name, "the " + FormatMm(block.box->width) + " x " + FormatMm(block.box->height) +
+                                " mm box is smaller than one cell, " +
+                                FormatMm((vertical ? m.thickness : m.fullWidth) * f) + " x " +
+                                FormatMm((vertical ? m.cellHeight : m.thickness) * f) + " mm");
     }
-    const double centre = boxWidth - m.thickness / 2 - static_cast<double>(k) * m.pitch;
-    const double top = boxHeight - along;
-    if (piece.stance == Stance::Combined) {
-        double width = 0;
-        std::vector<double> offsets;
-        for (std::size_t c = 0; c < piece.count; ++c) {
-            const Shape& shape = shapes.Of(p.codes[piece.first + c], style.scx, style.scy);
-            double advance = static_cast<double>(CellAdvance(shape.widthClass, style.scx));
-            double start = 0;
-            if (style.proportional) std::tie(start, advance) = ProportionalSpan(shape, style.scx);
-            offsets.push_back(width - start);
-            width += c + 1 == piece.count ? (style.proportional ? advance - kProportionalGapColumns * style.scx
-                                                                 : LastColumn(shape.widthClass) * double(style.scx))
-                                          : advance;
-        }
-        // Narrowed to the full-width cell where the digits are wider.
-        const double squeeze = std::min(1.0, m.fullWidth / width);
-        for (std::size_t c = 0; c < piece.count; ++c) {
-            const Shape& shape = shapes.Of(p.codes[piece.first + c], style.scx, style.scy);
-            for (const auto& polyline : shape.polylines) {
-                Polyline points;
-                for (const Point q : polyline) {
-                    points.push_back({centre + (offsets[c] + q.x - width / 2) * squeeze, top - m.cellHeight + q.y});
-                }
-                out(piece.first + c, points);
-            }
-        }
-        return;
+    return {f, std::move(a)};
+}
+
+// Box pixels to page millimetres: mirrored, turned about the box's centre,
+// then put in its place.
+struct PageTransform {
+    PageTransform(double f, double boxWidth, double boxHeight, const Block& block)
+        : f(f), w(boxWidth * f), h(boxHeight * f), mirror(block.style.mirror), position(block.position) {
+        const double angle = block.style.rotateDeg * std::numbers::pi / 180;
+        c = std::cos(angle);
+        s = std::sin(angle);
     }
-    const Shape& shape = shapes.Of(p.codes[piece.first], style.scx, style.scy);
+    Point operator()(Point q) const {
+        double x = q.x * f;
+        const double y = q.y * f;
+        if (mirror) x = w - x;
+        const double u = x - w / 2, v = y - h / 2;
+        return Point{position.x + w / 2 + u * c - v * s, position.y + h / 2 + u * s + v * c};
+    }
+    double f, w, h;
+    bool mirror;
+    Point position;
+    double c = 1, s = 0;
+};
+
+// The smallest box around the points added so far.
+class ExtentAccumulator {
+public:
+    void Add(Point q) {
+        if (!extent_) extent_ = Box{q.x, q.y, q.x, q.y};
+        extent_->left = std::min(extent_->left, q.x);
+        extent_->bottom = std::min(extent_->bottom, q.y);
+        extent_->right = std::max(extent_->right, q.x);
+        extent_->top = std::max(extent_->top, q.y);
+    }
+    const std::optional<Box>& extent() const { return extent_; }
+
+private:
+    std::optional<Box> extent_;
+};
+
+// Where a block's glyphs go: the page's glyphs, the extents, and the
+// checks that end a layout as soon as a point settles it.
+class GlyphSink {
+public:
+    GlyphSink(const Page& page, const Limits& limits) : page_(page), limits_(limits) {}
+
+    void Corner(Point q) { all_.Add(q); }
+    void Start(std::size_t block, std::size_t line, char32_t c) { glyphs_.push_back({block, line, c, {}}); }
+    // Polylines go to the glyph `back` places before the last one started.
+    std::vector<Polyline>& PolylinesOf(std::size_t back) { return glyphs_[glyphs_.size() - 1 - back].polylines; }
+    void Add(Polyline& out, Point q) {
+        out.push_back(q);
+        all_.Add(q);
+        drawn_.Add(q);
+        if (page_.size) CheckOnPage(q);
+    }
+    // After a piece: whether the page can still be placed within reach.
+    void CheckReach(std::size_t block, std::size_t line) const;
+
+    std::vector<PlacedGlyph>& glyphs() { return glyphs_; }
+    const std::optional<Box>& all() const { return all_.extent(); }
+    const std::optional<Box>& drawn() const { return drawn_.extent(); }
+
+private:
+    void CheckOnPage(Point q) const {
+        const Size& size = *page_.size;
+        if (q.x < -1e-6 || q.y < -1e-6 || q.x > size.width + 1e-6 || q.y > size.height + 1e-6) {
+            throw LayoutError(LayoutError::Kind::Fit, BlockName(page_, glyphs_.back().block) +
+                                                          "the text reaches outside the " + FormatMm(size.width) +
+                                                          " x " + FormatMm(size.height) + " mm page, to (" +
+                                                          FormatMm(q.x) + ", " + FormatMm(q.y) + ") mm");
+        }
+    }
+
+    const Page& page_;
+    const Limits& limits_;
+    std::vector<PlacedGlyph> glyphs_;
+    ExtentAccumulator all_;    // the boxes' corners and every point drawn
+    ExtentAccumulator drawn_;  // every point drawn
+};
+
+void GlyphSink::CheckReach(std::size_t block, std::size_t line) const {
+    if (!limits_.reachMm || !drawn_.extent()) return;
+    const double reach = *limits_.reachMm;
+    const Box& d = *drawn_.extent();
+    const Box& a = *all_.extent();
+    // With a page nothing moves; without one the page starts at the lowest
+    // and leftmost point, so that what is drawn reaches at least this far.
+    const bool beyond = page_.size ? std::max({std::abs(d.left), std::abs(d.bottom), std::abs(d.right),
+                                               std::abs(d.top)}) > reach
+                                   : d.right - a.left > reach || d.top - a.bottom > reach;
+    if (!beyond) return;
+    const double dx = page_.size ? 0 : -a.left, dy = page_.size ? 0 : -a.bottom;
+    throw LayoutError(LayoutError::Kind::Reach,
+                      BlockName(page_, block) + "by line " + std::to_string(line + 1) + " the text reaches from (" +
+                          FormatMm(d.left + dx) + ", " + FormatMm(d.bottom + dy) + ") to (" + FormatMm(d.right + dx) +
+                          ", " + FormatMm(d.top + dy) + ") mm: beyond the " + FormatMm(reach) +
+                          " mm from the origin that a machine can mean");
+}
+
+// Draws a piece's glyph strokes through `map` (glyph pixels to box
+// pixels) and `toPage`.
+template <typename Map>
+void Emit(const Shape& shape, std::size_t back, const Map& map, const PageTransform& toPage, GlyphSink& sink) {
+    std::vector<Polyline>& polylines = sink.PolylinesOf(back);
+    polylines.reserve(polylines.size() + shape.polylines.size());
+    for (const auto& polyline : shape.polylines) {
+        Polyline& out = polylines.emplace_back();
+        out.reserve(polyline.size());
+        for (const Point q : polyline) sink.Add(out, toPage(map(q)));
+    }
+}
+
+// Where a piece of a line lies, in box pixels (origin at the box's lower
+// left): on line `line`, starting `along` from the line's start.
+struct PieceAt {
+    const Paragraph& p;
+    const Piece& piece;
+    const LineItem& item;
+    std::size_t line;
+    double along;
+};
+
+void DrawHorizontal(const PieceAt& at, const BlockStyle& style, const Metrics& m, Shapes& shapes, double boxHeight,
+                    const PageTransform& toPage, GlyphSink& sink) {
+    const double baseline = boxHeight - m.cellHeight - static_cast<double>(at.line) * m.pitch;
+    const Shape& shape = shapes.Of(at.p.CodeAt(at.piece.first), style.scx, style.scy);
+    const double shift = style.proportional && shape.widthClass == 1 ? ProportionalSpan(shape, style.scx).first : 0;
+    const double along = at.along;
+    Emit(shape, 0, [&](Point q) { return Point{along + q.x - shift, baseline + q.y}; }, toPage, sink);
+}
+
+void DrawCombined(const PieceAt& at, const BlockStyle& style, const Metrics& m, Shapes& shapes, double centre,
+                  double top, const PageTransform& toPage, GlyphSink& sink) {
+    const Piece& piece = at.piece;
+    double width = 0;
+    std::vector<double> offsets;
+    for (std::size_t c = 0; c < piece.count; ++c) {
+        const Shape& shape = shapes.Of(at.p.CodeAt(piece.first + c), style.scx, style.scy);
+        double advance = static_cast<double>(CellAdvance(shape.widthClass, style.scx));
+        double start = 0;
+        if (style.proportional) std::tie(start, advance) = ProportionalSpan(shape, style.scx);
+        offsets.push_back(width - start);
+        width += c + 1 == piece.count ? (style.proportional ? advance - kProportionalGapColumns * style.scx
+                                                             : LastColumn(shape.widthClass) * double(style.scx))
+                                      : advance;
+    }
+    // Narrowed to the full-width cell where the digits are wider.
+    const double squeeze = std::min(1.0, m.fullWidth / width);
+    for (std::size_t c = 0; c < piece.count; ++c) {
+        const Shape& shape = shapes.Of(at.p.CodeAt(piece.first + c), style.scx, style.scy);
+        const double offset = offsets[c];
+        Emit(shape, piece.count - 1 - c,
+             [&](Point q) { return Point{centre + (offset + q.x - width / 2) * squeeze, top - m.cellHeight + q.y}; },
+             toPage, sink);
+    }
+}
+
+void DrawVertical(const PieceAt& at, const BlockStyle& style, const Metrics& m, Shapes& shapes, double boxWidth,
+                  double boxHeight, const PageTransform& toPage, GlyphSink& sink) {
+    const double centre = boxWidth - m.thickness / 2 - static_cast<double>(at.line) * m.pitch;
+    const double top = boxHeight - at.along;
+    if (at.piece.stance == Stance::Combined) return DrawCombined(at, style, m, shapes, centre, top, toPage, sink);
+    const Shape& shape = shapes.Of(at.p.CodeAt(at.piece.first), style.scx, style.scy);
     const double cellWidth = LastColumn(shape.widthClass) * static_cast<double>(style.scx);
-    if (piece.stance == Stance::Turned) {
+    if (at.piece.stance == Stance::Turned) {
         double middle = cellWidth / 2;
         if (style.proportional && shape.widthClass == 1 && shape.inked) middle = (shape.left + shape.right) / 2;
-        const double slotMiddle = top - piece.item.extent / 2;
-        for (const auto& polyline : shape.polylines) {
-            Polyline points;
-            for (const Point q : polyline) {
-                const double u = q.x - middle;
-                const double v = q.y - m.cellHeight / 2;
-                points.push_back({centre + v, slotMiddle - u});  // clockwise
-            }
-            out(piece.first, points);
-        }
-        return;
+        const double slotMiddle = top - at.item.extent / 2;
+        const auto clockwise = [&](Point q) {
+            const double u = q.x - middle;
+            const double v = q.y - m.cellHeight / 2;
+            return Point{centre + v, slotMiddle - u};
+        };
+        return Emit(shape, 0, clockwise, toPage, sink);
     }
     // Upright, centred across the column, the cell's top at the slot's top.
     double moveX = 0, moveY = 0;
-    if (piece.stance == Stance::Moved) {
+    if (at.piece.stance == Stance::Moved) {
         // Mirrored across the cell's falling diagonal: what sits low and to
         // the left for horizontal text sits high and to the right, what sits
         // low in the middle sits at the right in the middle.
@@ -329,18 +630,109 @@ void DrawPiece(const Paragraph& p, const Piece& piece, const BlockStyle& style, 
         moveX = -dy - dx;
         moveY = -dx - dy;
     }
-    for (const auto& polyline : shape.polylines) {
-        Polyline points;
-        for (const Point q : polyline) {
-            points.push_back({centre - cellWidth / 2 + q.x + moveX, top - m.cellHeight + q.y + moveY});
+    Emit(shape, 0,
+         [&](Point q) { return Point{centre - cellWidth / 2 + q.x + moveX, top - m.cellHeight + q.y + moveY}; },
+         toPage, sink);
+}
+
+// Everything a block needs to be drawn once its lines are known.
+struct BlockPlan {
+    std::size_t index;
+    const Block& block;
+    const Metrics& m;
+    const Arrangement& a;
+    double boxWidth, boxHeight;  // in pixels
+};
+
+// Draws the lines that fit, each paragraph let go once drawn.
+void DrawLines(const BlockPlan& plan, BlockText& text, Shapes& shapes, const PageTransform& toPage,
+               GlyphSink& sink) {
+    const BlockStyle& style = plan.block.style;
+    const Arrangement& a = plan.a;
+    const std::size_t shown = std::min(a.capacity, a.lines.size());
+    for (std::size_t k = 0; k < shown; ++k) {
+        const Line& line = a.lines[k];
+        const Paragraph& p = text.At(line.paragraph);
+        const std::vector<double> starts = PlaceLine(p.items, line.span, a.length, style.align, line.lastOfParagraph);
+        for (std::size_t i = line.span.begin; i < line.span.drawnEnd; ++i) {
+            // Every character gets its entry, a space too, so that the
+            // glyphs along a line are the text's.
+            const Piece& piece = p.pieces[i];
+            for (std::size_t ch = piece.first; ch < piece.first + piece.count; ++ch) {
+                sink.Start(plan.index, k, p.text[ch]);
+            }
+            const PieceAt at{p, piece, p.items[i], k, starts[i - line.span.begin]};
+            if (style.direction == Direction::Vertical) {
+                DrawVertical(at, style, plan.m, shapes, plan.boxWidth, plan.boxHeight, toPage, sink);
+            } else {
+                DrawHorizontal(at, style, plan.m, shapes, plan.boxHeight, toPage, sink);
+            }
+            sink.CheckReach(plan.index, k);
         }
-        out(piece.first, points);
+        if (k + 1 == shown || a.lines[k + 1].paragraph != line.paragraph) text.Release(line.paragraph);
+    }
+}
+
+BlockResult LayOutBlock(const Page& page, std::size_t b, std::span<const Typed> typed, Shapes& shapes,
+                        GlyphSink& sink) {
+    const Block& block = page.blocks[b];
+    const BlockStyle& style = block.style;
+    const std::string name = BlockName(page, b);
+    const Metrics m = MetricsOf(style, shapes, name);
+    BlockText text(block.text, typed, style, m, shapes);
+    const auto [f, a] = Arrange(text, block, m, name);
+
+    BlockResult info{};
+    info.mmPerPixel = f;
+    info.heightMm = kLastRow * static_cast<double>(style.scy) * f;
+    info.pitchMm = m.pitch * f;
+    if (a.lines.size() > a.capacity) {
+        const std::string left = LeftOverText(text, a, *block.box);
+        if (style.overflow == Overflow::Error) throw LayoutError(LayoutError::Kind::Fit, name + left);
+        info.leftOver = name + left;
+    }
+
+    // The box in pixels: given, or the text's own extent.
+    const bool vertical = style.direction == Direction::Vertical;
+    double boxWidth, boxHeight;
+    if (block.box) {
+        boxWidth = block.box->width / f;
+        boxHeight = block.box->height / f;
+    } else {
+        const double across = m.thickness + static_cast<double>(a.lines.size() - 1) * m.pitch;
+        boxWidth = vertical ? across : a.length;
+        boxHeight = vertical ? a.length : across;
+    }
+    const PageTransform toPage(f, boxWidth, boxHeight, block);
+    const Point corners[4] = {{0, 0}, {boxWidth, 0}, {boxWidth, boxHeight}, {0, boxHeight}};
+    for (int k = 0; k < 4; ++k) {
+        info.corners[k] = toPage(corners[k]);
+        sink.Corner(info.corners[k]);
+    }
+    DrawLines(BlockPlan{b, block, m, a, boxWidth, boxHeight}, text, shapes, toPage, sink);
+    return info;
+}
+
+// Without a page, the page is what the blocks reach, from zero up.
+void ShiftToOrigin(PageLayout& result, Point shift) {
+    for (PlacedGlyph& g : result.glyphs) {
+        for (auto& polyline : g.polylines) {
+            for (Point& q : polyline) q = {q.x + shift.x, q.y + shift.y};
+        }
+    }
+    for (BlockResult& info : result.blocks) {
+        for (Point& q : info.corners) q = {q.x + shift.x, q.y + shift.y};
+    }
+    // Adding the same shift keeps every point's order along each axis.
+    if (Box* d = result.drawn ? &*result.drawn : nullptr) {
+        *d = {d->left + shift.x, d->bottom + shift.y, d->right + shift.x, d->top + shift.y};
     }
 }
 
 }  // namespace
 
 Code CodeOf(char32_t c) { return TypedCode(c).value_or(Code{'?'}); }
+Code CodeOf(Typed typed) { return typed.code != 0 ? typed.code : Code{'?'}; }
 
 std::vector<std::u32string> Paragraphs(std::u32string_view text) {
     std::vector<std::u32string> paragraphs(1);
@@ -355,246 +747,60 @@ std::vector<std::u32string> Paragraphs(std::u32string_view text) {
     return paragraphs;
 }
 
-std::vector<Code> CodesOf(const Page& page) {
-    std::vector<Code> codes;
+PageCodes TypePage(const Page& page) {
+    CodeTable table;
+    PageCodes typed;
     for (const Block& block : page.blocks) {
-        if (block.style.capHeightMm) codes.push_back('H');
-        for (const std::u32string& paragraph : Paragraphs(block.text)) {
-            for (const char32_t c : paragraph) codes.push_back(CodeOf(c));
+        std::vector<Typed>& codes = typed.blocks.emplace_back();
+        codes.reserve(block.text.size());
+        for (const char32_t c : block.text) codes.push_back(table.Of(c));
+    }
+    return typed;
+}
+
+std::vector<Code> CodesOf(const Page& page, const PageCodes& typed) {
+    std::vector<Code> codes;
+    std::vector<bool> seen(0x10000, false);
+    const auto add = [&](Code code) {
+        if (!seen[code]) codes.push_back(code);
+        seen[code] = true;
+    };
+    for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+        if (page.blocks[b].style.capHeightMm) add('H');
+        for (std::size_t i = 0; i < page.blocks[b].text.size(); ++i) {
+            if (!IsLineBreak(page.blocks[b].text[i])) add(CodeOf(typed.blocks[b][i]));
         }
     }
     return codes;
 }
 
-PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
+std::vector<Code> CodesOf(const Page& page) { return CodesOf(page, TypePage(page)); }
+
+
+
+PageLayout LayOutPage(const Page& page, const PageCodes& typed, GlyphSource& glyphs, const Limits& limits) {
     Shapes shapes(glyphs);
     PageLayout result;
     // Box coordinates in millimetres of every block, before the page's
     // origin is known when there is no page.
-    std::vector<PlacedGlyph> placed;
-    double minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
-    const auto include = [&](Point q) {
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-    };
-    std::optional<Box> drawn;
-    const auto draw = [&](Point q) {
-        include(q);
-        if (!drawn) drawn = Box{q.x, q.y, q.x, q.y};
-        drawn->left = std::min(drawn->left, q.x);
-        drawn->bottom = std::min(drawn->bottom, q.y);
-        drawn->right = std::max(drawn->right, q.x);
-        drawn->top = std::max(drawn->top, q.y);
-    };
-
+    GlyphSink sink(page, limits);
     for (std::size_t b = 0; b < page.blocks.size(); ++b) {
-        const Block& block = page.blocks[b];
-        const BlockStyle& style = block.style;
-        const std::string name = BlockName(page, b);
-        const auto settingsError = [&](const std::string& what) {
-            throw LayoutError(LayoutError::Kind::Settings, name + what);
-        };
-        if (style.scx < 1 || style.scy < 1) {
-            settingsError("a layout in millimetres needs scales of 1 or more (--mirror mirrors)");
-        }
-        const bool vertical = style.direction == Direction::Vertical;
-        double heightMm = style.heightMm;
-        if (style.capHeightMm) {
-            const Shape& h = shapes.Of('H', style.scx, style.scy);
-            if (!h.inked || h.top <= h.bottom) {
-                throw LayoutError(LayoutError::Kind::Fit,
-                                  name + "the font has no H with strokes of some height to measure a cap height by");
-            }
-            heightMm = *style.capHeightMm * kLastRow * static_cast<double>(style.scy) / (h.top - h.bottom);
-        }
-        const double f0 = heightMm / (kLastRow * static_cast<double>(style.scy));  // mm per pixel at the size asked for
-        Metrics m{};
-        m.cellHeight = kLastRow * static_cast<double>(style.scy);
-        m.fullWidth = LastColumn(2) * static_cast<double>(style.scx);
-        m.fullGap = static_cast<double>(CellAdvance(2, style.scx)) - m.fullWidth;
-        m.thickness = vertical ? std::max(m.fullWidth, m.cellHeight) : m.cellHeight;
-        m.tracking = style.trackingMm / f0;
-        m.pitch = style.linePitchMm ? *style.linePitchMm / f0 : kDefaultPitchPerHeight * m.cellHeight;
-        if (m.pitch + kSlack < m.thickness) {
-            settingsError("the line pitch of " + FormatMm(m.pitch * f0) + " mm is less than the " +
-                          (vertical ? "width of a column, " : "height of a line, ") + FormatMm(m.thickness * f0) +
-                          " mm: the " + (vertical ? "columns" : "lines") + " would overlap");
-        }
-        if (m.tracking + std::min(m.fullWidth, LastColumn(1) * static_cast<double>(style.scx)) <= 0) {
-            settingsError("a tracking of " + FormatMm(style.trackingMm) + " mm sets characters on top of each other");
-        }
-
-        std::vector<Paragraph> paragraphs;
-        for (const std::u32string& text : Paragraphs(block.text)) {
-            paragraphs.push_back(MakeParagraph(text, style, m, shapes));
-        }
-
-        // Lines for a box `f` mm to the pixel.
-        const auto arrange = [&](double f) {
-            Arrangement a;
-            if (!block.box) {
-                a.lines = BreakParagraphs(paragraphs, kInfinity, false);
-                a.capacity = a.lines.size();
-                a.length = 0;
-                for (const Line& line : a.lines) {
-                    a.length = std::max(a.length, LineLength(paragraphs[line.paragraph].items, line.span));
-                }
-                return a;
-            }
-            a.length = (vertical ? block.box->height : block.box->width) / f;
-            a.lines = BreakParagraphs(paragraphs, a.length, style.hangingPunctuation);
-            a.capacity = Capacity((vertical ? block.box->width : block.box->height) / f, m);
-            for (const Line& line : a.lines) {
-                LineSpan filled = line.span;
-                if (filled.hanging) filled.end = --filled.drawnEnd;
-                if (LineLength(paragraphs[line.paragraph].items, filled) > a.length + kSlack) a.overlong = true;
-            }
-            return a;
-        };
-        const auto tooSmall = [&](double f) {
-            const double along = (vertical ? block.box->height : block.box->width) / f;
-            const double across = (vertical ? block.box->width : block.box->height) / f;
-            return along + kSlack < (vertical ? m.cellHeight : m.fullWidth) || across + kSlack < m.thickness;
-        };
-
-        double f = f0;
-        Arrangement a = arrange(f);
-        if (block.box && style.shrink && !a.Fits()) {
-            // The largest size that fits, to a thousandth of the size asked.
-            const double floor = kMinHeightMm / (kLastRow * static_cast<double>(style.scy));
-            Arrangement fitting = floor < f0 ? arrange(floor) : Arrangement{};
-            if (floor >= f0 || !fitting.Fits()) {
-                throw LayoutError(LayoutError::Kind::Fit, name + "the text does not fit the " +
-                                                              FormatMm(block.box->width) + " x " +
-                                                              FormatMm(block.box->height) + " mm box even at a height of " +
-                                                              FormatMm(kMinHeightMm) + " mm");
-            }
-            double low = floor, high = f0;
-            while (high - low > f0 * 1e-3) {
-                const double mid = (low + high) / 2;
-                Arrangement trial = arrange(mid);
-                if (trial.Fits()) {
-                    low = mid;
-                    fitting = std::move(trial);
-                } else {
-                    high = mid;
-                }
-            }
-            f = low;
-            a = std::move(fitting);
-        } else if (block.box && tooSmall(f)) {
-            settingsError("the " + FormatMm(block.box->width) + " x " + FormatMm(block.box->height) +
-                          " mm box is smaller than one cell, " + FormatMm((vertical ? m.thickness : m.fullWidth) * f) +
-                          " x " + FormatMm((vertical ? m.cellHeight : m.thickness) * f) + " mm");
-        }
-
-        BlockResult info{};
-        info.mmPerPixel = f;
-        info.heightMm = kLastRow * static_cast<double>(style.scy) * f;
-        info.pitchMm = m.pitch * f;
-        if (a.lines.size() > a.capacity) {
-            const std::string text = LeftOverText(paragraphs, a, *block.box);
-            if (style.overflow == Overflow::Error) throw LayoutError(LayoutError::Kind::Fit, name + text);
-            info.leftOver = name + text;
-        }
-
-        // The box in pixels: given, or the text's own extent.
-        double boxWidth, boxHeight;
-        if (block.box) {
-            boxWidth = block.box->width / f;
-            boxHeight = block.box->height / f;
-        } else {
-            const double across = m.thickness + static_cast<double>(a.lines.size() - 1) * m.pitch;
-            boxWidth = vertical ? across : a.length;
-            boxHeight = vertical ? a.length : across;
-        }
-
-        // Box pixels to page millimetres: mirrored, turned about the box's
-        // centre, then put in its place.
-        const double w = boxWidth * f, h = boxHeight * f;
-        const double angle = style.rotateDeg * std::numbers::pi / 180;
-        const double c = std::cos(angle), s = std::sin(angle);
-        const auto toPage = [&](Point q) {
-            double x = q.x * f;
-            const double y = q.y * f;
-            if (style.mirror) x = w - x;
-            const double u = x - w / 2, v = y - h / 2;
-            return Point{block.position.x + w / 2 + u * c - v * s, block.position.y + h / 2 + u * s + v * c};
-        };
-        const Point corners[4] = {{0, 0}, {boxWidth, 0}, {boxWidth, boxHeight}, {0, boxHeight}};
-        for (int k = 0; k < 4; ++k) {
-            info.corners[k] = toPage(corners[k]);
-            include(info.corners[k]);
-        }
-
-        const std::size_t shown = std::min(a.capacity, a.lines.size());
-        for (std::size_t k = 0; k < shown; ++k) {
-            const Line& line = a.lines[k];
-            const Paragraph& p = paragraphs[line.paragraph];
-            const std::vector<double> starts = PlaceLine(p.items, line.span, a.length, style.align, line.lastOfParagraph);
-            for (std::size_t i = line.span.begin; i < line.span.drawnEnd; ++i) {
-                // Every character gets its entry, a space too, so that the
-                // glyphs along a line are the text's.
-                const Piece& piece = p.pieces[i];
-                const std::size_t base = placed.size();
-                for (std::size_t ch = piece.first; ch < piece.first + piece.count; ++ch) {
-                    placed.push_back({b, k, p.text[ch], {}});
-                }
-                DrawPiece(p, piece, style, m, shapes, boxWidth, boxHeight, k, starts[i - line.span.begin],
-                          [&](std::size_t character, const Polyline& points) {
-                              Polyline& out =
-                                  placed[base + character - piece.first].polylines.emplace_back();
-                              for (const Point q : points) {
-                                  out.push_back(toPage(q));
-                                  draw(out.back());
-                              }
-                          });
-            }
-        }
-        result.blocks.push_back(std::move(info));
+        result.blocks.push_back(LayOutBlock(page, b, typed.blocks[b], shapes, sink));
     }
-
-    Point shift{0, 0};
+    result.glyphs = std::move(sink.glyphs());
+    result.drawn = sink.drawn();
     if (page.size) {
         result.size = *page.size;
-        for (std::size_t i = 0; i < placed.size(); ++i) {
-            for (const auto& polyline : placed[i].polylines) {
-                for (const Point q : polyline) {
-                    if (q.x < -1e-6 || q.y < -1e-6 || q.x > page.size->width + 1e-6 || q.y > page.size->height + 1e-6) {
-                        throw LayoutError(LayoutError::Kind::Fit,
-                                          BlockName(page, placed[i].block) + "the text reaches outside the " +
-                                              FormatMm(page.size->width) + " x " + FormatMm(page.size->height) +
-                                              " mm page, to (" + FormatMm(q.x) + ", " + FormatMm(q.y) + ") mm");
-                    }
-                }
-            }
-        }
-    } else {
-        // Whatever reaches out of the box (a hanging stop, a turned box)
-        // stays at zero or above.
-        if (minX > maxX) minX = minY = maxX = maxY = 0;
-        shift = {-minX, -minY};
-        result.size = {maxX - minX, maxY - minY};
+        return result;
     }
-    if (shift.x != 0 || shift.y != 0) {
-        for (PlacedGlyph& g : placed) {
-            for (auto& polyline : g.polylines) {
-                for (Point& q : polyline) q = {q.x + shift.x, q.y + shift.y};
-            }
-        }
-        for (BlockResult& info : result.blocks) {
-            for (Point& q : info.corners) q = {q.x + shift.x, q.y + shift.y};
-        }
-        // Adding the same shift keeps every point's order along each axis.
-        if (drawn) {
-            *drawn = {drawn->left + shift.x, drawn->bottom + shift.y, drawn->right + shift.x, drawn->top + shift.y};
-        }
-    }
-    result.glyphs = std::move(placed);
-    result.drawn = drawn;
+    // Whatever reaches out of the box (a hanging stop, a turned box) stays
+    // at zero or above.
+    const Box all = sink.all().value_or(Box{0, 0, 0, 0});
+    result.size = {all.right - all.left, all.top - all.bottom};
+    if (all.left != 0 || all.bottom != 0) ShiftToOrigin(result, {-all.left, -all.bottom});
     return result;
 }
+
+PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) { return LayOutPage(page, TypePage(page), glyphs); }
 
 }  // namespace lokvar::layout

@@ -6,8 +6,9 @@
 //     layout::Page page;
 //     page.blocks.push_back({U"吾輩は猫である。名前はまだ無い。", Size{40, 30}});
 //     page.blocks[0].style.direction = layout::Direction::Vertical;
-//     FontPassReader glyphs("font.txt", layout::CodesOf(page));
-//     const layout::PageLayout result = layout::LayOutPage(page, glyphs);
+//     const layout::PageCodes typed = layout::TypePage(page);
+//     FontPassReader glyphs("font.txt", layout::CodesOf(page, typed));
+//     const layout::PageLayout result = layout::LayOutPage(page, typed, glyphs);
 //     for (const layout::PlacedGlyph& g : result.glyphs) ...  // polylines in page mm
 //
 // The geometry is the window's: a glyph's strokes come from DrawGlyph in
@@ -112,25 +113,51 @@ struct PageLayout {
 
 // A page that cannot be set: settings that make no sense (Kind::Settings:
 // a box smaller than a cell, columns that overlap) or a text that does not
-// fit (Kind::Fit), which kind() tells as ErrorKind::LayoutSettings and
-// ErrorKind::LayoutFit. what() names the block when there are several.
+// fit (Kind::Fit), or what is drawn reaching beyond Limits::reachMm
+// (Kind::Reach), which kind() tells as ErrorKind::LayoutSettings,
+// ErrorKind::LayoutFit and ErrorKind::LayoutReach. what() names the block
+// when there are several.
 class LayoutError : public Error {
 public:
-    enum class Kind { Settings, Fit };
+    enum class Kind { Settings, Fit, Reach };
     LayoutError(Kind kind, const std::string& message)
-        : Error(kind == Kind::Settings ? ErrorKind::LayoutSettings : ErrorKind::LayoutFit, message) {}
+        : Error(kind == Kind::Settings ? ErrorKind::LayoutSettings
+                : kind == Kind::Fit    ? ErrorKind::LayoutFit
+                                       : ErrorKind::LayoutReach,
+                message) {}
 };
 
 // The code a character is drawn with: the code it types as, or "?".
 Code CodeOf(char32_t c);
+Code CodeOf(Typed typed);
 
 // The paragraphs of a text, apart at LF, CR LF or CR.
 std::vector<std::u32string> Paragraphs(std::u32string_view text);
 
-// The codes whose glyphs LayOutPage looks up, for a FontPassReader.
+// Every character of every block as typed, one entry for each character of
+// the block's text (line breaks too): found once for a run, and what the
+// layout draws with and a run's warnings tell of.
+struct PageCodes {
+    std::vector<std::vector<Typed>> blocks;
+};
+PageCodes TypePage(const Page& page);
+
+// The codes whose glyphs LayOutPage looks up, for a FontPassReader: each
+// once, in the order the text first needs them.
+std::vector<Code> CodesOf(const Page& page, const PageCodes& typed);
 std::vector<Code> CodesOf(const Page& page);
 
-// Throws LayoutError, and FontError from `glyphs`.
+// What a caller will refuse anyway, so that the layout stops at the first
+// point that settles it rather than after the whole text.
+struct Limits {
+    // How far from the origin, along either axis, a machine can mean: the
+    // layout throws LayoutError (Kind::Reach) once what it has drawn cannot
+    // end up within it, wherever the page is placed.
+    std::optional<double> reachMm;
+};
+
+// Throws LayoutError, and FontError from `glyphs`. `typed` is TypePage(page).
+PageLayout LayOutPage(const Page& page, const PageCodes& typed, GlyphSource& glyphs, const Limits& limits = {});
 PageLayout LayOutPage(const Page& page, GlyphSource& glyphs);
 
 }  // namespace lokvar::layout

@@ -83,12 +83,12 @@ double LineLength(std::span<const LineItem> items, const LineSpan& line) {
     return length + items[line.drawnEnd - 1].extent;
 }
 
-std::vector<LineSpan> FillLines(std::span<const LineItem> items, double length, bool hanging) {
+std::vector<LineSpan> FillLines(std::span<const LineItem> items, double length, bool hanging, std::size_t maxLines) {
     std::vector<LineSpan> lines;
     const std::size_t n = items.size();
     if (n == 0) return {LineSpan{}};
     std::size_t begin = 0;
-    while (begin < n) {
+    while (begin < n && lines.size() < maxLines) {
         // The line [begin, end): where its drawn items end, what they
         // measure, and whether it fits.
         std::optional<LineSpan> atBreak;
@@ -138,7 +138,8 @@ std::vector<double> PlaceLine(std::span<const LineItem> items, const LineSpan& l
     double stretch = 0;
     if (align == Align::Center) offset = spare / 2;
     if (align == Align::End) offset = spare;
-    if (align == Align::Justify && !lastOfParagraph) {
+    // A line of nothing but spaces has no gaps to widen.
+    if (align == Align::Justify && !lastOfParagraph && fillEnd > line.begin + 1) {
         const auto gaps = static_cast<std::size_t>(std::count_if(
             items.begin() + static_cast<std::ptrdiff_t>(line.begin) + 1,
             items.begin() + static_cast<std::ptrdiff_t>(fillEnd), [](const LineItem& i) { return i.stretchBefore; }));

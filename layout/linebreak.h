@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,10 @@ double LineLength(std::span<const LineItem> items, const LineSpan& line);
 // fits; trailing spaces take no room; with `hanging`, one hanging item may
 // reach past the end. Where no break fits (a word longer than a line) the
 // line breaks after the last item that fits, and at least one item goes on
-// every line. An empty paragraph is one empty line.
-std::vector<LineSpan> FillLines(std::span<const LineItem> items, double length, bool hanging);
+// every line. An empty paragraph is one empty line. Filling stops after
+// `maxLines` lines, for a caller that has no room for more.
+std::vector<LineSpan> FillLines(std::span<const LineItem> items, double length, bool hanging,
+                                std::size_t maxLines = SIZE_MAX);
 
 enum class Align { Start, Center, End, Justify };
 

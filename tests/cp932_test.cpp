@@ -154,6 +154,37 @@ TEST(CharacterCodes, BackwardsAsTheWindowTypesThem) {
     EXPECT_EQ(singles, 256 - 61);
 }
 
+// The run's table answers as a fresh conversion of each character does,
+// asked again or for the first time, over the whole Basic Multilingual
+// Plane and past it.
+TEST(CharacterCodes, TheRunsTableAgreesWithTypingEachCharacterAlone) {
+    lokvar::CodeTable table;
+    std::vector<char32_t> characters;
+    for (char32_t c = 0; c < 0x10000; c += (c >= 0xE000 && c < 0xF8F0) ? 97 : 1) characters.push_back(c);
+    for (const char32_t c : {char32_t{0x1F600}, char32_t{0x20B9F}, char32_t{0x10FFFF}, char32_t{0x110000}}) {
+        characters.push_back(c);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const char32_t c : characters) {
+            const lokvar::Typed typed = table.Of(c);
+            bool held = false;
+            EncodeCp932(QString::fromUcs4(&c, 1), &held);
+            // A string of U+FEFF alone is read as a byte order mark, and so
+            // as nothing: the character itself the code page lacks.
+            if (c != 0xFEFF && (c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF))) {
+                ASSERT_EQ(typed.held, held) << std::hex << static_cast<unsigned>(c);
+            } else {
+                ASSERT_FALSE(typed.held) << std::hex << static_cast<unsigned>(c);
+            }
+            ASSERT_EQ(typed.code, TypedCode(c).value_or(0)) << std::hex << static_cast<unsigned>(c);
+        }
+    }
+    EXPECT_EQ(table.Of(U'漢').code, 0x3441);
+    EXPECT_TRUE(table.Of(U'\0').held);
+    EXPECT_EQ(table.Of(U'\0').code, 0) << "NUL is held but has no code to look up";
+    EXPECT_FALSE(table.Of(U'€').held);
+}
+
 TEST(ClassifyByte, CountsTheRunOfLeadBytesBeforeThePosition) {
     const LeadByteSet cp932 = LeadByteSet::Cp932();
     struct Case {

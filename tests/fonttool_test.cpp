@@ -636,7 +636,7 @@ TEST(LokvarFont, BadInputExitsWith1AndWritesNothing) {
         {{"import", d + "good.jhf", "--map", d + "far.map", "-o", out},
          d + "good.jhf: line 500 holds no glyph, yet the map gives it a character (map line 3)"},
         {{"import", d + "good.jhf", "--map", d + "missing.map", "-o", out}, "cannot read '" + d + "missing.map': No such file"},
-        {{"import", d + "notes.txt", "-o", out}, d + "notes.txt: neither an SVG font nor a Hershey .jhf file"},
+        {{"import", d + "notes.txt", "-o", out}, d + "notes.txt: neither an SVG font, a Hershey .jhf file nor an LFF font"},
         {{"import", d + "huge.svg", "-o", out}, "cannot read '" + d + "huge.svg': larger than 64 MB"},
         {{"import", d + "missing.jhf", "-o", out}, "cannot read '" + d + "missing.jhf': No such file or directory"},
         {{"import", d + "good.jhf", "-o", d + "folder"}, "cannot write '" + d + "folder': Is a directory"},

@@ -7,14 +7,18 @@
 #include "orientation.h"
 
 #include "fontfile.h"
+#include "numbers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,6 +171,40 @@ TEST(LineBreaking, AHangingStopLiesPastTheBoxAndTheLineStaysFull) {
     EXPECT_EQ(Utf8(LinesOf(laid)), "あいう。|えお");
     ExpectNear(Starts(laid, 0), {0, kFull, 2 * kFull, 3 * kFull});
     EXPECT_GT(Starts(laid, 0).back(), 2 * kFull + kFullCell) << "。 starts past the box's right edge";
+}
+
+// A line that holds nothing but spaces (where leading spaces fill a
+// narrow box) has no gap to widen: it is laid out as empty, vertically
+// too, and the next line is justified as ever.
+TEST(LineBreaking, JustifiedLinesOfNothingButSpacesAreEmpty) {
+    struct Case {
+        std::u32string text;
+        Size box;
+        Direction direction;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {U"  AB", {6, 100}, Direction::Horizontal, "AB"},
+        {U"  東", {5, 100}, Direction::Horizontal, "東"},
+        {U"  東京", {100, 5}, Direction::Vertical, "東|京"},
+        {U"    ", {6, 100}, Direction::Horizontal, ""},
+    };
+    FontGlyphs glyphs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.text));
+        BlockStyle style;
+        style.align = Align::Justify;
+        style.heightMm = 5;
+        style.direction = c.direction;
+        const PageLayout laid = Lay(Block{c.text, c.box, {0, 0}, style}, glyphs);
+        EXPECT_EQ(Utf8(LinesOf(laid)), c.lines);
+        if (!laid.glyphs.empty()) {
+            EXPECT_GT(laid.glyphs.front().line, 0u) << "the spaces took the first line";
+        }
+    }
+    // Directly: no start for a line of spaces alone, whatever it is asked.
+    const std::vector<LineItem> spaces(3, LineItem{10, 10, true, true, false, true});
+    EXPECT_TRUE(PlaceLine(spaces, LineSpan{0, 3, 0, false}, 100, Align::Justify, false).empty());
 }
 
 // Qt's line breaking is what Unicode's test file says, but where a case
@@ -459,6 +497,71 @@ TEST(Block, TextThatDoesNotFitIsAnErrorClippedOrShrunk) {
     EXPECT_THROW(Lay(larger, glyphs), LayoutError);
 }
 
+// Paragraphs apart at CR LF, CR and LF, counted in what does not fit and
+// set one line each without a box.
+TEST(Block, ParagraphsApartAtEveryLineBreakAreCountedAndSet) {
+    FontGlyphs glyphs;
+    Block block = TextBlock(U"一二三四五\r\n六 七\r八", 4);
+    block.box->height = kHeight;  // one line
+    try {
+        Lay(block, glyphs);
+        ADD_FAILURE() << "no error";
+    } catch (const LayoutError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "1 character of paragraph 1 and 3 characters of the paragraphs after it do not fit the 62.5 x 15.5 mm "
+                  "box");
+    }
+    block.style.overflow = Overflow::Clip;
+    EXPECT_EQ(Utf8(LinesOf(Lay(block, glyphs))), "一二三四");
+
+    const PageLayout laid = Lay(Block{U"あ\r\nい\rう\n\r\nえ", std::nullopt, {0, 0}, BlockStyle{}}, glyphs);
+    std::vector<std::size_t> lines;
+    for (const PlacedGlyph& g : laid.glyphs) lines.push_back(g.line);
+    EXPECT_EQ(lines, (std::vector<std::size_t>{0, 1, 2, 4}));
+}
+
+// A layout that cannot end within a machine's reach stops at the line that
+// shows it; one that ends within it is the layout without the limit.
+TEST(Block, WhatReachesBeyondTheLimitStopsTheLayout) {
+    FontGlyphs glyphs;
+    const auto layOut = [&](const Page& page, double reach) {
+        return LayOutPage(page, TypePage(page), glyphs, Limits{reach});
+    };
+    Page page;
+    page.blocks.push_back(Block{U"漢字\n漢字\n漢字", std::nullopt, {0, 0}, BlockStyle{}});  // 10 mm, 15 apart
+    const PageLayout free = LayOutPage(page, glyphs);
+    const PageLayout limited = layOut(page, free.drawn->top + 1e-9);
+    ASSERT_EQ(limited.glyphs.size(), free.glyphs.size());
+    for (std::size_t i = 0; i < free.glyphs.size(); ++i) EXPECT_EQ(limited.glyphs[i].polylines, free.glyphs[i].polylines);
+
+    struct Case {
+        const char* what;
+        std::optional<Size> page;
+        Point position;
+        double reach;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Without a page the first line lies highest: it alone reaches 40 mm.
+        {"without a page", std::nullopt, {0, 0}, 30, "by line 1 the text reaches from ("},
+        {"on a page, far from the origin", Size{500, 500}, {400, 0}, 300, "by line 1 the text reaches from (4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Page limitedPage = page;
+        limitedPage.size = c.page;
+        limitedPage.blocks[0].position = c.position;
+        try {
+            layOut(limitedPage, c.reach);
+            ADD_FAILURE() << "no error";
+        } catch (const LayoutError& e) {
+            EXPECT_EQ(e.kind(), ErrorKind::LayoutReach);
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("beyond the " + FormatMm(c.reach) + " mm"), std::string::npos);
+        }
+    }
+}
+
 TEST(Block, MirrorAndRotationTurnTheWholeBlockAboutItsBox) {
     FontGlyphs glyphs;
     const Block plain{U"漢字かな\nABC", Size{80, 40}, {0, 0}, BlockStyle{}};
@@ -503,6 +606,50 @@ TEST(Block, WhatHangsBelowAColumnKeepsEveryCoordinatePositive) {
         EXPECT_GE(p.y, 0);
     }
     EXPECT_GT(laid.size.height, column) << "the page reaches down to the hanging stop";
+}
+
+// --- Numbers
+
+// The fixed format's own rounding of plot files' numbers against the exact
+// one of the library: ties to even, carries across the point, signs, and
+// every magnitude the short way takes or hands over.
+TEST(Numbers, FixedFormatRoundsAsTheExactConversionDoes) {
+    const auto exact = [](double value, int decimals) {
+        char buffer[400];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+        std::string s(buffer, r.ptr);
+        if (s.find('.') != std::string::npos) {
+            while (s.back() == '0') s.pop_back();
+            if (s.back() == '.') s.pop_back();
+        }
+        return s == "-0" ? std::string("0") : s;
+    };
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0625, 3, "0.062"},  {0.1875, 3, "0.188"},   {2.5, 0, "2"},       {3.5, 0, "4"},
+        {0.9995, 3, "1"},      {-0.0004, 3, "0"},      {-0.0, 3, "0"},      {-12.3456, 3, "-12.346"},
+        {1e-300, 4, "0"},      {123456789.125, 2, "123456789.12"},          {4.5e18, 3, "4500000000000000000"},
+        {0.1, 9, "0.1"},       {1e20, 3, "100000000000000000000"},          {5, 3, "5"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value << " to " << c.decimals;
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), exact(c.value, c.decimals));
+    }
+    EXPECT_EQ(FormatFixed(std::numeric_limits<double>::infinity(), 3), "inf");
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> magnitude(-12, 22);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = i % 11;
+        double value = unit(random) * std::pow(10.0, magnitude(random));
+        // Halves of the last place, which only the exact value can settle.
+        if (i % 4 == 0) value = std::round(value * std::pow(10.0, decimals + 1)) / std::pow(10.0, decimals + 1);
+        ASSERT_EQ(FormatFixed(value, decimals), exact(value, decimals)) << std::hexfloat << value << " " << decimals;
+    }
 }
 
 }  // namespace

@@ -592,7 +592,7 @@ console.log(JSON.stringify({ polylines: out, faults }));
 // The peak memory of a run, in bytes. Under AddressSanitizer the child
 // keeps what it frees in a quarantine of 256 MB, which would count as its
 // own; a small one measures the program.
-std::int64_t PeakMemory(const std::vector<std::string>& args) {
+std::int64_t PeakMemory(const std::vector<std::string>& args, int expectedStatus = 0) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":quarantine_size_mb=1").c_str(), 1);
     const pid_t pid = StartProgram(LOKVAR_RENDER, args);
@@ -601,7 +601,7 @@ std::int64_t PeakMemory(const std::vector<std::string>& args) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus) << status;
     return std::int64_t{usage.ru_maxrss} * 1024;
 }
 
@@ -624,6 +624,35 @@ TEST(MachineFiles, LargeFilesAreWrittenAsTheyAreMade) {
         EXPECT_GT(large, 50 * small);
         EXPECT_GT(large, 30'000'000);
         EXPECT_LT(often - once, large / 20) << "peak " << once << " bytes for one pass, " << often << " for 100";
+    }
+}
+
+// A text refused or clipped is set only as far as that takes: its memory
+// is the text's few bytes a character, not its layout's (once 130 bytes an
+// input byte and more).
+TEST(MachineFiles, TextsRefusedOrClippedTakeMemoryForTheTextOnly) {
+    TempFolder dir;
+    std::string text;
+    while (text.size() < 8'000'000) text += TextFile(kParagraph) + "\n";
+    const std::string input = dir.write("text.txt", text);
+    const std::string page = dir.write(
+        "page.json", R"({"width": 100, "height": 148, "blocks": [{"text-file": "text.txt", "box": [80, 120]}]})");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--text-file", input, "--height-mm", "5"}, 1},  // past the 10 m a machine can mean
+        {{"--layout", page}, 1},                          // past its box
+        {{"--text-file", input, "--box", "1000x1000", "--height-mm", "5", "--overflow", "clip"}, 0},
+    };
+    const auto size = static_cast<std::int64_t>(text.size());
+    const std::int64_t small = PeakMemory({"--font", LOKVAR_FONT_FILE, "--text", "東京", "-o", dir.path("small.gcode")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const std::int64_t peak = PeakMemory(Args(Args({"--font", LOKVAR_FONT_FILE}, c.args), {"-o", dir.path("out.gcode")}),
+                                             c.status);
+        EXPECT_LT(peak - small, 8 * size) << peak << " bytes at the peak, " << small << " for two characters";
     }
 }
 

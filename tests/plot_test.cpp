@@ -756,4 +756,26 @@ TEST(PlotCli, BadLayoutsAreNamedAndWriteNothing) {
     EXPECT_EQ(ReadFile(text), "東京");
 }
 
+// Justified text whose line holds nothing but spaces, from the command
+// line and from a page file, is drawn like any other.
+TEST(PlotCli, JustifiedLinesOfOnlySpacesAreDrawn) {
+    TempFolder dir;
+    const std::string out = dir.path("x.gcode");
+    const std::string page = dir.write(
+        "page.json",
+        R"({"width": 100, "height": 148, "blocks": [{"text": "  AB", "box": [6, 100], "align": "justify", "height-mm": 5}]})");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--text", "  AB", "--align", "justify", "--box", "6x100", "--height-mm", "5"},
+        {"--text", "  東", "--align", "justify", "--box", "5x100", "--height-mm", "5"},
+        {"--text", "  東京", "--align", "justify", "--box", "100x5", "--height-mm", "5", "--direction", "vertical"},
+        {"--layout", page},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args[1]);
+        const Result r = Render(Args(Args({"--font", LOKVAR_FONT_FILE}, args), {"-o", out}));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(ReadFile(out).find("G1 "), std::string::npos) << "the characters after the spaces are drawn";
+    }
+}
+
 }  // namespace
