@@ -27,7 +27,7 @@ layout::Page ProsePage() {
     layout::Page page;
     layout::BlockStyle style;
     style.heightMm = 5;
-    page.blocks.push_back({text, layout::SizeMm{2000, 9000}, {0, 0}, style});
+    page.blocks.push_back({text, Size{2000, 9000}, {0, 0}, style});
     return page;
 }
 
@@ -47,12 +47,12 @@ BENCHMARK(BM_ProseLayout)->Unit(benchmark::kMillisecond);
 
 void BM_ProseGcode(benchmark::State& state) {
     const layout::PageLayout laid = test::LaidOut(ProsePage());
-    const machine::GlyphOrder order = machine::WrittenOrder(laid.glyphs);
+    const output::GlyphOrder order = output::WrittenOrder(laid.glyphs);
     std::int64_t bytes = 0;
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        machine::WriteGcode(buffer, laid, order, machine::GcodeSettings{});
+        output::WriteGcode(buffer, laid, order, output::GcodeSettings{});
         bytes = buffer.size();
         benchmark::DoNotOptimize(buffer.data().data());
     }

@@ -28,26 +28,26 @@ const layout::PageLayout& Postcard() {
     return page;
 }
 
-using OrderOf = std::function<machine::GlyphOrder(const std::vector<layout::PlacedGlyph>&)>;
+using OrderOf = std::function<output::GlyphOrder(const std::vector<layout::PlacedGlyph>&)>;
 
 void BM_Order(benchmark::State& state, const layout::PageLayout& (*page)(), OrderOf order) {
     const std::vector<layout::PlacedGlyph>& glyphs = page().glyphs;
-    machine::GlyphOrder result;
+    output::GlyphOrder result;
     for (auto _ : state) {
         result = order(glyphs);
         benchmark::DoNotOptimize(result.data());
     }
-    const machine::PlotStats stats = machine::Measure(glyphs, result, 1, {0, 0});
+    const output::PlotStats stats = output::Measure(glyphs, result, 1, {0, 0});
     state.counters["between_mm"] = stats.travelBetweenMm;
     state.counters["inside_mm"] = stats.travelInsideMm;
     state.counters["lifts"] = static_cast<double>(stats.lifts);
     state.counters["glyphs"] = static_cast<double>(stats.glyphs);
 }
 
-const OrderOf kWritten = [](const auto& g) { return machine::WrittenOrder(g); };
-const OrderOf kGreedy = [](const auto& g) { return machine::GreedyOrder(g, {0, 0}); };
-const OrderOf kSerpentine = [](const auto& g) { return machine::SerpentineOrder(g); };
-const OrderOf kOptimised = [](const auto& g) { return machine::OptimisedOrder(g, {0, 0}); };
+const OrderOf kWritten = [](const auto& g) { return output::WrittenOrder(g); };
+const OrderOf kGreedy = [](const auto& g) { return output::GreedyOrder(g, {0, 0}); };
+const OrderOf kSerpentine = [](const auto& g) { return output::SerpentineOrder(g); };
+const OrderOf kOptimised = [](const auto& g) { return output::OptimisedOrder(g, {0, 0}); };
 
 BENCHMARK_CAPTURE(BM_Order, paragraph_written, Paragraph, kWritten)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Order, paragraph_greedy, Paragraph, kGreedy)->Unit(benchmark::kMillisecond);

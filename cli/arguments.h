@@ -2,19 +2,20 @@
 // theirs.
 #pragma once
 
+#include "error.h"
+
 #include <cstddef>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace lokvar::cli {
 
 // A command line that makes no sense; what() says why, in English.
-class UsageError : public std::runtime_error {
+class UsageError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(const std::string& message) : Error(ErrorKind::Usage, message) {}
 };
 
 // Throws the UsageError of a run whose output `output` is the same file as

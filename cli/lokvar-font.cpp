@@ -123,11 +123,12 @@ Examples:
   lokvar-font import my-font.svg -o my-font.txt
 )";
 
-// An input's error, with the input it belongs to.
-struct Failure {
-    std::string path;
-    InputError error;
-};
+// An input's error, told with the input, and the line, it belongs to.
+Error InputFailure(const std::string& path, const InputError& error) {
+    const int line = error.line();
+    const std::string& file = error.file().empty() ? path : error.file();
+    return Error(ErrorKind::Input, Escaped(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + error.what());
+}
 
 enum class Mode { Help, Version, Fonts, Export, Sample, Import };
 enum class FontFormat { Svg, Lff };
@@ -249,7 +250,7 @@ StrokeFont ReadFontToExport(const Command& command) {
     try {
         font = ReadStrokeFont(command.input);
     } catch (const InputError& e) {
-        throw Failure{command.input, e};
+        throw InputFailure(command.input, e);
     }
     if (font.unreachable > 0) {
         Warn("left out " + Counted(font.unreachable, "record") +
@@ -316,7 +317,7 @@ SourceFont ReadSource(const Command& command, const std::string& bytes) {
         try {
             map = ReadHersheyMap(ReadWholeFile(command.map, kMaxInputBytes));
         } catch (const InputError& e) {
-            throw Failure{command.map, e};
+            throw InputFailure(command.map, e);
         }
         return ReadHersheyFont(bytes, &map);
     };
@@ -355,10 +356,10 @@ std::string Import(const Command& command) {
             font = ImportFile(command);
         }
     } catch (const InputError& e) {
-        throw Failure{command.input, e};
+        throw InputFailure(command.input, e);
     }
     for (const std::string& warning : font.warnings) Warn(warning);
-    if (font.glyphs.empty()) throw Failure{command.input, InputError("no glyph is left to write")};
+    if (font.glyphs.empty()) throw InputFailure(command.input, InputError("no glyph is left to write"));
     const std::string source = command.input == "-" ? "standard input"
                                : folder             ? "the files in " + BaseName(command.input) + "/"
                                                     : BaseName(command.input);
@@ -418,15 +419,10 @@ int main(int argc, char** argv) {
                 WriteWholeFile(command.output, Import(command));
                 break;
         }
-    } catch (const UsageError& e) {
-        std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
-        return 2;
-    } catch (const Failure& f) {
-        const int line = f.error.line();
-        const std::string& file = f.error.file().empty() ? f.path : f.error.file();
-        return Fail(Escaped(file) + (line > 0 ? ":" + std::to_string(line) : "") + ": " + f.error.what());
-    } catch (const InputError& e) {
-        return Fail(e.what());
+    } catch (const Error& e) {
+        std::cerr << kProgram << ": " << e.what() << '\n';
+        if (e.kind() == ErrorKind::Usage) std::cerr << "Try '" << kProgram << " --help'.\n";
+        return e.exitStatus();
     } catch (const std::bad_alloc&) {
         return Fail("out of memory");
     } catch (const std::exception& e) {

@@ -10,11 +10,12 @@
 #include "plotfiles.h"
 #include "sheet.h"
 #include "sheetfile.h"
-#include "svg.h"
+#include "pixelsvg.h"
 #include "textlines.h"
 
 #include "cp932.h"
 #include "files.h"
+#include "numbers.h"
 #include "render.h"
 
 #include <QHashFunctions>
@@ -51,9 +52,9 @@ std::string FormatName(Format format) {
 
 // What a run cannot do with what it was given (a sheet too large for an
 // image, say): exit status 1. what() is the whole message, in English.
-class RunError : public std::runtime_error {
+class RunError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RunError(const std::string& message) : Error(ErrorKind::Run, message) {}
 };
 
 // Far more than a line of text can be; what is larger is a mistake, such
@@ -232,15 +233,7 @@ layout::Page PageOf(const Options& options) {
     return page;
 }
 
-// How long a plot takes, as people say it.
-std::string Duration(double seconds) {
-    const auto whole = static_cast<std::int64_t>(std::llround(seconds));
-    if (whole < 60) return FormatMm(seconds < 10 ? std::round(seconds * 10) / 10 : std::round(seconds)) + " s";
-    const std::int64_t h = whole / 3600, min = whole / 60 % 60, s = whole % 60;
-    return (h > 0 ? std::to_string(h) + " h " : "") + std::to_string(min) + " min " + std::to_string(s) + " s";
-}
-
-machine::Speeds SpeedsOf(const Options& options) {
+output::Speeds SpeedsOf(const Options& options) {
     return {options.feed, options.travelFeed, options.liftTime};
 }
 
@@ -252,7 +245,7 @@ std::string SpeedsText(const Options& options) {
 std::string OrderName(const Options& options) { return options.order == Order::Optimised ? "optimised" : "written"; }
 
 std::vector<std::string> GcodeComment(const Options& options, const layout::Page& page,
-                                      const layout::PageLayout& laid, const machine::PlotStats& stats) {
+                                      const layout::PageLayout& laid, const output::PlotStats& stats) {
     std::vector<std::string> comment{std::string(kProgram) + " " + LOKVAR_VERSION};
     for (std::size_t b = 0; b < page.blocks.size(); ++b) {
         const std::string block = page.blocks.size() > 1 ? "block " + std::to_string(b + 1) + " " : "";
@@ -277,41 +270,40 @@ std::vector<std::string> GcodeComment(const Options& options, const layout::Page
     comment.push_back(OrderName(options) + " order: pen down " + FormatMm(stats.penDownMm) + " mm, travel " +
                       FormatMm(stats.travelBetweenMm) + " mm between glyphs and " + FormatMm(stats.travelInsideMm) +
                       " mm inside them, " + std::to_string(stats.lifts) + " lifts");
-    comment.push_back("about " + Duration(machine::EstimatedSeconds(stats, SpeedsOf(options))) + " at " +
+    comment.push_back("about " + FormatDuration(output::EstimatedSeconds(stats, SpeedsOf(options))) + " at " +
                       SpeedsText(options));
     return comment;
 }
 
-void PrintStats(const Options& options, const machine::PlotStats& stats) {
+void PrintStats(const Options& options, const output::PlotStats& stats) {
     std::cerr << kProgram << ": " << stats.glyphs << " glyphs in " << OrderName(options) << " order"
               << (options.passes > 1 ? ", " + std::to_string(options.passes) + " passes each" : std::string()) << "\n"
               << "  pen down               " << FormatMm(stats.penDownMm) << " mm\n"
               << "  travel between glyphs  " << FormatMm(stats.travelBetweenMm) << " mm\n"
               << "  travel inside glyphs   " << FormatMm(stats.travelInsideMm) << " mm\n"
               << "  pen lifts              " << stats.lifts << "\n"
-              << "  estimated time         " << Duration(machine::EstimatedSeconds(stats, SpeedsOf(options))) << " ("
-              << SpeedsText(options) << ")\n";
+              << "  estimated time         " << FormatDuration(output::EstimatedSeconds(stats, SpeedsOf(options)))
+              << " (" << SpeedsText(options) << ")\n";
 }
 
 // What a machine can mean and its file can say: every point within 10 m of
 // the origin, and glyph grids coarse enough that no two of their points
 // merge in the file's numbers. Returns the decimals to write.
 int CheckNumbers(const Options& options, const layout::Page& page, const layout::PageLayout& laid) {
-    if (const std::optional<layout::Extent>& e = laid.drawn) {
-        if (!(std::max({std::abs(e->left), std::abs(e->bottom), std::abs(e->right), std::abs(e->top)}) <=
-              machine::kMaxCoordinateMm)) {
+    if (!output::WithinReach(laid)) {
+        if (const std::optional<Box>& e = laid.drawn) {
             throw RunError("the text reaches from (" + FormatMm(e->left) + ", " + FormatMm(e->bottom) + ") to (" +
                            FormatMm(e->right) + ", " + FormatMm(e->top) + ") mm, " + FormatMm(e->right - e->left) +
                            " x " + FormatMm(e->top - e->bottom) + " mm: beyond the " +
-                           FormatMm(machine::kMaxCoordinateMm) + " mm from the origin that a machine can mean");
+                           FormatMm(output::kMaxCoordinateMm) + " mm from the origin that a machine can mean");
         }
     }
-    if (options.format == Format::Dxf || laid.blocks.empty()) return machine::kMinDecimals;
-    const machine::GridStep step = machine::FinestGridStep(page, laid);
+    if (options.format == Format::Dxf) return output::kMinDecimals;
     const bool hpgl = options.format == Format::Hpgl;
-    const int decimals = machine::DecimalsFor(step.mm);
-    const double unit = hpgl ? 1.0 / machine::kPlotterUnitsPerMm : std::pow(10.0, -machine::kMaxDecimals);
-    if (hpgl ? step.mm * (1 + 1e-9) >= unit : decimals <= machine::kMaxDecimals) return decimals;
+    const output::GridCheck grid =
+        output::CheckGrid(page, laid, hpgl ? output::Coordinates::PlotterUnits : output::Coordinates::Decimals);
+    if (grid.distinct) return grid.decimals;
+    const output::GridStep& step = grid.finest;
 
     const layout::BlockStyle& style = page.blocks[step.block].style;
     const bool cap = style.capHeightMm.has_value();
@@ -320,8 +312,8 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
     const std::string message =
         block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumber(given) + " is too small for " +
         (hpgl ? "HPGL's plotter units of 0.025 mm" : "the 4 decimals of " + FormatName(options.format)) +
-        ": points of its glyph grid, " + machine::FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
-        "scales the smallest is " + machine::FormatAtLeast(given * unit / step.mm) + " mm";
+        ": points of its glyph grid, " + FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
+        "scales the smallest is " + FormatAtLeast(given * grid.unitMm / step.mm) + " mm";
     if (options.layoutFile) throw RunError(message);
     throw UsageError(message);
 }
@@ -343,34 +335,38 @@ void RenderPlot(const Options& options) {
                          options.format == Format::Dxf || options.format == Format::Svg;
     // Plotted files refuse what reaches beyond a machine's range anyway.
     layout::Limits limits;
-    if (plotted) limits.reachMm = machine::kMaxCoordinateMm;
+    if (plotted) limits.reachMm = output::kMaxCoordinateMm;
     layout::PageLayout laid;
     try {
         laid = layout::LayOutPage(page, typed, glyphs, limits);
     } catch (const layout::LayoutError& e) {
         // Settings on the command line are a usage error; in a page file,
         // and a text that does not fit, are the input's.
-        if (e.kind() == layout::LayoutError::Kind::Settings && !options.layoutFile) throw UsageError(e.what());
+        if (e.kind() == ErrorKind::LayoutSettings && !options.layoutFile) throw UsageError(e.what());
         // Refused only once the glyphs are checked, as a whole text would be.
-        if (e.kind() == layout::LayoutError::Kind::Reach) checkGlyphs();
+        if (e.kind() == ErrorKind::LayoutReach) checkGlyphs();
         throw RunError(e.what());
     }
     checkGlyphs();
     for (const layout::BlockResult& block : laid.blocks) {
         if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << block.leftOver << ", left out\n";
     }
-    const PageView view = ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
+    const output::PageView view = output::ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
     if (!plotted) {
+        // A picture shows the page rather than a plotter's path.
+        const output::GlyphOrder written = output::WrittenOrder(laid.glyphs);
         if (options.format == Format::Pdf) {
             const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
             const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
             const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
             WriteOutput(options.output, [&](QIODevice& device) {
-                return WritePagePdf(device, laid, options.layoutFile.has_value(), view, options.penWidth, title);
+                return output::WritePagePdf(device, laid, written, options.layoutFile.has_value(), view, options.penWidth,
+                                            title);
             });
             return;
         }
-        const QImage preview = PagePreview(laid, options.layoutFile.has_value(), view, options.penWidth, kImagePixelLimit);
+        const QImage preview =
+            output::PagePreview(laid, written, options.layoutFile.has_value(), view, options.penWidth, kImagePixelLimit);
         if (preview.isNull()) throw RunError("out of memory for the preview");
         WritePng(options.output, preview);
         return;
@@ -379,22 +375,22 @@ void RenderPlot(const Options& options) {
     const int decimals = CheckNumbers(options, page, laid);
     // Machines start at the origin.
     const Point home{0, 0};
-    const machine::GlyphOrder order = options.order == Order::Optimised ? machine::OptimisedOrder(laid.glyphs, home)
-                                                                         : machine::WrittenOrder(laid.glyphs);
+    const output::GlyphOrder order = options.order == Order::Optimised ? output::OptimisedOrder(laid.glyphs, home)
+                                                                         : output::WrittenOrder(laid.glyphs);
     const int passes = options.passes;
     // Only the G-code header and --stats show the statistics.
-    std::optional<machine::PlotStats> stats;
+    std::optional<output::PlotStats> stats;
     if (options.stats || (options.format == Format::Gcode && options.header)) {
-        stats = machine::Measure(laid.glyphs, order, passes, home);
+        stats = output::Measure(laid.glyphs, order, passes, home);
     }
     switch (options.format) {
     case Format::Hpgl: {
-        machine::HpglSettings settings;
+        output::HpglSettings settings;
         if (options.feedGiven) settings.feed = options.feed;
         settings.passes = passes;
         settings.largeRange = options.hpglLarge;
         try {
-            WriteOutput(options.output, [&](QIODevice& device) { return machine::WriteHpgl(device, laid, order, settings); });
+            WriteOutput(options.output, [&](QIODevice& device) { return output::WriteHpgl(device, laid, order, settings); });
         } catch (const std::range_error& e) {
             throw UsageError(std::string(e.what()) +
                              (options.hpglLarge ? "" : ": --hpgl-range large allows HP-GL/2's range, if the plotter takes it"));
@@ -402,7 +398,7 @@ void RenderPlot(const Options& options) {
         break;
     }
     case Format::Gcode: {
-        machine::GcodeSettings settings;
+        output::GcodeSettings settings;
         if (options.header) settings.comment = GcodeComment(options, page, laid, *stats);
         settings.feed = options.feed;
         settings.penUp = SplitLines(UnescapeText(options.penUp));
@@ -414,15 +410,15 @@ void RenderPlot(const Options& options) {
         settings.depthPerPass = options.depthPerPass;
         settings.passes = passes;
         settings.decimals = decimals;
-        WriteOutput(options.output, [&](QIODevice& device) { return machine::WriteGcode(device, laid, order, settings); });
+        WriteOutput(options.output, [&](QIODevice& device) { return output::WriteGcode(device, laid, order, settings); });
         break;
     }
     case Format::Dxf:
-        WriteOutput(options.output, [&](QIODevice& device) { return machine::WriteDxf(device, laid, order); });
+        WriteOutput(options.output, [&](QIODevice& device) { return output::WriteDxf(device, laid, order); });
         break;
     default:
         WriteOutput(options.output, [&](QIODevice& device) {
-            return machine::WritePlotSvg(device, laid, view, options.penWidth, order, decimals);
+            return output::WritePlotSvg(device, laid, order, view, options.penWidth, decimals);
         });
         break;
     }
@@ -460,9 +456,9 @@ void RenderText(const Options& options) {
     }
     // The pass has looked up every code already, so the reader answers from
     // what it read: the strokes come from the same records as the pixels.
-    SvgStrokes strokes(kStrokeColor, canvas.penWidth());
+    output::SvgStrokes strokes(kStrokeColor, canvas.penWidth());
     TraceGlyphs(strokes, canvas.height(), codes, glyphs, options.scx, options.scy);
-    WriteWholeFile(options.output, SvgDocument(area, {&strokes}));
+    WriteWholeFile(options.output, output::SvgDocument(area, {&strokes}));
 }
 
 void RenderSheet(const Options& options) {
@@ -470,10 +466,10 @@ void RenderSheet(const Options& options) {
     if (records.empty()) {
         throw RunError("the font " + Shown(options.fontPath) + " holds no glyph records: there is no sheet to draw");
     }
-    const Sheet sheet(std::move(records), options.scx, options.scy, options.penWidth);
+    const sheet::Sheet sheet(std::move(records), options.scx, options.scy, options.penWidth);
     const std::size_t count = sheet.pages().size();
     if (options.listPages) {
-        std::cout << PageList(sheet);
+        std::cout << sheet::PageList(sheet);
         return;
     }
     std::vector<std::size_t> pages;
@@ -488,14 +484,14 @@ void RenderSheet(const Options& options) {
     }
 
     if (options.format == Format::Pdf) {
-        const TextFonts fonts;
+        const sheet::TextFonts fonts;
         const std::string name = options.fontPath.substr(options.fontPath.rfind('/') + 1);  // npos + 1 is 0
         const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         WriteOutput(options.output,
-                    [&](QIODevice& device) { return WriteSheetPdf(device, sheet, pages, title, options.paper); });
+                    [&](QIODevice& device) { return sheet::WriteSheetPdf(device, sheet, pages, title, options.paper); });
         return;
     }
-    const Extent extent = StackedExtent(sheet, pages);
+    const IntSize extent = sheet::StackedExtent(sheet, pages);
     if (extent.pixels() > kImagePixelLimit) {
         const std::string size = std::to_string(extent.width) + " x " + std::to_string(extent.height);
         if (pages.size() > 1) {
@@ -506,11 +502,11 @@ void RenderSheet(const Options& options) {
                        size + " pixels): give smaller scales, or write a .pdf");
     }
     if (options.format == Format::Png) {
-        const TextFonts fonts;
-        WritePng(options.output, SheetImage(sheet, pages));
+        const sheet::TextFonts fonts;
+        WritePng(options.output, sheet::SheetImage(sheet, pages));
         return;
     }
-    WriteWholeFile(options.output, SheetSvg(sheet, pages));
+    WriteWholeFile(options.output, sheet::SheetSvg(sheet, pages));
 }
 
 // Checked before anything is read or written: the run would destroy its
@@ -526,6 +522,31 @@ void RefuseOutputOverInput(const Options& options) {
 int Fail(const std::string& message) {
     std::cerr << kProgram << ": " << message << '\n';
     return 1;
+}
+
+// The message and exit status of an error the run stopped at.
+int Report(const Error& e, const std::string& fontPath) {
+    switch (e.kind()) {
+    case ErrorKind::Usage:
+        std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
+        return e.exitStatus();
+    case ErrorKind::Font: {
+        // The core's what() is the window's Japanese text; the reason is the
+        // system's, in English.
+        const auto* font = dynamic_cast<const FontError*>(&e);
+        Fail("cannot read the font " + Shown(fontPath) + ": " + (font ? font->reason() : std::string(e.what())));
+        return e.exitStatus();
+    }
+    case ErrorKind::Run:
+    case ErrorKind::File:
+        Fail(e.what());
+        return e.exitStatus();
+    default:
+        // The others are told as the run's own before they get here; one
+        // that is not is the picture's.
+        Fail(std::string("cannot draw the image: \"") + e.what() + "\"");
+        return e.exitStatus();
+    }
 }
 
 }  // namespace
@@ -560,16 +581,8 @@ int main(int argc, char** argv) {
         } else {
             RenderText(options);
         }
-    } catch (const UsageError& e) {
-        std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
-        return 2;
-    } catch (const FontError& e) {
-        // The core's what() is the window's Japanese text.
-        return Fail("cannot read the font " + Shown(command.options.fontPath) + ": " + e.reason());
-    } catch (const RunError& e) {
-        return Fail(e.what());
-    } catch (const FileError& e) {
-        return Fail(e.what());
+    } catch (const Error& e) {
+        return Report(e, command.options.fontPath);
     } catch (const std::bad_alloc&) {
         return Fail("out of memory");
     } catch (const std::exception& e) {

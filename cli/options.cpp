@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "files.h"
+#include "numbers.h"
 #include "textlines.h"
 #include "layout.h"
 #include "plotfiles.h"
@@ -258,21 +259,21 @@ std::optional<double> ParseDecimal(std::string_view text) {
 }
 
 // "A4", "A3" or "letter", with "-landscape" for paper on its side.
-Paper PaperNamed(const std::string& name) {
+sheet::Paper PaperNamed(const std::string& name) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    Paper paper;
+    sheet::Paper paper;
     std::string_view size = lower;
     if (size.ends_with("-landscape")) {
         paper.landscape = true;
         size.remove_suffix(std::string_view("-landscape").size());
     }
     if (size == "a4") {
-        paper.size = Paper::Size::A4;
+        paper.size = sheet::Paper::Size::A4;
     } else if (size == "a3") {
-        paper.size = Paper::Size::A3;
+        paper.size = sheet::Paper::Size::A3;
     } else if (size == "letter") {
-        paper.size = Paper::Size::Letter;
+        paper.size = sheet::Paper::Size::Letter;
     } else {
         throw UsageError("--paper: " + Quoted(name) + " is not A4, A3 or letter, with -landscape for landscape");
     }
@@ -330,7 +331,7 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
     if (gcode) {
         for (const auto& [option, commands] : {std::pair{"--pen-up", &o.penUp}, {"--pen-down", &o.penDown}}) {
             for (const std::string& line : SplitLines(UnescapeText(*commands))) {
-                if (!machine::IsStreamSafe(line)) {
+                if (!output::IsStreamSafe(line)) {
                     throw UsageError(std::string(option) + ": " + Quoted(line) +
                                      " holds a byte that is not printable ASCII, or ! ~ ?, which controllers act on "
                                      "wherever they stand");
@@ -338,8 +339,8 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
             }
         }
     }
-    if (o.feedGiven && o.format == Format::Hpgl && o.feed < machine::kMinHpglFeed) {
-        throw UsageError("--feed must be at least " + FormatNumber(machine::kMinHpglFeed) +
+    if (o.feedGiven && o.format == Format::Hpgl && o.feed < output::kMinHpglFeed) {
+        throw UsageError("--feed must be at least " + FormatNumber(output::kMinHpglFeed) +
                          " mm/min for HPGL, whose pen speed is written in cm/s with two decimals, not " +
                          FormatNumber(o.feed));
     }
@@ -521,7 +522,7 @@ Command ParseArguments(std::span<const char* const> args) {
                                      ", not " + Quoted(text));
                 }
             }
-            o.box = layout::SizeMm{*w, *h};
+            o.box = Size{*w, *h};
         } else if (name == "--direction") {
             const std::string text = reader.Value();
             if (text != "horizontal" && text != "vertical") {

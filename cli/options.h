@@ -28,7 +28,7 @@ struct Options {
     bool sheet = false;
     std::optional<std::int32_t> page;  // of a sheet, from 1
     bool listPages = false;
-    std::optional<Paper> paper;  // a sheet's PDF on paper of this size
+    std::optional<sheet::Paper> paper;  // a sheet's PDF on paper of this size
     bool fit = false;
     // The window's defaults.
     std::int32_t scx = 5;
@@ -40,7 +40,7 @@ struct Options {
     // HPGL, G-code and PDF always, PNG and SVG when any of its options is
     // given (else they show the window's line).
     bool millimetres = false;
-    std::optional<layout::SizeMm> box;
+    std::optional<Size> box;
     layout::BlockStyle style;
     double feed = 1000;  // mm/min
     bool feedGiven = false;

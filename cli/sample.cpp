@@ -2,7 +2,7 @@
 
 #include "render.h"
 
-#include "svg.h"
+#include "pixelsvg.h"
 
 #include <QRect>
 
@@ -20,7 +20,7 @@ std::string SampleSvg(const SvgFontExport& font, std::string_view cp932Text, std
     for (const SvgFontGlyph& glyph : font.glyphs) byCode.emplace(glyph.code, &glyph);
 
     const std::int64_t margin = kFirstCellX + std::max(penWidth, 1) / 2;
-    cli::SvgStrokes strokes(kStrokeColor, penWidth);
+    output::SvgStrokes strokes(kStrokeColor, penWidth);
     const std::vector<Code> codes = MakeCodeList(cp932Text, LeadByteSet::Cp932());
     std::int64_t basex = kFirstCellX;
     std::int64_t right = basex;
@@ -47,7 +47,7 @@ std::string SampleSvg(const SvgFontExport& font, std::string_view cp932Text, std
     const std::int64_t top = kHeight - kLastRow * std::int64_t{scy} - margin;
     const QRect area(QPoint(static_cast<int>(kFirstCellX - margin), static_cast<int>(top)),
                      QPoint(static_cast<int>(right + margin - 1), static_cast<int>(kHeight + margin - 1)));
-    return cli::SvgDocument(area, {&strokes});
+    return output::SvgDocument(area, {&strokes});
 }
 
 }  // namespace lokvar::fontconv

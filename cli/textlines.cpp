@@ -1,7 +1,5 @@
 #include "textlines.h"
 
-#include <charconv>
-
 namespace lokvar::cli {
 
 std::string UnescapeText(std::string_view text) {
@@ -29,12 +27,6 @@ std::vector<std::string> SplitLines(std::string_view text) {
         }
     }
     return lines;
-}
-
-std::string FormatNumber(double value) {
-    char buffer[400];  // room for the widest double in fixed notation
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
 }
 
 }  // namespace lokvar::cli

@@ -18,10 +18,4 @@ std::string UnescapeText(std::string_view text);
 // line; a break at the end leaves an empty last line.
 std::vector<std::string> SplitLines(std::string_view text);
 
-// A setting as it was given, for a message: fixed notation, no more digits
-// than it takes to read back the same value.
-std::string FormatNumber(double value);
-
-using layout::FormatMm;
-
 }  // namespace lokvar::cli

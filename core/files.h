@@ -3,11 +3,12 @@
 // that name the file and the system's reason.
 #pragma once
 
+#include "error.h"
+
 #include <QIODevice>
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,9 @@ namespace lokvar {
 // write 'name': reason" ("standard input", "standard output" for "-").
 // code() is the system's error number, EFBIG past a size limit, 0 where the
 // reason is the layer's own.
-class FileError : public std::runtime_error {
+class FileError : public Error {
 public:
-    FileError(const std::string& message, int code) : std::runtime_error(message), code_(code) {}
+    FileError(const std::string& message, int code) : Error(ErrorKind::File, message), code_(code) {}
     int code() const { return code_; }
 
 private:

@@ -7,12 +7,12 @@
 #pragma once
 
 #include "code.h"
+#include "error.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,11 +37,11 @@ struct FontErrorReason {
     std::string reason;
 };
 
-class FontError : private FontErrorReason, public std::runtime_error {
+class FontError : private FontErrorReason, public Error {
 public:
     // Without a reason of its own, the message is the reason.
     explicit FontError(const std::string& message, std::string reason = {})
-        : FontErrorReason{reason.empty() ? message : std::move(reason)}, std::runtime_error(message) {}
+        : FontErrorReason{reason.empty() ? message : std::move(reason)}, Error(ErrorKind::Font, message) {}
     const std::string& reason() const { return FontErrorReason::reason; }
 };
 

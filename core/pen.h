@@ -3,17 +3,15 @@
 #pragma once
 
 #include "code.h"
+#include "plane.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace lokvar {
 
-struct Pixel {
-    std::int32_t x;
-    std::int32_t y;
-    bool operator==(const Pixel&) const = default;
-};
+// A pixel of the canvas's plane, Y down.
+using Pixel = IntPoint;
 
 // Where the pen's moves and lines go, in pixels: the canvas, or a recorder
 // of vector strokes.

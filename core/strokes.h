@@ -2,6 +2,8 @@
 // moves and lines on a grid 30 wide and 32 high, y counting upward.
 #pragma once
 
+#include "plane.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,12 +47,8 @@ void InterpretStrokes(std::string_view data, MoveTo&& moveTo, LineTo&& lineTo) {
     }
 }
 
-// A point of the glyph grid.
-struct GridPoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const GridPoint&) const = default;
-};
+// A point of the glyph grid, Y up.
+using GridPoint = IntPoint;
 
 // One pen-down polyline on the glyph grid.
 using GridStroke = std::vector<GridPoint>;

@@ -39,7 +39,8 @@ int ToGrid(double v, int first, int last) {
 // line the grid has, so that dots (on i, j, full stops) are not lost.
 GridStroke AsDot(GridPoint p, int widthclass) { return {p, {p.x < LastColumn(widthclass) ? p.x + 1 : p.x - 1, p.y}}; }
 
-struct Extent {
+// The values seen so far along one axis, from the lowest to the highest.
+struct Interval {
     double low = HUGE_VAL;
     double high = -HUGE_VAL;
     bool empty() const { return low > high; }
@@ -59,11 +60,11 @@ double Median(std::vector<double> values) {
 // so that a few strays cannot move it: the band from the lower of the em
 // box's bottom and the middle glyph bottom to the higher of the em box's
 // top and the middle glyph top.
-Extent Band(const SourceFont& font, const std::vector<Taken>& taken) {
+Interval Band(const SourceFont& font, const std::vector<Taken>& taken) {
     std::vector<double> bottoms;
     std::vector<double> tops;
     for (const Taken& t : taken) {
-        Extent ink;
+        Interval ink;
         for (const Polyline& line : t.glyph->strokes) {
             for (const Point p : line) ink.Add(p.y);
         }
@@ -71,7 +72,7 @@ Extent Band(const SourceFont& font, const std::vector<Taken>& taken) {
         bottoms.push_back(ink.low);
         tops.push_back(ink.high);
     }
-    Extent band;
+    Interval band;
     band.Add(-font.descent);
     band.Add(font.ascent);
     if (!bottoms.empty()) {
@@ -139,7 +140,7 @@ ImportedFont FitSourceFont(const SourceFont& font) {
     // beyond their glyph's advance, are strays (a stray subpath, a point
     // miles off): taken into the scale they would squeeze every glyph into a
     // line.
-    const Extent band = Band(font, taken);
+    const Interval band = Band(font, taken);
     const double far = band.high - band.low;
     const auto stray = [&](const Polyline& line, double advance) {
         for (const Point p : line) {
@@ -174,7 +175,7 @@ ImportedFont FitSourceFont(const SourceFont& font) {
     // picture, so ink that would land there or above row 31 moves the
     // font as little as it takes, and ink taller than rows 1 to 31 is
     // scaled to fill them.
-    Extent ink;
+    Interval ink;
     for (const std::vector<const Polyline*>& lines : kept) {
         for (const Polyline* line : lines) {
             for (const Point p : *line) ink.Add(p.y);
@@ -204,7 +205,7 @@ ImportedFont FitSourceFont(const SourceFont& font) {
         const int widthclass = WidthClass(taken[i].code);
         const int last = LastColumn(widthclass);
         std::vector<GridStroke>& strokes = out.glyphs[taken[i].code];
-        Extent across;
+        Interval across;
         for (const Polyline* line : kept[i]) {
             for (const Point p : *line) across.Add(p.x);
         }

@@ -194,7 +194,9 @@ bool FallsLeft(const Polyline& line) {
     return FallingLeft(d) && Len(d) >= 1.5;
 }
 
-struct Box {
+// The strokes of an enclosure (口), by index: its left side, its top that
+// turns down into the right side, and its bottom.
+struct BoxStrokes {
     std::size_t left;
     std::size_t top;
     std::size_t corner;  // the top stroke's point where it turns down
@@ -218,8 +220,8 @@ bool TopAndRightSide(const Polyline& line, std::size_t& corner, std::size_t& end
            c.y - line[end].y >= 2;
 }
 
-std::vector<Box> FindBoxes(std::span<const Polyline> placed) {
-    std::vector<Box> boxes;
+std::vector<BoxStrokes> FindBoxes(std::span<const Polyline> placed) {
+    std::vector<BoxStrokes> boxes;
     for (std::size_t l = 0; l < placed.size(); ++l) {
         const Polyline& left = placed[l];
         if (!Downward(left.front(), left.back(), 25) || left.front().y - left.back().y < 2 ||
@@ -263,7 +265,7 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
     std::vector<Polyline> fittedLines;
     for (const GridStroke& stroke : fitted) fittedLines.push_back(ToPolyline(stroke));
 
-    for (const Box& box : FindBoxes(placed)) {
+    for (const BoxStrokes& box : FindBoxes(placed)) {
         ++faults.boxes;
         const GridStroke& left = fitted[box.left];
         const GridStroke& top = fitted[box.top];

@@ -1,5 +1,6 @@
 #include "fontconv.h"
 #include "listing.h"
+#include "numbers.h"
 
 #include "svgwriter.h"
 
@@ -57,7 +58,7 @@ std::string IdOf(const std::string& family) {
 }
 
 // Font units are whole numbers.
-std::string Units(double value) { return svg::Number(static_cast<std::int64_t>(value)); }
+std::string Units(double value) { return FormatShortest(static_cast<std::int64_t>(value)); }
 
 svg::PathData GlyphPath(const std::vector<std::vector<SvgFontGlyph::Point>>& strokes) {
     svg::PathData d(Units);
@@ -108,7 +109,7 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
             note.begin(), note.end(), [](char c) { return BlankedInNotes(static_cast<unsigned char>(c)); }, ' ');
         notes.push_back(std::move(note));
     }
-    const auto number = [](int value) { return svg::Number(std::int64_t{value}); };
+    const auto number = [](int value) { return FormatShortest(std::int64_t{value}); };
     out.svg = svg::InMemory([&](svg::Document& doc) {
         doc.BeginSvg(
             "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">");

@@ -1,5 +1,6 @@
 #include "fontconv.h"
 #include "fontlimits.h"
+#include "numbers.h"
 #include "xmllimits.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace lokvar::fontconv {
 namespace {
@@ -47,12 +47,6 @@ std::vector<Polyline> DrawnPolylines(std::string_view d, double tolerance, std::
         if (!path[i].segments.empty()) lines.push_back(std::move(flat[i]));
     }
     return lines;
-}
-
-std::string Number(double v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
 }
 
 }  // namespace
@@ -140,7 +134,7 @@ SourceFont ReadSvgFont(std::string_view xml) {
             } catch (const PathError& e) {
                 throw InputError("the path of " + which + " does not parse: " + e.what(), line);
             } catch (const std::length_error&) {
-                const std::string flattened = " when curves are flattened to within " + Number(tolerance) +
+                const std::string flattened = " when curves are flattened to within " + FormatGeneral(tolerance) +
                                               " (units-per-em / 1024)";
                 if (budget < kMaxGlyphPoints) {
                     throw InputError("the glyphs so far make more than " + std::to_string(kMaxFontPoints) +

@@ -4,10 +4,10 @@
 
 #include "fontconv.h"
 #include "code.h"
+#include "error.h"
 #include "strokes.h"
 
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,9 +16,9 @@ namespace lokvar::fontgen {
 
 // A mistake in the source, with the line it was found on, or a drawing that
 // cannot be read.
-class SourceError : public std::runtime_error {
+class SourceError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit SourceError(const std::string& message) : Error(ErrorKind::Source, message) {}
 };
 
 // Glyphs made elsewhere, by code.

@@ -1,5 +1,6 @@
 #include "layout.h"
 
+#include "numbers.h"
 #include "orientation.h"
 #include "pen.h"
 #include "render.h"
@@ -341,10 +342,10 @@ std::size_t Capacity(double across, const Metrics& m) {
     return static_cast<std::size_t>(std::floor((across - m.thickness) / m.pitch + kSlack)) + 1;
 }
 
-double Along(const SizeMm& box, const BlockStyle& style) {
+double Along(const Size& box, const BlockStyle& style) {
     return style.direction == Direction::Vertical ? box.height : box.width;
 }
-double Across(const SizeMm& box, const BlockStyle& style) {
+double Across(const Size& box, const BlockStyle& style) {
     return style.direction == Direction::Vertical ? box.width : box.height;
 }
 
@@ -364,7 +365,7 @@ Arrangement ArrangeUnboxed(BlockText& text) {
 }
 
 // The lines of a box `f` mm to the pixel, up to the first that does not fit.
-Arrangement ArrangeBoxed(BlockText& text, const SizeMm& box, const BlockStyle& style, const Metrics& m, double f) {
+Arrangement ArrangeBoxed(BlockText& text, const Size& box, const BlockStyle& style, const Metrics& m, double f) {
     Arrangement a;
     a.length = Along(box, style) / f;
     a.capacity = Capacity(Across(box, style) / f, m);
@@ -382,11 +383,11 @@ Arrangement ArrangeBoxed(BlockText& text, const SizeMm& box, const BlockStyle& s
     return a;
 }
 
-std::string BoxText(const SizeMm& box) { return FormatMm(box.width) + " x " + FormatMm(box.height) + " mm box"; }
+std::string BoxText(const Size& box) { return FormatMm(box.width) + " x " + FormatMm(box.height) + " mm box"; }
 
 // The largest size that fits, to a thousandth of the size asked: its
 // millimetres to the pixel, and its lines.
-std::pair<double, Arrangement> Shrink(BlockText& text, const SizeMm& box, const BlockStyle& style, const Metrics& m,
+std::pair<double, Arrangement> Shrink(BlockText& text, const Size& box, const BlockStyle& style, const Metrics& m,
                                       const std::string& name) {
     const double f0 = m.mmPerPixel;
     const double floor = kMinHeightMm / (kLastRow * static_cast<double>(style.scy));
@@ -413,7 +414,7 @@ std::string Characters(std::size_t n) { return std::to_string(n) + (n == 1 ? " c
 
 // "12 characters of paragraph 3 do not fit the 60 x 20 mm box", and those
 // of later paragraphs.
-std::string LeftOverText(BlockText& text, const Arrangement& a, const SizeMm& box) {
+std::string LeftOverText(BlockText& text, const Arrangement& a, const Size& box) {
     const Line& line = a.lines[a.capacity];
     const std::size_t first = line.paragraph;
     const Paragraph& p = text.At(first);
@@ -470,16 +471,16 @@ struct PageTransform {
 class ExtentAccumulator {
 public:
     void Add(Point q) {
-        if (!extent_) extent_ = Extent{q.x, q.y, q.x, q.y};
+        if (!extent_) extent_ = Box{q.x, q.y, q.x, q.y};
         extent_->left = std::min(extent_->left, q.x);
         extent_->bottom = std::min(extent_->bottom, q.y);
         extent_->right = std::max(extent_->right, q.x);
         extent_->top = std::max(extent_->top, q.y);
     }
-    const std::optional<Extent>& extent() const { return extent_; }
+    const std::optional<Box>& extent() const { return extent_; }
 
 private:
-    std::optional<Extent> extent_;
+    std::optional<Box> extent_;
 };
 
 // Where a block's glyphs go: the page's glyphs, the extents, and the
@@ -502,12 +503,12 @@ public:
     void CheckReach(std::size_t block, std::size_t line) const;
 
     std::vector<PlacedGlyph>& glyphs() { return glyphs_; }
-    const std::optional<Extent>& all() const { return all_.extent(); }
-    const std::optional<Extent>& drawn() const { return drawn_.extent(); }
+    const std::optional<Box>& all() const { return all_.extent(); }
+    const std::optional<Box>& drawn() const { return drawn_.extent(); }
 
 private:
     void CheckOnPage(Point q) const {
-        const SizeMm& size = *page_.size;
+        const Size& size = *page_.size;
         if (q.x < -1e-6 || q.y < -1e-6 || q.x > size.width + 1e-6 || q.y > size.height + 1e-6) {
             throw LayoutError(LayoutError::Kind::Fit, BlockName(page_, glyphs_.back().block) +
                                                           "the text reaches outside the " + FormatMm(size.width) +
@@ -526,8 +527,8 @@ private:
 void GlyphSink::CheckReach(std::size_t block, std::size_t line) const {
     if (!limits_.reachMm || !drawn_.extent()) return;
     const double reach = *limits_.reachMm;
-    const Extent& d = *drawn_.extent();
-    const Extent& a = *all_.extent();
+    const Box& d = *drawn_.extent();
+    const Box& a = *all_.extent();
     // With a page nothing moves; without one the page starts at the lowest
     // and leftmost point, so that what is drawn reaches at least this far.
     const bool beyond = page_.size ? std::max({std::abs(d.left), std::abs(d.bottom), std::abs(d.right),
@@ -723,7 +724,7 @@ void ShiftToOrigin(PageLayout& result, Point shift) {
         for (Point& q : info.corners) q = {q.x + shift.x, q.y + shift.y};
     }
     // Adding the same shift keeps every point's order along each axis.
-    if (Extent* d = result.drawn ? &*result.drawn : nullptr) {
+    if (Box* d = result.drawn ? &*result.drawn : nullptr) {
         *d = {d->left + shift.x, d->bottom + shift.y, d->right + shift.x, d->top + shift.y};
     }
 }
@@ -775,84 +776,7 @@ std::vector<Code> CodesOf(const Page& page, const PageCodes& typed) {
 
 std::vector<Code> CodesOf(const Page& page) { return CodesOf(page, TypePage(page)); }
 
-namespace {
 
-// `value` rounded to `decimals` places as std::to_chars writes it (the
-// exact binary value rounded to nearest, ties to even), without trailing
-// zeros after the point, for the numbers
-// plot files are made of; false for the others, which to_chars writes. A
-// G-code file of a long text is little else, and to_chars' exact rounding
-// is most of its time.
-bool FastFixed(double value, int decimals, char* out, char** end) {
-    static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
-                                                1000000000};
-    if (decimals < 0 || decimals > 9) return false;
-    // |value| = mantissa x 2^power exactly.
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
-    if (biased == 0x7FF) return false;  // infinite or not a number
-    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-    int power = -1074;
-    if (biased != 0) {
-        mantissa |= std::uint64_t{1} << 52;
-        power = biased - 1075;
-    }
-    if (power > 9) return false;  // 2^62 and more
-    using Wide = unsigned __int128;
-    const Wide scaled = Wide{mantissa} * kPowers[decimals];
-    Wide units = 0;
-    if (power >= 0) {
-        units = scaled << power;
-    } else if (power > -128) {
-        const int shift = -power;
-        units = scaled >> shift;
-        const Wide rest = scaled & ((Wide{1} << shift) - 1);
-        const Wide half = Wide{1} << (shift - 1);
-        if (rest > half || (rest == half && (units & 1) != 0)) ++units;
-    }  // else far below half a unit: zero
-    char digits[48];
-    int n = 0;
-    while (units >> 64 != 0) {
-        digits[n++] = static_cast<char>('0' + static_cast<int>(units % 10));
-        units /= 10;
-    }
-    for (auto small = static_cast<std::uint64_t>(units); small != 0 || n <= decimals; small /= 10) {
-        digits[n++] = static_cast<char>('0' + static_cast<int>(small % 10));
-    }
-    char* p = out;
-    if (bits >> 63 != 0) *p++ = '-';
-    while (n > decimals) *p++ = digits[--n];
-    // Trailing zeros of the places go, and the point with them.
-    int kept = 0;
-    while (kept < n && digits[kept] == '0') ++kept;
-    if (kept < n) {
-        *p++ = '.';
-        while (n > kept) *p++ = digits[--n];
-    }
-    *end = p;
-    return true;
-}
-
-}  // namespace
-
-std::string FormatFixed(double value, int decimals) {
-    char buffer[400];
-    char* end = nullptr;
-    if (FastFixed(value, decimals, buffer, &end)) {
-        if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') return "0";
-        return std::string(buffer, end);
-    }
-    end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
-    std::string s(buffer, end);
-    if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-    }
-    if (s == "-0") s = "0";
-    return s;
-}
-
-std::string FormatMm(double mm) { return FormatFixed(mm, 3); }
 
 PageLayout LayOutPage(const Page& page, const PageCodes& typed, GlyphSource& glyphs, const Limits& limits) {
     Shapes shapes(glyphs);
@@ -871,7 +795,7 @@ PageLayout LayOutPage(const Page& page, const PageCodes& typed, GlyphSource& gly
     }
     // Whatever reaches out of the box (a hanging stop, a turned box) stays
     // at zero or above.
-    const Extent all = sink.all().value_or(Extent{0, 0, 0, 0});
+    const Box all = sink.all().value_or(Box{0, 0, 0, 0});
     result.size = {all.right - all.left, all.top - all.bottom};
     if (all.left != 0 || all.bottom != 0) ShiftToOrigin(result, {-all.left, -all.bottom});
     return result;

@@ -4,7 +4,7 @@
 // for vertical writing (orientation.h), and the block mirrored or rotated.
 //
 //     layout::Page page;
-//     page.blocks.push_back({U"吾輩は猫である。名前はまだ無い。", layout::SizeMm{40, 30}});
+//     page.blocks.push_back({U"吾輩は猫である。名前はまだ無い。", Size{40, 30}});
 //     page.blocks[0].style.direction = layout::Direction::Vertical;
 //     const layout::PageCodes typed = layout::TypePage(page);
 //     FontPassReader glyphs("font.txt", layout::CodesOf(page, typed));
@@ -20,13 +20,14 @@
 #include "linebreak.h"
 
 #include "code.h"
+#include "error.h"
 #include "fontfile.h"
+#include "plane.h"
 #include "polyline.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,6 @@ inline constexpr double kMaxLengthMm = 100000;
 inline constexpr double kMinHeightMm = 0.1;
 // --tate-chu-yoko takes runs of up to this many digits.
 inline constexpr int kMaxTateChuYoko = 4;
-
-struct SizeMm {
-    double width;
-    double height;
-};
 
 enum class Direction { Horizontal, Vertical };
 enum class Overflow { Error, Clip };
@@ -78,13 +74,13 @@ struct BlockStyle {
 
 struct Block {
     std::u32string text;        // paragraphs apart at LF, CR LF or CR
-    std::optional<SizeMm> box;  // none: the text's own extent, lines as broken
+    std::optional<Size> box;  // none: the text's own extent, lines as broken
     Point position{0, 0};     // the box's lower left on the page
     BlockStyle style;
 };
 
 struct Page {
-    std::optional<SizeMm> size;  // none: the first block's box and all it draws
+    std::optional<Size> size;  // none: the first block's box and all it draws
     std::vector<Block> blocks;
 };
 
@@ -108,33 +104,27 @@ struct BlockResult {
     std::string leftOver;  // with Overflow::Clip: what did not fit, else empty
 };
 
-// The smallest box around a set of points, in page millimetres.
-struct Extent {
-    double left;
-    double bottom;
-    double right;
-    double top;
-};
-
 struct PageLayout {
-    SizeMm size;  // the page
+    Size size;  // the page
     std::vector<PlacedGlyph> glyphs;  // block after block, in writing order
     std::vector<BlockResult> blocks;
-    std::optional<Extent> drawn;  // around every point of every glyph; none when nothing is drawn
+    std::optional<Box> drawn;  // in page millimetres, around every point of every glyph; none when nothing is drawn
 };
 
 // A page that cannot be set: settings that make no sense (Kind::Settings:
 // a box smaller than a cell, columns that overlap) or a text that does not
 // fit (Kind::Fit), or what is drawn reaching beyond Limits::reachMm
-// (Kind::Reach). what() names the block when there are several.
-class LayoutError : public std::runtime_error {
+// (Kind::Reach), which kind() tells as ErrorKind::LayoutSettings,
+// ErrorKind::LayoutFit and ErrorKind::LayoutReach. what() names the block
+// when there are several.
+class LayoutError : public Error {
 public:
     enum class Kind { Settings, Fit, Reach };
-    LayoutError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
-    Kind kind() const { return kind_; }
-
-private:
-    Kind kind_;
+    LayoutError(Kind kind, const std::string& message)
+        : Error(kind == Kind::Settings ? ErrorKind::LayoutSettings
+                : kind == Kind::Fit    ? ErrorKind::LayoutFit
+                                       : ErrorKind::LayoutReach,
+                message) {}
 };
 
 // The code a character is drawn with: the code it types as, or "?".
@@ -169,12 +159,5 @@ struct Limits {
 // Throws LayoutError, and FontError from `glyphs`. `typed` is TypePage(page).
 PageLayout LayOutPage(const Page& page, const PageCodes& typed, GlyphSource& glyphs, const Limits& limits = {});
 PageLayout LayOutPage(const Page& page, GlyphSource& glyphs);
-
-// `value` with at most `decimals` decimals, no trailing zeros, no "-0".
-std::string FormatFixed(double value, int decimals);
-
-// A length as messages and files write it: at most three decimals, no
-// trailing zeros, no "-0".
-std::string FormatMm(double mm);
 
 }  // namespace lokvar::layout

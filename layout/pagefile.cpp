@@ -1,5 +1,7 @@
 #include "pagefile.h"
 
+#include "numbers.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,7 +59,7 @@ public:
         Fail(where, "\"" + Utf8(key) + "\" must be one of " + list + ", not " + Spelled(v));
     }
 
-    SizeMm Pair(const std::string& where, const QString& key, const QJsonValue& v) const {
+    Size Pair(const std::string& where, const QString& key, const QJsonValue& v) const {
         const QJsonArray a = v.toArray();
         if (!v.isArray() || a.size() != 2) {
             Fail(where, "\"" + Utf8(key) + "\" must be [width, height] in mm, not " + Spelled(v));
@@ -97,7 +99,7 @@ Page ReadPageFile(const std::string& path, const std::string& shown, const std::
         if (!top.contains(key)) r.Fail("", std::string("no \"") + key + "\"");
     }
     Page page;
-    page.size = SizeMm{r.Length("", "width", top["width"], 0, false, kMaxLengthMm),
+    page.size = Size{r.Length("", "width", top["width"], 0, false, kMaxLengthMm),
                        r.Length("", "height", top["height"], 0, false, kMaxLengthMm)};
     if (!top["blocks"].isArray() || top["blocks"].toArray().isEmpty()) {
         r.Fail("", "\"blocks\" must be a list of one or more blocks, not " + Spelled(top["blocks"]));

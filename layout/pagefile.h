@@ -11,17 +11,18 @@
 
 #include "layout.h"
 
+#include "error.h"
+
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace lokvar::layout {
 
 // A page file that cannot be read as a page: what() names the file, the
 // block, the key and the value.
-class PageFileError : public std::runtime_error {
+class PageFileError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PageFileError(const std::string& message) : Error(ErrorKind::PageFile, message) {}
 };
 
 // Reads a text file a block names (its path relative to the page file's

@@ -58,7 +58,7 @@ bool SaveTo(const std::string& path, const StoredSettings& values) {
 }  // namespace
 
 SettingsWriteError::SettingsWriteError(const QString& iniPath)
-    : std::runtime_error((iniPath + QStringLiteral(" に書き込めません")).toStdString()) {}
+    : Error(ErrorKind::SettingsWrite, (iniPath + QStringLiteral(" に書き込めません")).toStdString()) {}
 
 QString ExecutablePath() {
     std::error_code error;

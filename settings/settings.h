@@ -3,11 +3,12 @@
 // code page 932, CR LF line ends.
 #pragma once
 
+#include "error.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,7 @@ struct StoredSettings {
 };
 
 // what() is the UTF-8 text "<path> に書き込めません", for the user to see.
-class SettingsWriteError : public std::runtime_error {
+class SettingsWriteError : public Error {
 public:
     explicit SettingsWriteError(const QString& iniPath);
 };

@@ -4,7 +4,6 @@
 #include <QIODevice>
 #include <QString>
 
-#include <charconv>
 #include <cstdio>
 
 namespace lokvar::svg {
@@ -31,18 +30,6 @@ QString XmlText(std::string_view text) {
 }
 
 }  // namespace
-
-std::string Number(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return {buffer, result.ptr};
-}
-
-std::string Number(std::int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return {buffer, result.ptr};
-}
 
 std::string Color(std::uint32_t rgb) {
     char buffer[8];

@@ -4,6 +4,8 @@
 // laid out so.
 #pragma once
 
+#include "numbers.h"
+
 #include <QXmlStreamWriter>
 
 #include <array>
@@ -17,11 +19,6 @@ class QIODevice;
 
 namespace lokvar::svg {
 
-// A number as the pictures write it: the shortest text that reads back as
-// the same value (std::to_chars), so 12.5, 7 and also 1e+05.
-std::string Number(double value);
-std::string Number(std::int64_t value);
-
 // "#rrggbb" for 0xRRGGBB; higher bits (a QRgb's alpha) are ignored.
 std::string Color(std::uint32_t rgb);
 
@@ -33,7 +30,7 @@ public:
 
     // Coordinates are written by `number`; `spaced` puts a blank before each
     // command but the first.
-    explicit PathData(NumberText number = Number, bool spaced = false);
+    explicit PathData(NumberText number = FormatShortest, bool spaced = false);
 
     void MoveTo(double x, double y);
     void LineTo(double x, double y);

@@ -302,7 +302,7 @@ TEST(RenderCli, SheetLabelsShowPrintableTypedCharacters) {
         {0x2D21, ""},  // row 13: no character is typed as it
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(lokvar::cli::LabelCharacter(c.code).toStdString(), c.label) << lokvar::FormatCode(c.code);
+        EXPECT_EQ(lokvar::sheet::LabelCharacter(c.code).toStdString(), c.label) << lokvar::FormatCode(c.code);
     }
 }
 
@@ -310,7 +310,7 @@ TEST(RenderCli, SheetPagePutsEveryGlyphInItsCodesCell) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", SheetFont());
     const int scx = 3, scy = 3, pen = 2;
-    const lokvar::cli::SheetLayout layout = lokvar::cli::LayOutSheet(scx, scy, pen);
+    const lokvar::sheet::SheetLayout layout = lokvar::sheet::LayOutSheet(scx, scy, pen);
     std::vector<QImage> pages;
     std::map<std::string, QImage> labels;
     std::map<std::string, QImage> characters;
@@ -353,9 +353,9 @@ TEST(RenderCli, SheetPagePutsEveryGlyphInItsCodesCell) {
             const SheetRecord& record = SheetRecords()[i];
             if (record.page != page) continue;
             SCOPED_TRACE(record.code);
-            const lokvar::cli::SheetCell cell{i, record.column, record.row};
+            const lokvar::sheet::SheetCell cell{i, record.column, record.row};
             const Pixel at = layout.LabelOrigin(cell, 0);
-            const QRect labelBox(at.x, at.y, 4 * lokvar::cli::kLabelAdvance, lokvar::cli::kLabelHeight + 1);
+            const QRect labelBox(at.x, at.y, 4 * lokvar::sheet::kLabelAdvance, lokvar::sheet::kLabelHeight + 1);
             EXPECT_TRUE(PenDrawn(sheet, labelBox, SheetReachable(i) ? qRgb(0, 0, 0) : qRgb(144, 144, 144)));
             const QImage label = sheet.copy(labelBox);
             const QRect characterBox = layout.CharacterBox(cell, 0);
@@ -543,7 +543,7 @@ TEST(RenderCli, SheetSvgAgreesWithTheSheetPng) {
         text.erase(first, text.rfind("</g>\n") + 5 - first);
         ASSERT_EQ(Occurrences(text, "<text"), 0);
 
-        const lokvar::cli::SheetLayout layout = lokvar::cli::LayOutSheet(5, 5, std::stoi(pen));
+        const lokvar::sheet::SheetLayout layout = lokvar::sheet::LayOutSheet(5, 5, std::stoi(pen));
         QImage ours = LoadPicture(png);
         for (int page = 0; page < 3; ++page) {
             for (int column = 0; column < 16; ++column) {

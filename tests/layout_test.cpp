@@ -7,6 +7,7 @@
 #include "orientation.h"
 
 #include "fontfile.h"
+#include "numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ Block TextBlock(const std::u32string& text, double widthCells, BlockStyle style 
     style.heightMm = kHeight;
     // A box as wide as `widthCells` full-width cells, and tall enough.
     const double width = std::floor(widthCells) * kFull - kFull + kFullCell + (widthCells - std::floor(widthCells)) * kFull;
-    return Block{text, SizeMm{width, 1000}, {0, 0}, style};
+    return Block{text, Size{width, 1000}, {0, 0}, style};
 }
 
 PageLayout Lay(const Block& block, GlyphSource& glyphs) {
@@ -145,7 +146,7 @@ TEST(LineBreaking, JustifyWidensGapsBetweenCharactersButNotInsideLatinWords) {
     BlockStyle style;
     style.align = Align::Justify;
     // 70 mm: "abcdあい" measures 62.5 mm, and う does not fit after it.
-    Block block{U"abcdあいうえ", SizeMm{70, 100}, {0, 0}, style};
+    Block block{U"abcdあいうえ", Size{70, 100}, {0, 0}, style};
     block.style.heightMm = kHeight;
     const PageLayout laid = Lay(block, glyphs);
     // 7.5 mm spare over the two gaps d|あ and あ|い; a|b|c|d stay as they are.
@@ -178,7 +179,7 @@ TEST(LineBreaking, AHangingStopLiesPastTheBoxAndTheLineStaysFull) {
 TEST(LineBreaking, JustifiedLinesOfNothingButSpacesAreEmpty) {
     struct Case {
         std::u32string text;
-        SizeMm box;
+        Size box;
         Direction direction;
         const char* lines;
     };
@@ -307,7 +308,7 @@ Column SetColumn(const std::u32string& text, BlockStyle style = {}) {
     style.heightMm = kHeight;
     Column c;
     style.direction = Direction::Vertical;
-    c.vertical = Lay(Block{text, SizeMm{20, 500}, {0, 0}, style}, glyphs);
+    c.vertical = Lay(Block{text, Size{20, 500}, {0, 0}, style}, glyphs);
     style.direction = Direction::Horizontal;
     c.horizontal = Lay(Block{text, std::nullopt, {0, 0}, style}, glyphs);
     c.top = 500;
@@ -466,7 +467,7 @@ TEST(Block, TextThatDoesNotFitIsAnErrorClippedOrShrunk) {
         Lay(block, glyphs);
         ADD_FAILURE() << "no error";
     } catch (const LayoutError& e) {
-        EXPECT_EQ(e.kind(), LayoutError::Kind::Fit);
+        EXPECT_EQ(e.kind(), ErrorKind::LayoutFit);
         EXPECT_EQ(std::string(e.what()),
                   "2 characters of paragraph 1 and 10 characters of the paragraphs after it do not fit the 62.5 x "
                   "39.5 mm box");
@@ -535,7 +536,7 @@ TEST(Block, WhatReachesBeyondTheLimitStopsTheLayout) {
 
     struct Case {
         const char* what;
-        std::optional<SizeMm> page;
+        std::optional<Size> page;
         Point position;
         double reach;
         const char* message;
@@ -543,7 +544,7 @@ TEST(Block, WhatReachesBeyondTheLimitStopsTheLayout) {
     const Case cases[] = {
         // Without a page the first line lies highest: it alone reaches 40 mm.
         {"without a page", std::nullopt, {0, 0}, 30, "by line 1 the text reaches from ("},
-        {"on a page, far from the origin", SizeMm{500, 500}, {400, 0}, 300, "by line 1 the text reaches from (4"},
+        {"on a page, far from the origin", Size{500, 500}, {400, 0}, 300, "by line 1 the text reaches from (4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -554,7 +555,7 @@ TEST(Block, WhatReachesBeyondTheLimitStopsTheLayout) {
             layOut(limitedPage, c.reach);
             ADD_FAILURE() << "no error";
         } catch (const LayoutError& e) {
-            EXPECT_EQ(e.kind(), LayoutError::Kind::Reach);
+            EXPECT_EQ(e.kind(), ErrorKind::LayoutReach);
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("beyond the " + FormatMm(c.reach) + " mm"), std::string::npos);
         }
@@ -563,7 +564,7 @@ TEST(Block, WhatReachesBeyondTheLimitStopsTheLayout) {
 
 TEST(Block, MirrorAndRotationTurnTheWholeBlockAboutItsBox) {
     FontGlyphs glyphs;
-    const Block plain{U"漢字かな\nABC", SizeMm{80, 40}, {0, 0}, BlockStyle{}};
+    const Block plain{U"漢字かな\nABC", Size{80, 40}, {0, 0}, BlockStyle{}};
     const std::vector<Point> before = AllPoints(Lay(plain, glyphs));
     ASSERT_FALSE(before.empty());
 
@@ -598,7 +599,7 @@ TEST(Block, WhatHangsBelowAColumnKeepsEveryCoordinatePositive) {
     // Columns as tall as three upright cells of 10 mm, 15 pixels (of
     // 10 / 155 mm) apart: the stop hangs below the first.
     const double column = 3 * 10 + 2 * (15.0 / 155 * 10);
-    const PageLayout laid = Lay(Block{U"あいう。え", SizeMm{30, column}, {0, 0}, style}, glyphs);
+    const PageLayout laid = Lay(Block{U"あいう。え", Size{30, column}, {0, 0}, style}, glyphs);
     EXPECT_EQ(Utf8(LinesOf(laid)), "あいう。|え");
     for (const Point p : AllPoints(laid)) {
         EXPECT_GE(p.x, 0);

@@ -6,10 +6,12 @@
 #include "machineutil.h"
 #include "order.h"
 #include "pagesupport.h"
+#include "plotfiles.h"
 #include "processutil.h"
 #include "testutil.h"
 
 #include "files.h"
+#include "numbers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -295,6 +297,83 @@ TEST(MachineFiles, HpglRangeAndTheTenMetresAMachineCanMean) {
     }
 }
 
+// What a window sending a page to a machine asks before it writes: the
+// same answers lokvar-render words as its messages above.
+TEST(MachineFiles, ReachAndGridChecksOfALaidOutPage) {
+    struct GridBlock {
+        double mmPerPixel;
+        std::int32_t scx;
+        std::int32_t scy;
+        double rotateDeg;
+    };
+    const auto pageOf = [](const std::vector<GridBlock>& blocks) {
+        std::pair<layout::Page, layout::PageLayout> p;
+        for (const GridBlock& b : blocks) {
+            layout::Block block;
+            block.style.scx = b.scx;
+            block.style.scy = b.scy;
+            block.style.rotateDeg = b.rotateDeg;
+            p.first.blocks.push_back(block);
+            layout::BlockResult result{};
+            result.mmPerPixel = b.mmPerPixel;
+            p.second.blocks.push_back(result);
+        }
+        return p;
+    };
+    using output::Coordinates;
+    struct Case {
+        const char* what;
+        std::vector<GridBlock> blocks;
+        Coordinates coordinates;
+        int decimals;
+        bool distinct;
+        std::size_t block;
+        double stepMm;
+    };
+    const Case cases[] = {
+        {"a coarse grid", {{0.01, 5, 5, 0}}, Coordinates::Decimals, 3, true, 0, 0.05},
+        {"apart on a grid of thousandths", {{0.0003, 5, 5, 0}}, Coordinates::Decimals, 3, true, 0, 0.0015},
+        {"finer than a thousandth", {{0.00016, 5, 5, 0}}, Coordinates::Decimals, 4, true, 0, 0.0008},
+        {"finer than a plotter unit", {{0.00016, 5, 5, 0}}, Coordinates::PlotterUnits, 4, false, 0, 0.0008},
+        {"one plotter unit, but for rounding", {{0.005, 5, 5, 0}}, Coordinates::PlotterUnits, 3, true, 0, 0.025},
+        {"finer than 4 decimals", {{0.00001, 5, 5, 0}}, Coordinates::Decimals, 5, false, 0, 0.00005},
+        {"the smaller scale of the finer block", {{0.01, 5, 5, 0}, {0.0004, 5, 2, 0}}, Coordinates::Decimals, 4, true,
+         1, 0.0008},
+        {"turned off the axes", {{0.01, 5, 5, 30}}, Coordinates::Decimals, 3, true, 0, 0.05 / std::sqrt(2.0)},
+        {"turned onto the axes", {{0.01, 5, 5, -90}}, Coordinates::Decimals, 3, true, 0, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [page, laid] = pageOf(c.blocks);
+        const output::GridCheck check = output::CheckGrid(page, laid, c.coordinates);
+        EXPECT_EQ(check.decimals, c.decimals);
+        EXPECT_EQ(check.distinct, c.distinct);
+        EXPECT_EQ(check.finest.block, c.block);
+        EXPECT_NEAR(check.finest.mm, c.stepMm, c.stepMm * 1e-9);
+        EXPECT_DOUBLE_EQ(check.unitMm, c.coordinates == Coordinates::PlotterUnits ? 0.025 : 0.0001);
+    }
+    const output::GridCheck empty = output::CheckGrid({}, {}, Coordinates::Decimals);
+    EXPECT_TRUE(empty.distinct);
+    EXPECT_EQ(empty.decimals, output::kMinDecimals);
+
+    struct Reach {
+        std::optional<Box> drawn;
+        bool within;
+    };
+    const Reach reaches[] = {
+        {std::nullopt, true},
+        {Box{-10000, -10000, 10000, 10000}, true},
+        {Box{0, 0, 10000.001, 5}, false},
+        {Box{-10000.001, 0, 5, 5}, false},
+        {Box{0, -20000, 5, 5}, false},
+    };
+    for (const Reach& r : reaches) {
+        layout::PageLayout laid;
+        laid.drawn = r.drawn;
+        EXPECT_EQ(output::WithinReach(laid), r.within) << (r.drawn ? FormatMm(r.drawn->right) : "nothing drawn");
+    }
+}
+
 // --- Order
 
 // Which glyph each drawn segment belongs to, by its ends as the file writes
@@ -342,16 +421,16 @@ TEST(MachineOrder, OptimisedDrawsEachGlyphOnceAsWrittenAndTravelsLess) {
         }
         std::vector<std::size_t> sorted = sequence;
         std::sort(sorted.begin(), sorted.end());
-        const machine::GlyphOrder written = machine::WrittenOrder(glyphs);
+        const output::GlyphOrder written = output::WrittenOrder(glyphs);
         EXPECT_EQ(sorted, written) << "every glyph that draws anything, once";
         ASSERT_GT(sequence.size(), 50u);
 
-        const double travel = machine::TravelBetween(glyphs, sequence, {0, 0});
-        EXPECT_LE(travel, machine::TravelBetween(glyphs, written, {0, 0}));
-        EXPECT_LE(travel, machine::TravelBetween(glyphs, machine::GreedyOrder(glyphs, {0, 0}), {0, 0}));
-        EXPECT_LE(travel, machine::TravelBetween(glyphs, machine::SerpentineOrder(glyphs), {0, 0}));
+        const double travel = output::TravelBetween(glyphs, sequence, {0, 0});
+        EXPECT_LE(travel, output::TravelBetween(glyphs, written, {0, 0}));
+        EXPECT_LE(travel, output::TravelBetween(glyphs, output::GreedyOrder(glyphs, {0, 0}), {0, 0}));
+        EXPECT_LE(travel, output::TravelBetween(glyphs, output::SerpentineOrder(glyphs), {0, 0}));
         // And the statistics say so.
-        EXPECT_NE(r.err.find("travel between glyphs  " + layout::FormatMm(travel) + " mm"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("travel between glyphs  " + FormatMm(travel) + " mm"), std::string::npos) << r.err;
     }
 }
 
@@ -383,7 +462,7 @@ TEST(MachineOrder, StatisticsAreWhatTheFileDoes) {
         const auto minutes = static_cast<long>(seconds / 60);
         EXPECT_NE(r.err.find(std::to_string(minutes) + " min"), std::string::npos) << seconds << " s: " << r.err;
         // The header holds the same.
-        EXPECT_NE(file.find("; written order: pen down " + layout::FormatMm(number("pen down")) + " mm"),
+        EXPECT_NE(file.find("; written order: pen down " + FormatMm(number("pen down")) + " mm"),
                   std::string::npos);
     }
 }

@@ -37,7 +37,7 @@ inline layout::Page ParagraphPage(bool vertical) {
     layout::BlockStyle style;
     style.heightMm = 5;
     if (vertical) style.direction = layout::Direction::Vertical;
-    const layout::SizeMm box = vertical ? layout::SizeMm{150, 120} : layout::SizeMm{120, 150};
+    const Size box = vertical ? Size{150, 120} : Size{120, 150};
     page.blocks.push_back({QString::fromStdString(TextFile(kParagraph)).toStdU32String(), box, {0, 0}, style});
     return page;
 }

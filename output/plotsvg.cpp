@@ -1,11 +1,12 @@
 #include "plotfiles.h"
 
+#include "numbers.h"
 #include "render.h"
 #include "svgwriter.h"
 
 #include <algorithm>
 
-namespace lokvar::machine {
+namespace lokvar::output {
 namespace {
 
 // PathData takes a plain function for its numbers.
@@ -14,18 +15,8 @@ std::string Fixed4(double v) { return FormatFixed(v, 4); }
 
 }  // namespace
 
-double PenMm(const layout::PageLayout& page, std::size_t block, std::int32_t penWidth) {
-    return std::max(penWidth, 1) * page.blocks[block].mmPerPixel;
-}
-
-PageView ViewOf(const layout::PageLayout& page, bool pageFile, std::int32_t penWidth) {
-    if (pageFile || page.blocks.empty()) return {0, 0, page.size.width, page.size.height};
-    const double margin = kFirstCellX * page.blocks.front().mmPerPixel + PenMm(page, 0, penWidth) / 2;
-    return {-margin, -margin, page.size.width + 2 * margin, page.size.height + 2 * margin};
-}
-
-bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
-                  const GlyphOrder& order, int decimals) {
+bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order, const PageView& view,
+                  std::int32_t penWidth, int decimals) {
     const svg::PathData::NumberText number = decimals > 3 ? Fixed4 : Fixed3;
     const std::string width = number(view.width);
     const std::string height = number(view.height);
@@ -50,4 +41,4 @@ bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const PageV
     return out.Finish();
 }
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

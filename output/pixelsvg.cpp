@@ -1,8 +1,10 @@
-#include "svg.h"
+#include "pixelsvg.h"
+
+#include "numbers.h"
 
 #include <algorithm>
 
-namespace lokvar::cli {
+namespace lokvar::output {
 
 // In SVG pixel (i, j) is the square from (i, j) to (i + 1, j + 1). The canvas
 // fills the pixels whose centres lie within half the pen width of a segment
@@ -50,13 +52,13 @@ void SvgStrokes::PathStart(QPointF at) {
 void SvgStrokes::PathLine(QPointF at) { paths_.back().LineTo(at.x(), at.y()); }
 
 void SvgStrokes::Write(svg::Document& out) const {
-    out.BeginStrokes(color_, svg::Number(std::int64_t{width()}));
+    out.BeginStrokes(color_, FormatShortest(std::int64_t{width()}));
     for (const svg::PathData& d : paths_) out.Path(d);
     out.End();
 }
 
 void BeginPixelSvg(svg::Document& out, const QRect& area) {
-    const auto number = [](int value) { return svg::Number(std::int64_t{value}); };
+    const auto number = [](int value) { return FormatShortest(std::int64_t{value}); };
     out.BeginPicture(number(area.width()), number(area.height()),
                      {number(area.x()), number(area.y()), number(area.width()), number(area.height())});
 }
@@ -68,4 +70,4 @@ std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>&
     });
 }
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::output

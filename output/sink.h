@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace lokvar::machine {
+namespace lokvar::output {
 
 // Writes go to the device in pieces of about this size, so that memory
 // stays the same however long the file.
@@ -38,4 +38,4 @@ private:
     bool ok_ = true;
 };
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

@@ -5,12 +5,14 @@
 
 #include "sink.h"
 
+#include "numbers.h"
+
 #include <dl_dxf.h>
 #include <dl_writer_ascii.h>
 
 #include <memory>
 
-namespace lokvar::machine {
+namespace lokvar::output {
 namespace {
 
 class DeviceWriter : public DL_WriterA {
@@ -122,4 +124,4 @@ bool WriteDxf(QIODevice& device, const layout::PageLayout& page, const GlyphOrde
     return sink.Flush();
 }
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

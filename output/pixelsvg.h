@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace lokvar::cli {
+namespace lokvar::output {
 
 // How far from a pixel's corner a vector stroke of this width runs, so
 // that a renderer's coverage matches the canvas pixel for pixel: 0.5 (the
@@ -77,4 +77,4 @@ void BeginPixelSvg(svg::Document& out, const QRect& area);
 // the order given.
 std::string SvgDocument(const QRect& area, const std::vector<const SvgStrokes*>& groups);
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::output

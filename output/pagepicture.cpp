@@ -12,15 +12,15 @@
 #include <cmath>
 #include <cstdio>
 
-namespace lokvar::cli {
+namespace lokvar::output {
 namespace {
 
 constexpr QRgb kFrameColor = qRgb(160, 160, 160);
 
 // Paints the page with `scale` device units to the millimetre, the view's
 // upper left at the device's origin.
-void PaintPage(QPainter& painter, const layout::PageLayout& page, bool pageFile, const PageView& view,
-               std::int32_t penWidth, double scale, double frameWidth) {
+void PaintPage(QPainter& painter, const layout::PageLayout& page, const GlyphOrder& order, bool pageFile,
+               const PageView& view, std::int32_t penWidth, double scale, double frameWidth) {
     painter.setRenderHint(QPainter::Antialiasing);
     const auto at = [&](Point p) {
         return QPointF((p.x - view.left) * scale, (view.bottom + view.height - p.y) * scale);
@@ -48,7 +48,8 @@ void PaintPage(QPainter& painter, const layout::PageLayout& page, bool pageFile,
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         painter.setPen(pen);
-        for (const layout::PlacedGlyph& glyph : page.glyphs) {
+        for (const std::size_t g : order) {
+            const layout::PlacedGlyph& glyph = page.glyphs[g];
             if (glyph.block != b) continue;
             for (const auto& points : glyph.polylines) {
                 QPolygonF line;
@@ -66,8 +67,8 @@ void PaintPage(QPainter& painter, const layout::PageLayout& page, bool pageFile,
 
 }  // namespace
 
-QImage PagePreview(const layout::PageLayout& page, bool pageFile, const PageView& view, std::int32_t penWidth,
-                   std::int64_t pixelLimit) {
+QImage PagePreview(const layout::PageLayout& page, const GlyphOrder& order, bool pageFile, const PageView& view,
+                   std::int32_t penWidth, std::int64_t pixelLimit) {
     double scale = page.blocks.empty() ? 10 : 1 / page.blocks.front().mmPerPixel;
     const double pixels = view.width * view.height * scale * scale;
     if (pixels > static_cast<double>(pixelLimit)) scale *= std::sqrt(static_cast<double>(pixelLimit) / pixels);
@@ -78,7 +79,7 @@ QImage PagePreview(const layout::PageLayout& page, bool pageFile, const PageView
     image.fill(kBackground);
     QPainter painter(&image);
     // A fifth of a millimetre, as a pencil line, and at least a pixel.
-    PaintPage(painter, page, pageFile, view, penWidth, scale, std::max(1.0, 0.2 * scale));
+    PaintPage(painter, page, order, pageFile, view, penWidth, scale, std::max(1.0, 0.2 * scale));
     return image;
 }
 
@@ -104,8 +105,8 @@ bool SetExactMediaBox(QByteArray& pdf, QSizeF points) {
 
 }  // namespace
 
-bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, bool pageFile, const PageView& view,
-                  std::int32_t penWidth, const QString& title) {
+bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order, bool pageFile,
+                  const PageView& view, std::int32_t penWidth, const QString& title) {
     // A device unit of a hundredth of a millimetre keeps the strokes as
     // fine as the machine files.
     constexpr double kUnitsPerMm = 100;
@@ -126,11 +127,11 @@ bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, bool pageFi
     QPainter painter;
     if (!painter.begin(&writer)) return false;
     painter.translate(0, -shift);
-    PaintPage(painter, page, pageFile, view, penWidth, kUnitsPerMm, 0.2 * kUnitsPerMm);
+    PaintPage(painter, page, order, pageFile, view, penWidth, kUnitsPerMm, 0.2 * kUnitsPerMm);
     if (!painter.end()) return false;
     QByteArray pdf = buffer.buffer();
     if (!SetExactMediaBox(pdf, QSizeF(view.width, view.height) * kPointsPerMm)) return false;
     return device.write(pdf) == pdf.size();
 }
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::output

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace lokvar::cli {
+namespace lokvar::sheet {
 
 // Cells sit sixteen to a grid row. A code page holds the codes of one high
 // byte (a JIS row, or the half-width codes 00xx), each in the column of its
@@ -123,4 +123,4 @@ private:
     std::vector<SheetPage> pages_;
 };
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::sheet

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace lokvar::cli {
+namespace lokvar::sheet {
 namespace {
 
 constexpr int kMargin = 6;
@@ -233,4 +233,4 @@ void Sheet::TraceLabel(PenTarget& target, const SheetCell& cell, int top) const 
     }
 }
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::sheet

@@ -2,7 +2,7 @@
 
 #include "render.h"
 
-#include "svg.h"
+#include "pixelsvg.h"
 
 #include <QFont>
 #include <QRawFont>
@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace lokvar::cli {
+namespace lokvar::sheet {
 namespace {
 
 // The text fonts of the labels, in the order they are asked. Japanese
@@ -109,9 +109,9 @@ void PaintCharacters(QPainter& painter, const LabelFonts& fonts, const Sheet& sh
 
 // Strokes the pen's moves and lines with a QPainter, a path per glyph, on
 // the same lines as the SVG output.
-class PainterStrokes : public VectorStrokes {
+class PainterStrokes : public output::VectorStrokes {
 public:
-    PainterStrokes(QPainter& painter, const PenStyle& style) : VectorStrokes(style.width), painter_(painter) {
+    PainterStrokes(QPainter& painter, const PenStyle& style) : output::VectorStrokes(style.width), painter_(painter) {
         painter_.setPen(QPen(QColor(style.color), width(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter_.setBrush(Qt::NoBrush);
     }
@@ -120,7 +120,7 @@ public:
     PainterStrokes& operator=(const PainterStrokes&) = delete;
 
     void BeginGlyph(std::size_t index, Code code) override {
-        VectorStrokes::BeginGlyph(index, code);
+        output::VectorStrokes::BeginGlyph(index, code);
         Flush();
     }
 
@@ -150,7 +150,7 @@ std::vector<int> PageTops(const Sheet& sheet, std::span<const std::size_t> pages
 
 // The canvas's picture alone: once the canvas is gone, painting on the
 // image does not copy it.
-QImage CanvasPicture(const Sheet& sheet, std::span<const std::size_t> pages, const Extent& extent) {
+QImage CanvasPicture(const Sheet& sheet, std::span<const std::size_t> pages, const IntSize& extent) {
     Canvas canvas(static_cast<int>(extent.width), static_cast<int>(extent.height));
     canvas.Clear(kBackground);
     const std::vector<int> tops = PageTops(sheet, pages);
@@ -187,8 +187,8 @@ TextFonts::TextFonts() {
 
 TextFonts::~TextFonts() = default;
 
-Extent StackedExtent(const Sheet& sheet, std::span<const std::size_t> pages) {
-    Extent extent{sheet.layout().PageWidth(), 0};
+IntSize StackedExtent(const Sheet& sheet, std::span<const std::size_t> pages) {
+    IntSize extent{sheet.layout().PageWidth(), 0};
     for (const std::size_t page : pages) extent.height += sheet.layout().PageHeight(sheet.pages()[page]);
     extent.height += kPageGap * static_cast<std::int64_t>(pages.empty() ? 0 : pages.size() - 1);
     return extent;
@@ -207,12 +207,12 @@ QImage SheetImage(const Sheet& sheet, std::span<const std::size_t> pages) {
 
 std::string SheetSvg(const Sheet& sheet, std::span<const std::size_t> pages) {
     const std::vector<int> tops = PageTops(sheet, pages);
-    const Extent extent = StackedExtent(sheet, pages);
+    const IntSize extent = StackedExtent(sheet, pages);
     return svg::InMemory([&](svg::Document& out) {
-        BeginPixelSvg(out, QRect(0, 0, static_cast<int>(extent.width), static_cast<int>(extent.height)));
+        output::BeginPixelSvg(out, QRect(0, 0, static_cast<int>(extent.width), static_cast<int>(extent.height)));
         for (const SheetLayer layer : kSheetLayers) {
             const PenStyle style = sheet.StyleOf(layer);
-            SvgStrokes strokes(style.color, style.width);
+            output::SvgStrokes strokes(style.color, style.width);
             for (std::size_t k = 0; k < pages.size(); ++k) {
                 sheet.Trace(strokes, layer, sheet.pages()[pages[k]], tops[k]);
             }
@@ -383,4 +383,4 @@ std::string PageList(const Sheet& sheet) {
     return out;
 }
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::sheet

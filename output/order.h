@@ -5,9 +5,9 @@
 // direction always, since that is how the character is written. Only whole
 // glyphs may move, to shorten the pen-up travel between them.
 //
-//     const machine::GlyphOrder order = machine::OptimisedOrder(page.glyphs, {0, 0});
-//     machine::ForEachStroke(page.glyphs, order, 1, [&](const machine::Stroke& s) { ... });
-//     const machine::PlotStats stats = machine::Measure(page.glyphs, order, 1, {0, 0});
+//     const output::GlyphOrder order = output::OptimisedOrder(page.glyphs, {0, 0});
+//     output::ForEachStroke(page.glyphs, order, 1, [&](const output::Stroke& s) { ... });
+//     const output::PlotStats stats = output::Measure(page.glyphs, order, 1, {0, 0});
 #pragma once
 
 #include "layout.h"
@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-namespace lokvar::machine {
+namespace lokvar::output {
 
 // Indices into a page's glyphs: every glyph that draws anything, once.
 using GlyphOrder = std::vector<std::size_t>;
@@ -86,4 +86,4 @@ struct Speeds {
 // acceleration.
 double EstimatedSeconds(const PlotStats& stats, const Speeds& speeds);
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

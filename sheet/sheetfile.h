@@ -4,6 +4,8 @@
 
 #include "sheet.h"
 
+#include "plane.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QIODevice>
@@ -15,7 +17,7 @@
 #include <span>
 #include <string>
 
-namespace lokvar::cli {
+namespace lokvar::sheet {
 
 // The characters of the labels are drawn with a text font, and Qt has
 // fonts only inside a GUI application; this one needs no display. Keep
@@ -34,14 +36,8 @@ private:
 // Stacked pages lie this many pixels apart.
 inline constexpr int kPageGap = 16;
 
-struct Extent {
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::int64_t pixels() const { return width * height; }
-};
-
 // `pages` (indices into sheet.pages()) stacked top to bottom.
-Extent StackedExtent(const Sheet& sheet, std::span<const std::size_t> pages);
+IntSize StackedExtent(const Sheet& sheet, std::span<const std::size_t> pages);
 
 // The stacked pages drawn with the canvas, characters added with a text
 // font. The extent must fit an image.
@@ -64,4 +60,4 @@ std::string PageName(const SheetPage& page);
 // A line for each page: its number, codes, records and what they are.
 std::string PageList(const Sheet& sheet);
 
-}  // namespace lokvar::cli
+}  // namespace lokvar::sheet

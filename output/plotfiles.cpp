@@ -2,6 +2,8 @@
 
 #include "sink.h"
 
+#include "numbers.h"
+
 #include <QIODevice>
 
 #include <algorithm>
@@ -9,7 +11,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace lokvar::machine {
+namespace lokvar::output {
 namespace {
 
 bool Printable(unsigned char b) { return b >= 0x20 && b <= 0x7E; }
@@ -101,6 +103,12 @@ bool IsStreamSafe(std::string_view line) {
 
 // --- Numbers
 
+bool WithinReach(const layout::PageLayout& page) {
+    if (!page.drawn) return true;
+    const Box& e = *page.drawn;
+    return std::max({std::abs(e.left), std::abs(e.bottom), std::abs(e.right), std::abs(e.top)}) <= kMaxCoordinateMm;
+}
+
 GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid) {
     GridStep finest{std::numeric_limits<double>::infinity(), 0};
     for (std::size_t b = 0; b < laid.blocks.size() && b < page.blocks.size(); ++b) {
@@ -121,12 +129,15 @@ int DecimalsFor(double stepMm) {
     return decimals;
 }
 
-std::string FormatAtLeast(double value) {
-    int decimals = 3;
-    if (value > 0) decimals = std::max(3, 2 - static_cast<int>(std::floor(std::log10(value))));
-    const double scale = std::pow(10.0, decimals);
-    // A value that is exactly representable must not grow by a last digit.
-    return FormatFixed(std::ceil(value * scale * (1 - 1e-12)) / scale, decimals);
+GridCheck CheckGrid(const layout::Page& page, const layout::PageLayout& laid, Coordinates coordinates) {
+    GridCheck check;
+    if (laid.blocks.empty()) return check;
+    check.finest = FinestGridStep(page, laid);
+    check.decimals = DecimalsFor(check.finest.mm);
+    const bool units = coordinates == Coordinates::PlotterUnits;
+    check.unitMm = units ? 1.0 / kPlotterUnitsPerMm : std::pow(10.0, -kMaxDecimals);
+    check.distinct = units ? check.finest.mm * (1 + 1e-9) >= check.unitMm : check.decimals <= kMaxDecimals;
+    return check;
 }
 
 // --- G-code
@@ -183,7 +194,7 @@ bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrd
                const HpglSettings& settings) {
     const std::int64_t range = settings.largeRange ? kHpglLargeRange : kHpglRange;
     const auto units = [](double mm) { return std::llround(mm * kPlotterUnitsPerMm); };
-    if (const std::optional<layout::Extent>& e = page.drawn) {
+    if (const std::optional<Box>& e = page.drawn) {
         for (const double mm : {e->left, e->bottom, e->right, e->top}) {
             if (!(std::abs(mm) <= kMaxCoordinateMm) || std::abs(units(mm)) > range) {
                 throw std::range_error("the drawing reaches " + FormatFixed(mm, 3) + " mm from the origin, beyond " +
@@ -211,4 +222,4 @@ bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrd
     return out.Flush();
 }
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

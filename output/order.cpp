@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-namespace lokvar::machine {
+namespace lokvar::output {
 namespace {
 
 double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -297,4 +297,4 @@ double EstimatedSeconds(const PlotStats& stats, const Speeds& speeds) {
            static_cast<double>(stats.lifts) * speeds.secondsPerLift;
 }
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

@@ -10,6 +10,7 @@
 
 #include "layout.h"
 #include "order.h"
+#include "pageview.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,7 +20,7 @@
 
 class QIODevice;
 
-namespace lokvar::machine {
+namespace lokvar::output {
 
 // ---------------------------------------------------------------------------
 // Text
@@ -38,6 +39,10 @@ bool IsStreamSafe(std::string_view line);
 
 // No machine means a point farther from the origin than 10 m.
 inline constexpr double kMaxCoordinateMm = 10000;
+
+// Whether every point the page draws lies within kMaxCoordinateMm of the
+// origin on both axes; a page that draws nothing does.
+bool WithinReach(const layout::PageLayout& page);
 
 inline constexpr int kPlotterUnitsPerMm = 40;
 // What HP-GL/1 plotters take, and HP-GL/2's wider range.
@@ -63,11 +68,22 @@ GridStep FinestGridStep(const layout::Page& page, const layout::PageLayout& laid
 // kMinDecimals; more than kMaxDecimals where no file may go so fine.
 int DecimalsFor(double stepMm);
 
-using layout::FormatFixed;
+// How a machine file writes its coordinates: millimetres with up to
+// kMaxDecimals decimals (G-code, SVG), or HPGL's plotter units.
+enum class Coordinates { Decimals, PlotterUnits };
 
-// `value` rounded up to three significant digits (and at least to
-// thousandths), for a smallest allowed value that must not read smaller.
-std::string FormatAtLeast(double value);
+// Whether the page's glyph grids keep their points apart in a file's
+// numbers, and the decimals that do it.
+struct GridCheck {
+    int decimals = kMinDecimals;  // what G-code and SVG write
+    bool distinct = true;
+    GridStep finest{0, 0};  // of the block set smallest
+    // The finest the file writes: points of a grid at least this fine
+    // apart stay apart, so the finest block must be set unitMm / finest.mm
+    // times larger when they do not.
+    double unitMm = 0;
+};
+GridCheck CheckGrid(const layout::Page& page, const layout::PageLayout& laid, Coordinates coordinates);
 
 // ---------------------------------------------------------------------------
 // Writers: each returns false when the device fails.
@@ -114,24 +130,10 @@ inline constexpr double kMinHpglFeed = 6;
 // pen draws without a lift, on a layer for each block ("block-1", ...).
 bool WriteDxf(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order);
 
-// What a picture of the page shows, in page millimetres: the page itself,
-// or without a page file the box and a margin as wide as the window's left
-// of the first cell and half the pen, so that no stroke is cut.
-struct PageView {
-    double left;
-    double bottom;
-    double width;
-    double height;
-};
-PageView ViewOf(const layout::PageLayout& page, bool pageFile, std::int32_t penWidth);
-
-// The pen of block `block` in mm: `penWidth` pixels of the window, at least one.
-double PenMm(const layout::PageLayout& page, std::size_t block, std::int32_t penWidth);
-
 // The page as SVG, its user unit the millimetre and Y downward, one path per
 // glyph in the window's colour, a group per block with its pen; within a
 // block the glyphs come in `order`.
-bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const PageView& view, std::int32_t penWidth,
-                  const GlyphOrder& order, int decimals = kMinDecimals);
+bool WritePlotSvg(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order, const PageView& view,
+                  std::int32_t penWidth, int decimals = kMinDecimals);
 
-}  // namespace lokvar::machine
+}  // namespace lokvar::output

@@ -1,0 +1,31 @@
+// A page laid out in millimetres as a picture: a PDF page of its own size,
+// or a PNG preview. Both show the page's edge as a thin grey frame and the
+// strokes in the window's red, each block with the window's pen at its size,
+// its glyphs painted in `order` as the machine files draw them.
+#pragma once
+
+#include "layout.h"
+#include "order.h"
+#include "pageview.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+
+class QIODevice;
+
+namespace lokvar::output {
+
+// The PNG preview: a window pixel of the first block to a picture pixel, or
+// fewer so that the picture holds at most `pixelLimit` pixels. With a page
+// file the frame is the page's edge, else the box's.
+QImage PagePreview(const layout::PageLayout& page, const GlyphOrder& order, bool pageFile, const PageView& view,
+                   std::int32_t penWidth, std::int64_t pixelLimit);
+
+// One PDF page the size of the view, the strokes as vectors. False when the
+// device fails.
+bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order, bool pageFile,
+                  const PageView& view, std::int32_t penWidth, const QString& title);
+
+}  // namespace lokvar::output
