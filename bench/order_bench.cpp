@@ -7,6 +7,7 @@
 // Each run reports, beside its time, the order's travel between glyphs and
 // inside glyphs (mm) and its pen lifts as counters.
 #include "order.h"
+#include "orderbound.h"
 #include "pagesupport.h"
 
 #include <benchmark/benchmark.h>
@@ -42,6 +43,10 @@ void BM_Order(benchmark::State& state, const layout::PageLayout& (*page)(), Orde
     state.counters["inside_mm"] = stats.travelInsideMm;
     state.counters["lifts"] = static_cast<double>(stats.lifts);
     state.counters["glyphs"] = static_cast<double>(stats.glyphs);
+    // How far above the assignment problem's lower bound the travel is.
+    const double bound = bench::AssignmentBound(glyphs, {0, 0});
+    state.counters["bound_mm"] = bound;
+    state.counters["above_bound_pct"] = bound > 0 ? 100 * (stats.travelBetweenMm / bound - 1) : 0;
 }
 
 const OrderOf kWritten = [](const auto& g) { return output::WrittenOrder(g); };

@@ -33,13 +33,17 @@ GlyphOrder GreedyOrder(const std::vector<layout::PlacedGlyph>& glyphs, Point sta
 // blocks counted in a row.
 GlyphOrder SerpentineOrder(const std::vector<layout::PlacedGlyph>& glyphs);
 
-// An order with little pen-up travel from `start` through all glyphs:
-// the writing, greedy and serpentine orders each improved by moving and
-// turning round runs of glyphs (2-opt and Or-opt on the open path, where a
-// run turned round keeps every glyph's own direction, so going from A to B
-// costs something else than from B to A), and the shortest of the three
-// kept, so it never travels more than any of them. Pages of many glyphs are
-// improved a window of writing order at a time, to keep the time linear.
+// An order with little pen-up travel from `start` through all glyphs: the
+// shortest of the writing, greedy and serpentine orders, improved by moving
+// and turning round runs of glyphs towards each glyph's nearest neighbours
+// (2-opt and Or-opt on the open path, where a run turned round keeps every
+// glyph's own direction, so going from A to B costs something else than
+// from B to A), then by an iterated search that swaps or turns short runs
+// at random and keeps what ends shorter. It never travels more than any of
+// the three. The search is seeded, so the same page gives the same order;
+// it spends a bounded number of tries per page, and pages of many glyphs
+// are improved a window of writing order at a time, to keep the time
+// linear.
 GlyphOrder OptimisedOrder(const std::vector<layout::PlacedGlyph>& glyphs, Point start);
 
 // The pen-up travel from `start` through `order`, from each glyph's last
