@@ -4,13 +4,14 @@
 // grid line; then the strokes are fitted to each other, so that ends that
 // meet in the drawing meet on the grid, corners close, and strokes that the
 // drawing keeps apart stay apart.
-#include "fontconv.h"
+#include "fit.h"
 #include "geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 
 namespace lokvar::fontconv {
 namespace {

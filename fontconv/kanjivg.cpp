@@ -1,7 +1,8 @@
 // KanjiVG drawings: one SVG file per kanji, each stroke a <path> whose data
 // is the stroke's centreline, in the order the strokes are written.
-#include "fontconv.h"
+#include "kanjivg.h"
 #include "geometry.h"
+#include "svgpath.h"
 #include "xmllimits.h"
 
 #include <QXmlStreamReader>

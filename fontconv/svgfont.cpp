@@ -1,5 +1,6 @@
-#include "fontconv.h"
+#include "svgfont.h"
 #include "fontlimits.h"
+#include "svgpath.h"
 #include "xmllimits.h"
 
 #include <QByteArray>

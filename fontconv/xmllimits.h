@@ -1,7 +1,7 @@
 // The limits the converter's XML readers keep (not part of its API).
 #pragma once
 
-#include "fontconv.h"
+#include "inputlimits.h"
 
 #include <QXmlStreamReader>
 

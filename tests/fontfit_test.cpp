@@ -1,7 +1,10 @@
 // KanjiVG drawings read stroke by stroke, strokes placed on the grid and
 // fitted onto its points, the measures of how well they fit, and other
 // tools' fonts fitted into the cells.
-#include "fontconv.h"
+#include "deviation.h"
+#include "fit.h"
+#include "import.h"
+#include "kanjivg.h"
 
 #include <gtest/gtest.h>
 

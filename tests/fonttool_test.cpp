@@ -1,9 +1,10 @@
 // lokvar-font run as a user runs it: our font out as an SVG font and back,
 // its sample against lokvar-render's picture, a real Hershey font and a
 // hand-made SVG font in, and what bad input gets.
-#include "fontconv.h"
 #include "pictureutil.h"
 #include "processutil.h"
+#include "strokefont.h"
+#include "svgexport.h"
 #include "testutil.h"
 
 #include "cp932.h"
