@@ -35,6 +35,10 @@ inline constexpr std::uint64_t kMaxInputBytes = 64u << 20;
 //
 // Elements inside one another in an SVG document: fonts need five or six.
 inline constexpr int kMaxXmlDepth = 256;
+// Attributes of one element of an SVG document: the XML reader compares
+// each with every one before it, so an element's time grows with the
+// square of their number. Fonts need a few dozen at most.
+inline constexpr int kMaxXmlAttributes = 256;
 // Points of one glyph or drawing once flattened (as FlattenPath counts
 // them): a real glyph has hundreds at most.
 inline constexpr std::size_t kMaxGlyphPoints = 20000;

@@ -17,7 +17,10 @@ constexpr double kCornerTolerance = 1;
 }  // namespace
 
 std::vector<Polyline> ReadKanjiVG(std::string_view svg, double tolerance) {
-    QXmlStreamReader xml(QByteArray::fromRawData(svg.data(), static_cast<qsizetype>(svg.size())));
+    XmlReader xml(svg);
+    if (const auto& refused = xml.refused()) {
+        throw KanjiError(refused->reason + " (line " + std::to_string(refused->line) + ")");
+    }
     XmlLimits limits;
     std::vector<Polyline> strokes;
     std::size_t points = 0;

@@ -27,10 +27,11 @@ public:
 // The strokes of a KanjiVG file (SVG on a 109 x 109 box, y downward): one
 // polyline per <path> element, in document order, which is the order of
 // writing; curves flattened within `tolerance`. Throws KanjiError for XML
-// that does not read, nests deeper than kMaxXmlDepth or declares entities;
-// a path whose data does not read, is empty or has more than one subpath;
-// and a drawing of more than kMaxDrawingStrokes strokes, kMaxDrawingCorners
-// corners or kMaxGlyphPoints points.
+// that does not read, nests deeper than kMaxXmlDepth, has an element of
+// more than kMaxXmlAttributes attributes or declares entities; a path whose
+// data does not read, is empty or has more than one subpath; and a drawing
+// of more than kMaxDrawingStrokes strokes, kMaxDrawingCorners corners or
+// kMaxGlyphPoints points.
 std::vector<Polyline> ReadKanjiVG(std::string_view svg, double tolerance);
 
 // What a KanjiVG-style drawing may hold. The fitter's time grows steeply

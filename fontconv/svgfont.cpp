@@ -59,7 +59,8 @@ std::string Number(double v) {
 }  // namespace
 
 SourceFont ReadSvgFont(std::string_view xml) {
-    QXmlStreamReader reader(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size())));
+    XmlReader reader(xml);
+    if (const auto& refused = reader.refused()) throw InputError(refused->reason, refused->line);
     XmlLimits limits;
     SourceFont font;
     std::vector<std::string> comments;  // before the first element, a licence note's other home

@@ -9,9 +9,10 @@
 namespace lokvar::fontconv {
 
 // An SVG 1.1 font: the first <font> of the document. Throws InputError,
-// also for a document beyond kMaxXmlDepth, kMaxGlyphs, kMaxGlyphPoints or
-// kMaxFontPoints, and for one whose DTD declares entities: fonts need none,
-// and a few small ones used many times expand into gigabytes.
+// also for a document beyond kMaxXmlDepth, kMaxXmlAttributes, kMaxGlyphs,
+// kMaxGlyphPoints or kMaxFontPoints, and for one whose DTD declares
+// entities: fonts need none, and a few small ones used many times expand
+// into gigabytes.
 SourceFont ReadSvgFont(std::string_view xml);
 
 }  // namespace lokvar::fontconv

@@ -96,6 +96,53 @@ TEST(KanjiVG, RejectsWhatIsNoKanjiDrawing) {
     }
 }
 
+// An element's attributes are counted in the text the XML reader reads, in
+// whatever encoding the document has: in ISO-2022-JP a byte that is a quote
+// in ASCII may be half of a kanji, and it must not hide the attributes
+// after it. Up to the limit each document reads, its text decoded.
+TEST(KanjiVG, CountsAttributesInTheTextTheReaderReads) {
+    const auto attributes = [](int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += " a" + std::to_string(i) + "=''";
+        return all;
+    };
+    const auto utf16 = [](const std::string& ascii) {
+        std::string wide = "\xFF\xFE";
+        for (const char c : ascii) wide += std::string{c, '\0'};
+        return wide;
+    };
+    // 、 is ESC $ B 0x21 0x22 ESC ( B: its second byte is a quote in ASCII.
+    const std::string jis =
+        "<?xml version='1.0' encoding='ISO-2022-JP'?>\n<svg><path id='\x1b$B!\"\x1b(B' d='M1,1L2'";
+    const std::string refused = "an element has more than 256 attributes, the limit";
+    const struct {
+        const char* what;
+        std::string svg;
+        std::string says;  // empty: one stroke is read
+    } cases[] = {
+        {"UTF-8", "<svg><path d='M1,1L2,2'" + attributes(255) + "/></svg>", ""},
+        {"UTF-8, one too many", "<svg><path d='M1,1L2,2'" + attributes(256) + "/></svg>",
+         refused + " (fonts need a few dozen at most) (line 1)"},
+        {"ISO-2022-JP", jis + attributes(254) + "/></svg>", "\u3001: expected a number"},
+        {"ISO-2022-JP, one too many", jis + attributes(255) + "/></svg>",
+         refused + " (fonts need a few dozen at most) (line 2)"},
+        {"UTF-16", utf16("<svg>\n<path d='M1,1L2,2'" + attributes(255) + "/></svg>"), ""},
+        {"UTF-16, one too many", utf16("<svg>\n<path d='M1,1L2,2'" + attributes(256) + "/></svg>"), refused},
+        {"an unknown encoding", "<?xml version='1.0' encoding='x-none'?><svg/>", "encoding"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const std::vector<Polyline> strokes = ReadKanjiVG(c.svg, 0.1);
+            EXPECT_EQ(c.says, "");
+            EXPECT_EQ(strokes.size(), 1u);
+        } catch (const KanjiError& e) {
+            EXPECT_NE(c.says, "");
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Placing on the grid
 

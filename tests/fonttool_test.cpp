@@ -685,6 +685,11 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
                                               inside + "</svg>\n");
         return dir.path(folder);
     };
+    const auto attributes = [](int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += " a" + std::to_string(i) + "=\"\"";
+        return all;
+    };
     // A glyph of 19 curves each cut into 1024 pieces: 19457 points.
     const std::string curves = "M0 0" + repeat("q9 9 9 0", 19);
     // A glyph line of 999 points.
@@ -720,6 +725,12 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
         {drawing("corners", zigzags), "corners/04e00.svg: stroke 9: the drawing's strokes have more than 256 corners"},
         {drawing("points", "<path d=\"M10,50" + repeat("h0.001", 20000) + "\"/>\n"),
          "points/04e00.svg: stroke 1: the drawing's strokes make more than 20000 points, the limit for a drawing"},
+        {dir.write("attributes.svg", svgFont("1000", "<glyph unicode=\"A\" d=\"M0 0L1 1\"" +
+                                                          attributes(50000) + "/>\n")),
+         "attributes.svg:5: an element has more than 256 attributes, the limit"},
+        {drawing("attributes", "<path d=\"M10,50H90\"" + attributes(50000) + "/>\n"),
+         "attributes/04e00.svg: an element has more than 256 attributes, the limit (fonts need a few dozen at most) "
+         "(line 2)"},
         {drawing("nested", repeat("<g>", 257) + repeat("</g>", 257)),
          "nested/04e00.svg: elements are nested more than 256 deep, the limit (fonts need a few) (line 2)"},
     };
