@@ -31,7 +31,7 @@ public:
 // more than kMaxXmlAttributes attributes or declares entities; a path whose
 // data does not read, is empty or has more than one subpath; and a drawing
 // of more than kMaxDrawingStrokes strokes, kMaxDrawingCorners corners or
-// kMaxGlyphPoints points.
+// kMaxDrawingPoints points.
 std::vector<Polyline> ReadKanjiVG(std::string_view svg, double tolerance);
 
 // What a KanjiVG-style drawing may hold. The fitter's time grows steeply
@@ -42,6 +42,10 @@ std::vector<Polyline> ReadKanjiVG(std::string_view svg, double tolerance);
 // 30 strokes, 80 corners and 564 points.
 inline constexpr std::size_t kMaxDrawingStrokes = 64;
 inline constexpr std::size_t kMaxDrawingCorners = 256;
+// The fitter measures how far apart each two strokes lie point by point, so
+// its time grows with the square of the points as well: 64 strokes of 312
+// points took seconds. KanjiVG's own drawings have at most 564.
+inline constexpr std::size_t kMaxDrawingPoints = 4096;
 
 // How finely KanjiVG curves are flattened, in drawing units: far below a grid
 // step (about 3.6 units). The bundled font's kanji are made with it.

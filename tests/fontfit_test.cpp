@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -265,6 +266,28 @@ TEST(FitStrokes, ParallelStrokesApartInTheDrawingStayOnSeparateLines) {
 }
 
 // The upright hand of a Gothic face, fitted from a brush's drawing.
+// Strokes packed closer than the grid can part them offer the search for a
+// better fit thousands of moves that each fail; its work is bounded, and
+// the fit stays whole. Unbounded, this drawing of 64 strokes (1.7 KB as a
+// KanjiVG file) took 0.9 s, and ten times as long under the sanitizers.
+TEST(FitStrokes, StrokesPackedTooCloseToPartFitQuickly) {
+    std::vector<Polyline> drawing;
+    for (int i = 0; i < 61; ++i) drawing.push_back(Line({{9, 9 + 0.7 * i}, {100, 9 + 0.7 * i}}));
+    drawing.push_back(Line({{9, 53.8}, {600, 53.8}}));  // far beyond the box: the drawing shrinks
+    drawing.push_back(Line({{9, 90}, {90, 10}, {93, 14}, {96, 10}, {99, 14}}));
+    drawing.push_back(Line({{10, 46}, {12, 10}, {15, 14}, {18, 10}, {21, 14}, {24, 100}, {100, 100}}));
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<GridStroke> fitted = FitStrokes(PlaceOnGrid(drawing));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.4);
+    ASSERT_EQ(fitted.size(), drawing.size());
+    for (const GridStroke& stroke : fitted) {
+        ASSERT_GE(stroke.size(), 2u);
+        for (const GridPoint p : stroke) {
+            EXPECT_TRUE(p.x >= 2 && p.x <= 27 && p.y >= 3 && p.y <= 28) << p.x << "," << p.y;
+        }
+    }
+}
+
 TEST(FitStrokes, StrokesMeetAndPartAsAGothicFaceHasThem) {
     const auto columns = [](const GridStroke& s) {
         std::set<int> x;

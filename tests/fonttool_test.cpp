@@ -700,6 +700,12 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
         for (int i = 0; i < 30; ++i) zigzags += "L" + std::to_string(12 + 3 * i) + "," + (i % 2 ? "14" : "10");
         zigzags += "\"/>\n";
     }
+    // 64 strokes of 312 points, each a zigzag too fine to have corners,
+    // which took seconds to fit.
+    std::string parallel;
+    for (int s = 0; s < 64; ++s) {
+        parallel += "<path d=\"M10," + std::to_string(20 + s) + repeat("l0.3,0.2l0.3,-0.2", 155) + "l0.3,0.2\"/>\n";
+    }
     const struct {
         std::string input;
         std::string message;
@@ -723,8 +729,10 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
         {drawing("strokes", repeat("<path d=\"M10,50H90\"/>\n", 65)),
          "strokes/04e00.svg: more than 64 strokes, the limit for a drawing"},
         {drawing("corners", zigzags), "corners/04e00.svg: stroke 9: the drawing's strokes have more than 256 corners"},
-        {drawing("points", "<path d=\"M10,50" + repeat("h0.001", 20000) + "\"/>\n"),
-         "points/04e00.svg: stroke 1: the drawing's strokes make more than 20000 points, the limit for a drawing"},
+        {drawing("points", "<path d=\"M10,50" + repeat("h0.001", 4096) + "\"/>\n"),
+         "points/04e00.svg: stroke 1: the drawing's strokes make more than 4096 points, the limit for a drawing"},
+        {drawing("pairs", parallel),
+         "pairs/04e00.svg: stroke 14: the drawing's strokes make more than 4096 points, the limit for a drawing"},
         {dir.write("attributes.svg", svgFont("1000", "<glyph unicode=\"A\" d=\"M0 0L1 1\"" +
                                                           attributes(50000) + "/>\n")),
          "attributes.svg:5: an element has more than 256 attributes, the limit"},
