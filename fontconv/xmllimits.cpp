@@ -69,8 +69,10 @@ std::optional<XmlRefusal> CountAttributes(std::string_view text) {
             quote = 0;
             attributes = 0;
             tagLine = line;
-        } else if (!inTag) {
-        } else if (quote != 0) {
+            continue;
+        }
+        if (!inTag) continue;
+        if (quote != 0) {
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
