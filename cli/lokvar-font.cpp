@@ -1,13 +1,7 @@
 // lokvar-font: our stroke fonts as SVG fonts for other single-line tools,
 // and their SVG fonts, Hershey fonts and KanjiVG files as our stroke fonts.
-#include "hershey.h"
-#include "import.h"
-#include "inputlimits.h"
-#include "kanjivg.h"
+#include "fontconv.h"
 #include "sample.h"
-#include "strokefont.h"
-#include "svgexport.h"
-#include "svgfont.h"
 
 #include "arguments.h"
 #include "cp932.h"
