@@ -1,7 +1,8 @@
 // A picture of text set in an exported SVG font, for lokvar-font's --sample.
 #pragma once
 
-#include "fontconv.h"
+#include "inputlimits.h"
+#include "svgexport.h"
 
 namespace lokvar::fontconv {
 

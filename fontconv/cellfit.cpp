@@ -1,4 +1,5 @@
-#include "fontconv.h"
+#include "charcode.h"
+#include "import.h"
 #include "listing.h"
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "fontconv.h"
+#include "charcode.h"
 
 #include <QString>
 

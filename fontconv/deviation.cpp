@@ -1,11 +1,12 @@
 // How far fitted strokes lie from the strokes they were made from.
-#include "fontconv.h"
+#include "deviation.h"
 #include "geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 
 namespace lokvar::fontconv {
 namespace {

@@ -4,13 +4,14 @@
 // grid line; then the strokes are fitted to each other, so that ends that
 // meet in the drawing meet on the grid, corners close, and strokes that the
 // drawing keeps apart stay apart.
-#include "fontconv.h"
+#include "fit.h"
 #include "geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 
 namespace lokvar::fontconv {
 namespace {
@@ -765,15 +766,35 @@ void CutBacks(const StrokeFit& f, std::size_t stroke, const Polyline& other, dou
     }
 }
 
+// What one look at the fitted strokes costs: the pairs of strokes, of grid
+// lines and of points it compares.
+std::size_t Work(const Fitted& fitted) {
+    std::size_t points = 0;
+    for (const Polyline& line : fitted.polylines) points += line.size();
+    const std::size_t strokes = fitted.polylines.size();
+    const std::size_t lines = fitted.lines.size();
+    return strokes * strokes + lines * lines + points * points;
+}
+
+// The most work the search below may do on a drawing, in Work's units. Its
+// trials compare every two strokes, lines and points, and a drawing of many
+// strokes close together can offer thousands of moves that each fail: 62
+// parallel strokes took 0.15 s, and ten times that under the sanitizers.
+// KanjiVG's drawings take at most 250,000.
+constexpr std::size_t kSearchWork = std::size_t{1} << 20;
+
 // Pulls apart what snapping joined although the drawing keeps it apart:
 // stretches put onto one grid line, or end to end on it, or onto
 // neighbouring lines although their sources lie as far apart as two;
 // strokes that touch, cross or overlap. Each round tries the cheapest of
 // the moves that could help first and takes the first that leaves less of
-// all that than before.
+// all that than before, until none does or kSearchWork is spent.
 void Separate(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOptions& options) {
+    std::size_t work = 0;
     for (int round = 0; round < 64; ++round) {
         const Fitted now(fits);
+        const std::size_t look = Work(now);
+        if ((work += look) > kSearchWork) return;
         const std::size_t penalty = Penalty(now, drawing, options);
         if (penalty == 0) return;
         std::vector<Move> moves;
@@ -806,6 +827,7 @@ void Separate(std::vector<StrokeFit>& fits, const Drawing& drawing, const FitOpt
         std::stable_sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.cost < b.cost; });
         bool moved = false;
         for (const Move& m : moves) {
+            if ((work += look) > kSearchWork) return;
             std::vector<StrokeFit> tried = fits;
             tried[m.stroke].at = m.at;
             if (!Valid(tried[m.stroke], drawing.length[m.stroke], options)) continue;

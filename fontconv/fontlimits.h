@@ -2,7 +2,7 @@
 // API), so that every reader refuses a font beyond them in the same words.
 #pragma once
 
-#include "fontconv.h"
+#include "inputlimits.h"
 
 #include <string>
 

@@ -1,7 +1,8 @@
 // Plane geometry shared by the converter's parts (not part of its API).
 #pragma once
 
-#include "fontconv.h"
+#include "polyline.h"
+#include "strokes.h"
 
 #include <algorithm>
 #include <cmath>

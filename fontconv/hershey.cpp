@@ -1,4 +1,5 @@
-#include "fontconv.h"
+#include "hershey.h"
+#include "charcode.h"
 #include "fontlimits.h"
 
 #include <QList>

@@ -1,7 +1,8 @@
 // KanjiVG drawings: one SVG file per kanji, each stroke a <path> whose data
 // is the stroke's centreline, in the order the strokes are written.
-#include "fontconv.h"
+#include "kanjivg.h"
 #include "geometry.h"
+#include "svgpath.h"
 #include "xmllimits.h"
 
 #include <QXmlStreamReader>
@@ -16,7 +17,10 @@ constexpr double kCornerTolerance = 1;
 }  // namespace
 
 std::vector<Polyline> ReadKanjiVG(std::string_view svg, double tolerance) {
-    QXmlStreamReader xml(QByteArray::fromRawData(svg.data(), static_cast<qsizetype>(svg.size())));
+    XmlReader xml(svg);
+    if (const auto& refused = xml.refused()) {
+        throw KanjiError(refused->reason + " (line " + std::to_string(refused->line) + ")");
+    }
     XmlLimits limits;
     std::vector<Polyline> strokes;
     std::size_t points = 0;
@@ -43,12 +47,12 @@ std::vector<Polyline> ReadKanjiVG(std::string_view svg, double tolerance) {
         const std::string where = id.isEmpty() ? "stroke " + std::to_string(strokes.size() + 1) : id.toStdString();
         std::vector<Polyline> lines;
         try {
-            lines = FlattenPath(d.toStdString(), tolerance, kMaxGlyphPoints - points);
+            lines = FlattenPath(d.toStdString(), tolerance, kMaxDrawingPoints - points);
         } catch (const PathError& e) {
             throw KanjiError(where + ": " + e.what());
         } catch (const std::length_error&) {
-            throw KanjiError(where + ": the drawing's strokes make more than " + std::to_string(kMaxGlyphPoints) +
-                             " points, the limit for a drawing");
+            throw KanjiError(where + ": the drawing's strokes make more than " + std::to_string(kMaxDrawingPoints) +
+                             " points, the limit for a drawing (KanjiVG's have at most 564)");
         }
         if (lines.empty()) throw KanjiError(where + ": no path data");
         if (lines.size() != 1) throw KanjiError(where + ": a stroke is one subpath");

@@ -1,4 +1,6 @@
-#include "fontconv.h"
+#include "charcode.h"
+#include "fit.h"
+#include "kanjivg.h"
 
 #include "files.h"
 #include "jistosjisu.h"

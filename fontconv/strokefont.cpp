@@ -1,4 +1,5 @@
-#include "fontconv.h"
+#include "strokefont.h"
+#include "inputlimits.h"
 #include "listing.h"
 
 #include "cp932.h"

@@ -1,4 +1,6 @@
-#include "fontconv.h"
+#include "svgexport.h"
+#include "charcode.h"
+#include "fit.h"
 #include "listing.h"
 #include "numbers.h"
 

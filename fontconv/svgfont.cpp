@@ -1,6 +1,7 @@
-#include "fontconv.h"
+#include "svgfont.h"
 #include "fontlimits.h"
 #include "numbers.h"
+#include "svgpath.h"
 #include "xmllimits.h"
 
 #include <QByteArray>
@@ -52,7 +53,8 @@ std::vector<Polyline> DrawnPolylines(std::string_view d, double tolerance, std::
 }  // namespace
 
 SourceFont ReadSvgFont(std::string_view xml) {
-    QXmlStreamReader reader(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size())));
+    XmlReader reader(xml);
+    if (const auto& refused = reader.refused()) throw InputError(refused->reason, refused->line);
     XmlLimits limits;
     SourceFont font;
     std::vector<std::string> comments;  // before the first element, a licence note's other home

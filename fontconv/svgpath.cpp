@@ -1,6 +1,6 @@
 // SVG path data: the grammar of the path element's "d" attribute, read into
 // absolute segments, and curves turned into polylines.
-#include "fontconv.h"
+#include "svgpath.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,11 +1,13 @@
 // The limits the converter's XML readers keep (not part of its API).
 #pragma once
 
-#include "fontconv.h"
+#include "inputlimits.h"
 
 #include <QXmlStreamReader>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace lokvar::fontconv {
 
@@ -44,6 +46,25 @@ public:
 
 private:
     int depth_ = 0;
+};
+
+// Why a document is refused, and the line of the input it was found on.
+struct XmlRefusal {
+    std::string reason;
+    int line = 0;
+};
+
+// A reader of the document `xml`, which must outlive it, unless the
+// document is refused before a token is read: for an element of more than
+// kMaxXmlAttributes attributes, which the reader would take time in their
+// square to read (50,000 took seconds), or for text that does not decode.
+class XmlReader : public QXmlStreamReader {
+public:
+    explicit XmlReader(std::string_view xml);
+    const std::optional<XmlRefusal>& refused() const { return refused_; }
+
+private:
+    std::optional<XmlRefusal> refused_;
 };
 
 }  // namespace lokvar::fontconv

@@ -5,7 +5,8 @@
 #include "fontsource.h"
 
 #include "files.h"
-#include "fontconv.h"
+#include "deviation.h"
+#include "inputlimits.h"
 #include "fontfile.h"
 
 #include <QString>

@@ -1,7 +1,9 @@
 #include "fontsource.h"
 
 #include "files.h"
+#include "inputlimits.h"
 #include "jistosjisu.h"
+#include "kanjivg.h"
 #include "code.h"
 #include "fontfile.h"
 #include "strokes.h"

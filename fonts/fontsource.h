@@ -2,9 +2,10 @@
 // drawings it takes from KanjiVG, into the font file the program reads.
 #pragma once
 
-#include "fontconv.h"
 #include "code.h"
 #include "error.h"
+#include "deviation.h"
+#include "fit.h"
 #include "strokes.h"
 
 #include <map>

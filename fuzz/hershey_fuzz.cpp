@@ -2,6 +2,7 @@
 // a map giving each glyph line a character of its own, and as a map file:
 // read, or refused with a reason; what is read fits its cells and writes as
 // a font file, and a map read holds lines and characters that can be.
+#include "hershey.h"
 #include "importcheck.h"
 
 #include <algorithm>

@@ -2,7 +2,9 @@
 // and writes as a well-formed font file.
 #pragma once
 
-#include "fontconv.h"
+#include "import.h"
+#include "inputlimits.h"
+#include "strokefont.h"
 
 #include <cstddef>
 #include <cstdint>

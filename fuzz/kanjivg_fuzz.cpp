@@ -2,6 +2,7 @@
 // full-width kanji and as a half-width letter: read, or refused with a
 // reason; what is read fits its cells and writes as a font file.
 #include "importcheck.h"
+#include "kanjivg.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 // Arbitrary bytes as an SVG font: read, or refused with a reason; what is
 // read fits its cells and writes as a font file.
 #include "importcheck.h"
+#include "svgfont.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // subpath's start, finite and without repeated points; and flattening
 // within a budget of points gives the same or refuses, and refuses when
 // the polylines hold more points than the budget.
-#include "fontconv.h"
+#include "svgpath.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "fontsource.h"
 #include "coresupport.h"
 #include "geometry.h"
+#include "kanjivg.h"
 #include "render.h"
 
 #include <gtest/gtest.h>

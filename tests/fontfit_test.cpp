@@ -1,11 +1,15 @@
 // KanjiVG drawings read stroke by stroke, strokes placed on the grid and
 // fitted onto its points, the measures of how well they fit, and other
 // tools' fonts fitted into the cells.
-#include "fontconv.h"
+#include "deviation.h"
+#include "fit.h"
+#include "import.h"
+#include "kanjivg.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -88,6 +92,53 @@ TEST(KanjiVG, RejectsWhatIsNoKanjiDrawing) {
             ReadKanjiVG(c.svg, 0.1);
             ADD_FAILURE() << "no error";
         } catch (const KanjiError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+// An element's attributes are counted in the text the XML reader reads, in
+// whatever encoding the document has: in ISO-2022-JP a byte that is a quote
+// in ASCII may be half of a kanji, and it must not hide the attributes
+// after it. Up to the limit each document reads, its text decoded.
+TEST(KanjiVG, CountsAttributesInTheTextTheReaderReads) {
+    const auto attributes = [](int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += " a" + std::to_string(i) + "=''";
+        return all;
+    };
+    const auto utf16 = [](const std::string& ascii) {
+        std::string wide = "\xFF\xFE";
+        for (const char c : ascii) wide += std::string{c, '\0'};
+        return wide;
+    };
+    // 、 is ESC $ B 0x21 0x22 ESC ( B: its second byte is a quote in ASCII.
+    const std::string jis =
+        "<?xml version='1.0' encoding='ISO-2022-JP'?>\n<svg><path id='\x1b$B!\"\x1b(B' d='M1,1L2'";
+    const std::string refused = "an element has more than 256 attributes, the limit";
+    const struct {
+        const char* what;
+        std::string svg;
+        std::string says;  // empty: one stroke is read
+    } cases[] = {
+        {"UTF-8", "<svg><path d='M1,1L2,2'" + attributes(255) + "/></svg>", ""},
+        {"UTF-8, one too many", "<svg><path d='M1,1L2,2'" + attributes(256) + "/></svg>",
+         refused + " (fonts need a few dozen at most) (line 1)"},
+        {"ISO-2022-JP", jis + attributes(254) + "/></svg>", "\u3001: expected a number"},
+        {"ISO-2022-JP, one too many", jis + attributes(255) + "/></svg>",
+         refused + " (fonts need a few dozen at most) (line 2)"},
+        {"UTF-16", utf16("<svg>\n<path d='M1,1L2,2'" + attributes(255) + "/></svg>"), ""},
+        {"UTF-16, one too many", utf16("<svg>\n<path d='M1,1L2,2'" + attributes(256) + "/></svg>"), refused},
+        {"an unknown encoding", "<?xml version='1.0' encoding='x-none'?><svg/>", "encoding"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            const std::vector<Polyline> strokes = ReadKanjiVG(c.svg, 0.1);
+            EXPECT_EQ(c.says, "");
+            EXPECT_EQ(strokes.size(), 1u);
+        } catch (const KanjiError& e) {
+            EXPECT_NE(c.says, "");
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
@@ -215,6 +266,28 @@ TEST(FitStrokes, ParallelStrokesApartInTheDrawingStayOnSeparateLines) {
 }
 
 // The upright hand of a Gothic face, fitted from a brush's drawing.
+// Strokes packed closer than the grid can part them offer the search for a
+// better fit thousands of moves that each fail; its work is bounded, and
+// the fit stays whole. Unbounded, this drawing of 64 strokes (1.7 KB as a
+// KanjiVG file) took 0.9 s, and ten times as long under the sanitizers.
+TEST(FitStrokes, StrokesPackedTooCloseToPartFitQuickly) {
+    std::vector<Polyline> drawing;
+    for (int i = 0; i < 61; ++i) drawing.push_back(Line({{9, 9 + 0.7 * i}, {100, 9 + 0.7 * i}}));
+    drawing.push_back(Line({{9, 53.8}, {600, 53.8}}));  // far beyond the box: the drawing shrinks
+    drawing.push_back(Line({{9, 90}, {90, 10}, {93, 14}, {96, 10}, {99, 14}}));
+    drawing.push_back(Line({{10, 46}, {12, 10}, {15, 14}, {18, 10}, {21, 14}, {24, 100}, {100, 100}}));
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<GridStroke> fitted = FitStrokes(PlaceOnGrid(drawing));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.4);
+    ASSERT_EQ(fitted.size(), drawing.size());
+    for (const GridStroke& stroke : fitted) {
+        ASSERT_GE(stroke.size(), 2u);
+        for (const GridPoint p : stroke) {
+            EXPECT_TRUE(p.x >= 2 && p.x <= 27 && p.y >= 3 && p.y <= 28) << p.x << "," << p.y;
+        }
+    }
+}
+
 TEST(FitStrokes, StrokesMeetAndPartAsAGothicFaceHasThem) {
     const auto columns = [](const GridStroke& s) {
         std::set<int> x;

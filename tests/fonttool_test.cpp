@@ -1,9 +1,10 @@
 // lokvar-font run as a user runs it: our font out as an SVG font and back,
 // its sample against lokvar-render's picture, a real Hershey font and a
 // hand-made SVG font in, and what bad input gets.
-#include "fontconv.h"
 #include "pictureutil.h"
 #include "processutil.h"
+#include "strokefont.h"
+#include "svgexport.h"
 #include "testutil.h"
 
 #include "cp932.h"
@@ -684,6 +685,11 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
                                               inside + "</svg>\n");
         return dir.path(folder);
     };
+    const auto attributes = [](int n) {
+        std::string all;
+        for (int i = 0; i < n; ++i) all += " a" + std::to_string(i) + "=\"\"";
+        return all;
+    };
     // A glyph of 19 curves each cut into 1024 pieces: 19457 points.
     const std::string curves = "M0 0" + repeat("q9 9 9 0", 19);
     // A glyph line of 999 points.
@@ -693,6 +699,12 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
         zigzags += "<path d=\"M10," + std::to_string(10 + 9 * s);
         for (int i = 0; i < 30; ++i) zigzags += "L" + std::to_string(12 + 3 * i) + "," + (i % 2 ? "14" : "10");
         zigzags += "\"/>\n";
+    }
+    // 64 strokes of 312 points, each a zigzag too fine to have corners,
+    // which took seconds to fit.
+    std::string parallel;
+    for (int s = 0; s < 64; ++s) {
+        parallel += "<path d=\"M10," + std::to_string(20 + s) + repeat("l0.3,0.2l0.3,-0.2", 155) + "l0.3,0.2\"/>\n";
     }
     const struct {
         std::string input;
@@ -717,8 +729,16 @@ TEST(LokvarFont, RefusesFilesBeyondItsLimitsQuickly) {
         {drawing("strokes", repeat("<path d=\"M10,50H90\"/>\n", 65)),
          "strokes/04e00.svg: more than 64 strokes, the limit for a drawing"},
         {drawing("corners", zigzags), "corners/04e00.svg: stroke 9: the drawing's strokes have more than 256 corners"},
-        {drawing("points", "<path d=\"M10,50" + repeat("h0.001", 20000) + "\"/>\n"),
-         "points/04e00.svg: stroke 1: the drawing's strokes make more than 20000 points, the limit for a drawing"},
+        {drawing("points", "<path d=\"M10,50" + repeat("h0.001", 4096) + "\"/>\n"),
+         "points/04e00.svg: stroke 1: the drawing's strokes make more than 4096 points, the limit for a drawing"},
+        {drawing("pairs", parallel),
+         "pairs/04e00.svg: stroke 14: the drawing's strokes make more than 4096 points, the limit for a drawing"},
+        {dir.write("attributes.svg", svgFont("1000", "<glyph unicode=\"A\" d=\"M0 0L1 1\"" +
+                                                          attributes(50000) + "/>\n")),
+         "attributes.svg:5: an element has more than 256 attributes, the limit"},
+        {drawing("attributes", "<path d=\"M10,50H90\"" + attributes(50000) + "/>\n"),
+         "attributes/04e00.svg: an element has more than 256 attributes, the limit (fonts need a few dozen at most) "
+         "(line 2)"},
         {drawing("nested", repeat("<g>", 257) + repeat("</g>", 257)),
          "nested/04e00.svg: elements are nested more than 256 deep, the limit (fonts need a few) (line 2)"},
     };

@@ -1,7 +1,7 @@
 // SVG path data: the grammar, where reading stops on a mistake, and how
 // close the flattened polylines stay to the curves.
-#include "fontconv.h"
 #include "geometry.h"
+#include "svgpath.h"
 
 #include <gtest/gtest.h>
 

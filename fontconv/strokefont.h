@@ -1,0 +1,31 @@
+// Our stroke font files, read as the lookup reads them and written whole.
+#pragma once
+
+#include "code.h"
+#include "strokes.h"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lokvar::fontconv {
+
+// What the lookup can reach of a stroke font file: the first record of each
+// code, and the comment lines at its top.
+struct StrokeFont {
+    std::vector<std::string> header;      // UTF-8, without the "*" and one space after it
+    std::map<Code, std::string> strokes;  // stroke data
+    std::size_t unreachable = 0;          // records the lookup never finds
+};
+
+// Throws FileError when the file cannot be read (files.h).
+StrokeFont ReadStrokeFont(const std::string& path);
+
+// A complete font file (code page 932, CR LF): the header as comment lines,
+// then one record per code in code order. Polylines must suit
+// EncodeStrokes.
+std::string WriteStrokeFont(const std::vector<std::string>& header,
+                            const std::map<Code, std::vector<GridStroke>>& glyphs);
+
+}  // namespace lokvar::fontconv
