@@ -1,6 +1,8 @@
 // Bad input, and the limits on what the readers accept.
 #pragma once
 
+#include "error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -12,10 +14,10 @@ namespace lokvar::fontconv {
 // Bad input. what() says what is wrong (English); line() is the line of the
 // input it was found on, 0 when no line helps; file() the file within a
 // folder given as the input, empty for the input itself.
-class InputError : public std::runtime_error {
+class InputError : public Error {
 public:
     explicit InputError(const std::string& what, int line = 0, std::string file = {})
-        : std::runtime_error(what), line_(line), file_(std::move(file)) {}
+        : Error(ErrorKind::Input, what), line_(line), file_(std::move(file)) {}
     int line() const { return line_; }
     const std::string& file() const { return file_; }
 

@@ -2,6 +2,8 @@
 // imported as a font.
 #pragma once
 
+#include "error.h"
+
 #include "import.h"
 #include "inputlimits.h"
 #include "polyline.h"
@@ -19,9 +21,9 @@ using lokvar::Point;
 using lokvar::Polyline;
 
 // A drawing that is not a KanjiVG kanji; the message names the stroke.
-class KanjiError : public std::runtime_error {
+class KanjiError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit KanjiError(const std::string& what) : Error(ErrorKind::Input, what) {}
 };
 
 // The strokes of a KanjiVG file (SVG on a 109 x 109 box, y downward): one

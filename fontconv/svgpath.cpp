@@ -13,7 +13,7 @@
 namespace lokvar::fontconv {
 
 PathError::PathError(const std::string& what, std::size_t offset)
-    : std::runtime_error(what + " at byte " + std::to_string(offset)), offset_(offset) {}
+    : Error(ErrorKind::Input, what + " at byte " + std::to_string(offset)), offset_(offset) {}
 
 namespace {
 

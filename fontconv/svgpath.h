@@ -2,6 +2,8 @@
 // their curves flattened into polylines.
 #pragma once
 
+#include "error.h"
+
 #include "polyline.h"
 
 #include <cstddef>
@@ -19,7 +21,7 @@ using lokvar::Point;
 using lokvar::Polyline;
 
 // Path data that breaks the grammar; the message tells what was expected.
-class PathError : public std::runtime_error {
+class PathError : public Error {
 public:
     PathError(const std::string& what, std::size_t offset);
     // Where reading stopped: bytes from the start of the path data.
