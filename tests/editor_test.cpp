@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -557,6 +558,32 @@ TEST_F(Editor, ScalingGivesTheArrowKeysBackToTheGlyph) {
     EXPECT_EQ(w->canvas->strokes(), (Strokes{{{6, 5}, {11, 5}}}));
     EXPECT_EQ(w->sampleText->text(), sample);
     answer = SaveAnswer::Discard;
+}
+
+// A great many records the lookup never reaches, and glyphs of a great
+// many findings each: the check list and the font view once took a minute
+// or more for these before the window showed.
+TEST_F(Editor, AFontOfManyRecordsAndFindingsOpensAtOnce) {
+    std::vector<GridStroke> flagged;  // each stroke on the hidden row and drawn right to left
+    for (int p = 0; p < 150; ++p) flagged.push_back({{20 + p % 9, 0}, {2 + p % 7, 0}});
+    const std::string data = lokvar::EncodeStrokes(flagged, 2);
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i) bytes += lokvar::FormatCode(static_cast<Code>(0x3021 + i / 94 * 256 + i % 94)) + " " + data + "\r\n";
+    for (int i = 0; i < 400000; ++i) bytes += "3021 (\xA8V\r\n";
+    const std::string many = dir.write("many.txt", bytes);
+    const auto start = std::chrono::steady_clock::now();
+    auto w = Open(many);
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(w->checkList->rowCount(), 2000 * 300 + 400000);
+    EXPECT_EQ(w->grid->cells().size(), TypableCodes().size() + 400000);
+    // The last cell, found and shown as quickly.
+    w->grid->SetCurrent(static_cast<int>(w->grid->cells().size()) - 1);
+    EXPECT_EQ(w->grid->CellOfRecord(2000 + 399999), static_cast<int>(w->grid->cells().size()) - 1);
+    EXPECT_EQ(w->checkList->index(w->checkList->rowCount() - 1).data().toString(),
+              "402000 行目 「3021」: 重複したコード (参照されません)");
 }
 
 TEST(BundledFont, IsLookedForBesideTheProgramThenInTheDataFolders) {
