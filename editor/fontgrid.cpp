@@ -1,5 +1,7 @@
 #include "fontgrid.h"
 
+#include "glyphcanvas.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -200,7 +202,7 @@ void FontGrid::paintEvent(QPaintEvent* event) {
         for (const GridStroke& stroke : strokes) {
             QPolygonF line;
             for (const GridPoint p : stroke) line << QPointF(left + p.x * kGlyphScale, bottom - p.y * kGlyphScale);
-            painter.drawPolyline(line);
+            painter.drawLines(SegmentsOf(line));
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
