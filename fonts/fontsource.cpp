@@ -386,7 +386,7 @@ std::string GenerateFont(std::string_view source, const GlyphStrokes& extra) {
     return font;
 }
 
-std::map<Code, std::set<std::size_t>> ReversedKanjiStrokes(std::string_view source) {
+std::map<Code, std::vector<std::size_t>> ReversedKanjiStrokes(std::string_view source) {
     std::map<Code, std::set<std::size_t>> reversed;
     int number = 0;
     for (std::size_t pos = 0; pos <= source.size();) {
@@ -411,7 +411,9 @@ std::map<Code, std::set<std::size_t>> ReversedKanjiStrokes(std::string_view sour
             for (int n = std::max(first, 1); n <= last; ++n) reversed[code].insert(static_cast<std::size_t>(n));
         }
     }
-    return reversed;
+    std::map<Code, std::vector<std::size_t>> listed;
+    for (const auto& [code, numbers] : reversed) listed.emplace(code, std::vector<std::size_t>(numbers.begin(), numbers.end()));
+    return listed;
 }
 
 std::vector<KanjiCode> KanjiCodes() {

@@ -171,7 +171,7 @@ TEST(FontGenerator, ReversesTheStrokesOfConvertedKanjiItIsToldTo) {
     EXPECT_EQ(record("3021 "), (std::vector<Segment>{{10, 3, 2, 3}, {5, 5, 5, 10}, {7, 7, 9, 7}}));
     EXPECT_EQ(record("3022 "), (std::vector<Segment>{{7, 7, 9, 7}}));
     EXPECT_EQ(lokvar::fontgen::ReversedKanjiStrokes(source),
-              (std::map<Code, std::set<std::size_t>>{{0x3021, {1, 3}}}));
+              (std::map<Code, std::vector<std::size_t>>{{0x3021, {1, 3}}}));
     for (const char* bad : {"reverse 3021 4\n", "reverse 3021 1\nreverse 3021 1-2\n", "reverse 3022 1\n",
                             "reverse 3021\n"}) {
         EXPECT_THROW(GenerateFont(bad, kanji), SourceError) << bad;
@@ -538,7 +538,7 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
             for (const lokvar::GridPoint p : strokes[s]) {
                 ASSERT_TRUE(p.x >= 2 && p.x <= 27 && p.y >= 3 && p.y <= 28) << p.x << "," << p.y;
             }
-            const bool turned = reversed.contains(kanji.code) && reversed.at(kanji.code).contains(s + 1);
+            const bool turned = reversed.contains(kanji.code) && std::ranges::count(reversed.at(kanji.code), s + 1) > 0;
             const fontconv::Point from = turned ? drawing[s].back() : drawing[s].front();
             ASSERT_LE(std::hypot(strokes[s][0].x - from.x, strokes[s][0].y - from.y), 2.5) << "stroke " << s + 1;
         }
