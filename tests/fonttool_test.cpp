@@ -2,12 +2,12 @@
 // its sample against lokvar-render's picture, a real Hershey font and a
 // hand-made SVG font in, and what bad input gets.
 #include "fontconv.h"
-#include "fontsource.h"
 #include "pictureutil.h"
 #include "processutil.h"
 #include "testutil.h"
 
 #include "cp932.h"
+#include "fontsource.h"
 #include "render.h"
 
 #include <QImage>
