@@ -657,10 +657,11 @@ TEST(EditorProgram, AnswersHelpAndVersionWithoutADisplay) {
 // A program of this test's own, ended when the test ends.
 class Child {
 public:
-    Child(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    // With `keepOutput`, its standard output is there to read.
+    Child(const QString& program, const QStringList& args, const QProcessEnvironment& env, bool keepOutput = false) {
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.setStandardOutputFile(QProcess::nullDevice());
+        if (!keepOutput) process_.setStandardOutputFile(QProcess::nullDevice());
         process_.start(program, args);
     }
     ~Child() {
@@ -669,6 +670,11 @@ public:
         process_.waitForFinished(3000);
     }
     bool started() { return process_.waitForStarted(5000); }
+    // The first line of its output, waited for up to 10 s.
+    QString FirstLine() {
+        for (int i = 0; i < 100 && !process_.canReadLine(); ++i) process_.waitForReadyRead(100);
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
 
 private:
     QProcess process_;
@@ -735,18 +741,17 @@ public:
         const std::string prefix = dir_.path("prefix");
         if (!RunTool(LOKVAR_CMAKE, {"--install", LOKVAR_BUILD_DIR, "--prefix", QString::fromStdString(prefix)}, env_))
             return false;
-        int display = 90;
-        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) ++display;
+        // The server picks a free display and names it once it listens, so
+        // that tests run side by side each get their own.
         xserver_ = std::make_unique<Child>(
-            QStringLiteral("Xvfb"), QStringList{QStringLiteral(":%1").arg(display), "-screen", "0", "1280x860x24", "-nolisten", "tcp"},
-            env_);
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-        for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QTest::qWait(100);
-        if (!xserver_->started() || !QFile::exists(socket)) {
+            QStringLiteral("Xvfb"), QStringList{"-displayfd", "1", "-screen", "0", "1280x860x24", "-nolisten", "tcp"}, env_,
+            true);
+        const QString display = xserver_->started() ? xserver_->FirstLine() : QString();
+        if (display.isEmpty()) {
             skipped = true;
             return false;
         }
-        env_.insert("DISPLAY", QStringLiteral(":%1").arg(display));
+        env_.insert("DISPLAY", QStringLiteral(":") + display);
         env_.insert("QT_QPA_PLATFORM", "xcb");
         env_.insert("HOME", QString::fromStdString(dir_.path("")));
         env_.remove("XDG_CONFIG_HOME");
