@@ -1,9 +1,21 @@
 #include "editorplatform.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 
 namespace lokvar::editor {
+namespace {
+
+const QString kFilter = QStringLiteral("ストロークフォント (*.txt);;すべてのファイル (*)");
+
+QSettings UserSettings() {
+    // The user's own, never the settings beside the window's program.
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("lokvar"), QStringLiteral("lokvar-edit"));
+}
+
+}  // namespace
 
 EditorPlatform DesktopEditorPlatform() {
     EditorPlatform platform;
@@ -29,6 +41,14 @@ EditorPlatform DesktopEditorPlatform() {
                 return SaveAnswer::Cancel;
         }
     };
+    platform.chooseFontToOpen = [](QWidget* parent, const QString& near) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("フォントを開く"), near, kFilter);
+    };
+    platform.chooseFontToSave = [](QWidget* parent, const QString& near) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("名前を付けて保存"), near, kFilter);
+    };
+    platform.loadRecent = [] { return UserSettings().value(QStringLiteral("recent")).toStringList(); };
+    platform.storeRecent = [](const QStringList& files) { UserSettings().setValue(QStringLiteral("recent"), files); };
     return platform;
 }
 

@@ -1,8 +1,10 @@
-// What the editor needs from the desktop, in one place: the error box and
-// the question whether to save. Tests put their own in its stead.
+// What the editor needs from the desktop, in one place: the error box, the
+// question whether to save, the file dialogs and the list of files opened
+// last. Tests put their own in its stead.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,9 +21,16 @@ struct EditorPlatform {
     // Asks `text` with the buttons Save, Discard and Cancel, Save the
     // default and Escape for Cancel, in the editor's language.
     std::function<SaveAnswer(QWidget* parent, const QString& title, const QString& text)> askSaveChanges;
+    // The font file to open, or to save to (starting from `near`); an empty
+    // string when the user cancels.
+    std::function<QString(QWidget* parent, const QString& near)> chooseFontToOpen;
+    std::function<QString(QWidget* parent, const QString& near)> chooseFontToSave;
+    // The files opened last, the latest first, kept from one run to the next.
+    std::function<QStringList()> loadRecent;
+    std::function<void(const QStringList& files)> storeRecent;
 };
 
-// The real desktop: QMessageBox.
+// The real desktop: QMessageBox, QFileDialog, the user's settings.
 EditorPlatform DesktopEditorPlatform();
 
 }  // namespace lokvar::editor

@@ -1,5 +1,7 @@
 #include "editorwindow.h"
 
+#include "bundledfont.h"
+#include "checklist.h"
 #include "cp932.h"
 #include "desktopui.h"
 #include "fontbytes.h"
@@ -13,19 +15,25 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUndoStack>
@@ -53,6 +61,14 @@ QString CharacterOf(Code code) {
     return QString::fromUcs4(&*c, 1);
 }
 
+constexpr int kRecentFiles = 8;
+
+// The file a drag brings, when it brings one local file.
+QString DroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) return {};
+    return data->urls().front().toLocalFile();
+}
+
 QSpinBox* Number(int value, int low, int high, QWidget* parent) {
     auto* box = new QSpinBox(parent);
     box->setRange(low, high);
@@ -66,27 +82,51 @@ std::unique_ptr<EditorWindow> EditorWindow::Open(const QString& path, EditorPlat
     const QString title = ApplicationTitle(QCoreApplication::applicationFilePath());
     try {
         std::string bytes = LoadFontBytes(QFile::encodeName(path).toStdString());
-        return std::make_unique<EditorWindow>(path, std::move(bytes), std::move(platform));
+        auto window = std::make_unique<EditorWindow>(path, std::move(bytes), std::move(platform));
+        window->Remember(path);
+        return window;
     } catch (const FontError& e) {
-        platform.showError(nullptr, title, ErrorBoxText(QString::fromUtf8(e.what())));
+        platform.showError(nullptr, title,
+                           ErrorBoxText(QStringLiteral("%1 を開けません: %2").arg(path, QString::fromUtf8(e.what()))));
         return nullptr;
     }
 }
 
-EditorWindow::EditorWindow(const QString& path, std::string bytes, EditorPlatform platform, QWidget* parent)
+EditorWindow::EditorWindow(EditorPlatform platform, QWidget* parent)
     : QMainWindow(parent),
-      path_(path),
       platform_(std::move(platform)),
       title_(ApplicationTitle(QCoreApplication::applicationFilePath())),
-      document_(std::make_unique<FontDocument>(std::move(bytes))) {
+      document_(std::make_unique<FontDocument>(std::string())),
+      bundled_(FindBundledFont()) {
     setObjectName(QStringLiteral("editor"));
     setFont(WindowFont());
+    setAcceptDrops(true);
     undoStack = new QUndoStack(this);
     BuildControls();
     BuildActions();
+    connect(undoStack, &QUndoStack::cleanChanged, this, &EditorWindow::UpdateTitle);
+    SetDocument({}, {});
+    ShowStart(true);
+    resize(1260, 780);
+}
+
+EditorWindow::EditorWindow(const QString& path, std::string bytes, EditorPlatform platform, QWidget* parent)
+    : EditorWindow(std::move(platform), parent) {
+    SetDocument(path, std::move(bytes));
+}
+
+bool EditorWindow::starting() const { return pages->currentIndex() == 0; }
+
+void EditorWindow::SetDocument(const QString& path, std::string bytes) {
+    path_ = path;
+    document_ = std::make_unique<FontDocument>(std::move(bytes));
+    undoStack->clear();
+    checkList->ClearTicks();
+    currentCode_.reset();
     grid->SetFont(document_.get());
     CheckAll();
-    connect(undoStack, &QUndoStack::cleanChanged, this, &EditorWindow::UpdateTitle);
+    statusBar()->clearMessage();
+    ShowStart(false);
     UpdateTitle();
     // The first glyph of the font, or the first cell.
     const std::vector<Code> codes = document_->Codes();
@@ -95,7 +135,97 @@ EditorWindow::EditorWindow(const QString& path, std::string bytes, EditorPlatfor
     } else {
         ShowCell(0);
     }
-    resize(1260, 780);
+}
+
+void EditorWindow::ShowStart(bool start) {
+    pages->setCurrentIndex(start ? 0 : 1);
+    // What works on a glyph waits for a font.
+    for (QAction* a : findChildren<QAction*>(Qt::FindDirectChildrenOnly)) {
+        if (a == newAction || a == openAction || a == bundledAction || a == quitAction || a == undoAction ||
+            a == redoAction || a->menu())
+            continue;
+        a->setEnabled(!start);
+    }
+    tools_->setVisible(!start);
+    UpdateTitle();
+    if (start) {
+        FillRecent();
+        startNew->setFocus(Qt::OtherFocusReason);
+    } else {
+        canvas->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool EditorWindow::NewFont() {
+    if (!MaySetAside()) return false;
+    SetDocument({}, {});
+    return true;
+}
+
+bool EditorWindow::OpenFile(const QString& path) {
+    if (!MaySetAside()) return false;
+    try {
+        std::string bytes = LoadFontBytes(QFile::encodeName(path).toStdString());
+        SetDocument(path, std::move(bytes));
+        Remember(path);
+        return true;
+    } catch (const FontError& e) {
+        Forget(path);
+        Fail(QStringLiteral("%1 を開けません: %2").arg(path, QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+bool EditorWindow::OpenChosen() {
+    if (!MaySetAside()) return false;
+    const QString path = platform_.chooseFontToOpen(this, path_.isEmpty() ? QDir::homePath() : QFileInfo(path_).path());
+    return !path.isEmpty() && OpenFile(path);
+}
+
+bool EditorWindow::OpenBundled() { return !bundled_.isEmpty() && OpenFile(bundled_); }
+
+void EditorWindow::Remember(const QString& path) {
+    QStringList files = platform_.loadRecent();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    files.removeAll(full);
+    files.prepend(full);
+    while (files.size() > kRecentFiles) files.removeLast();
+    platform_.storeRecent(files);
+    FillRecent();
+}
+
+void EditorWindow::Forget(const QString& path) {
+    QStringList files = platform_.loadRecent();
+    if (files.removeAll(QFileInfo(path).absoluteFilePath()) == 0) return;
+    platform_.storeRecent(files);
+    FillRecent();
+}
+
+void EditorWindow::FillRecent() {
+    const QStringList files = platform_.loadRecent();
+    recentMenu->clear();
+    startRecent->clear();
+    for (const QString& file : files) {
+        QAction* a = recentMenu->addAction(QDir::toNativeSeparators(file));
+        connect(a, &QAction::triggered, this, [this, file] { OpenFile(file); });
+        auto* item = new QListWidgetItem(QFileInfo(file).fileName() + QStringLiteral("    ") +
+                                             QDir::toNativeSeparators(QFileInfo(file).path()),
+                                         startRecent);
+        item->setData(Qt::UserRole, file);
+        item->setToolTip(QDir::toNativeSeparators(file));
+    }
+    recentMenu->setEnabled(!files.isEmpty());
+}
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void EditorWindow::dropEvent(QDropEvent* event) {
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    OpenFile(file);
 }
 
 EditorWindow::~EditorWindow() {
@@ -104,8 +234,55 @@ EditorWindow::~EditorWindow() {
     for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
 }
 
+QWidget* EditorWindow::BuildStartPage() {
+    auto* page = new QWidget(this);
+    auto* outer = new QHBoxLayout(page);
+    auto* column = new QVBoxLayout;
+    outer->addStretch(1);
+    outer->addLayout(column, 2);
+    outer->addStretch(1);
+    column->addStretch(1);
+    auto* heading = new QLabel(QStringLiteral("ストロークフォント編集"), page);
+    QFont big = heading->font();
+    big.setPixelSize(22);
+    big.setBold(true);
+    heading->setFont(big);
+    column->addWidget(heading);
+    column->addWidget(new QLabel(QStringLiteral("フォントを選んで始めてください。"), page));
+    column->addSpacing(12);
+    startNew = new QPushButton(QStringLiteral("新しいフォントを作る"), page);
+    startOpen = new QPushButton(QStringLiteral("フォントファイルを開く..."), page);
+    startBundled = new QPushButton(QStringLiteral("付属のフォント Lokvar Gothic を開く"), page);
+    if (bundled_.isEmpty()) {
+        startBundled->setEnabled(false);
+        startBundled->setToolTip(QStringLiteral("付属のフォントが見つかりません"));
+    } else {
+        startBundled->setToolTip(QDir::toNativeSeparators(bundled_));
+    }
+    for (QPushButton* button : {startNew, startOpen, startBundled}) {
+        button->setMinimumHeight(34);
+        column->addWidget(button);
+    }
+    column->addSpacing(12);
+    column->addWidget(new QLabel(QStringLiteral("最近使ったファイル (ダブルクリックで開く)"), page));
+    startRecent = new QListWidget(page);
+    startRecent->setMinimumHeight(160);
+    column->addWidget(startRecent);
+    column->addSpacing(8);
+    column->addWidget(new QLabel(QStringLiteral("フォントファイルをこのウィンドウにドロップしても開けます。"), page));
+    column->addStretch(2);
+    connect(startNew, &QPushButton::clicked, this, [this] { NewFont(); });
+    connect(startOpen, &QPushButton::clicked, this, [this] { OpenChosen(); });
+    connect(startBundled, &QPushButton::clicked, this, [this] { OpenBundled(); });
+    connect(startRecent, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { OpenFile(item->data(Qt::UserRole).toString()); });
+    return page;
+}
+
 void EditorWindow::BuildControls() {
-    auto* central = new QWidget(this);
+    pages = new QStackedWidget(this);
+    pages->addWidget(BuildStartPage());
+    auto* central = new QWidget(pages);
     auto* columns = new QHBoxLayout(central);
 
     // The font view.
@@ -203,14 +380,19 @@ void EditorWindow::BuildControls() {
     // The checks.
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("チェック (ダブルクリックで移動)"), central));
-    checks = new QListWidget(central);
+    checks = new QListView(central);
+    checkList = new CheckList(checks);
+    checks->setModel(checkList);
+    // Rows of one height: the view never measures the rows out of sight.
+    checks->setUniformItemSizes(true);
     checks->setMinimumWidth(270);
     right->addWidget(checks, 1);
     reverseTicked = new QPushButton(QStringLiteral("チェックした画を逆向きにする"), central);
     right->addWidget(reverseTicked);
     columns->addLayout(right);
 
-    setCentralWidget(central);
+    pages->addWidget(central);
+    setCentralWidget(pages);
     statusBar();
 
     connect(grid, &FontGrid::currentChanged, this, &EditorWindow::ShowCell);
@@ -230,17 +412,7 @@ void EditorWindow::BuildControls() {
     for (QSpinBox* box : {previewScx, previewScy, previewPen}) {
         connect(box, &QSpinBox::valueChanged, this, &EditorWindow::RenderPreview);
     }
-    connect(checks, &QListWidget::itemActivated, this, &EditorWindow::CheckActivated);
-    connect(checks, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (filling_) return;
-        const std::pair<Code, int> key{static_cast<Code>(item->data(Qt::UserRole).toInt()),
-                                       item->data(Qt::UserRole + 1).toInt()};
-        if (item->checkState() == Qt::Checked) {
-            ticked_.insert(key);
-        } else {
-            ticked_.erase(key);
-        }
-    });
+    connect(checks, &QListView::activated, this, &EditorWindow::CheckActivated);
     connect(reverseTicked, &QPushButton::clicked, this, &EditorWindow::ReverseTicked);
 }
 
@@ -252,7 +424,13 @@ void EditorWindow::BuildActions() {
         addAction(a);
         return a;
     };
+    newAction = action(QStringLiteral("新規(&N)"), {QKeySequence(Qt::CTRL | Qt::Key_N)}, [this] { NewFont(); });
+    openAction = action(QStringLiteral("開く(&O)..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { OpenChosen(); });
+    bundledAction = action(QStringLiteral("付属のフォントを開く(&G)"), {}, [this] { OpenBundled(); });
+    bundledAction->setEnabled(!bundled_.isEmpty());
     saveAction = action(QStringLiteral("保存(&S)"), {QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { Save(); });
+    saveAsAction = action(QStringLiteral("名前を付けて保存(&A)..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                          [this] { SaveAs(); });
     quitAction = action(QStringLiteral("終了(&X)"), {QKeySequence(Qt::CTRL | Qt::Key_Q)}, [this] { close(); });
     undoAction = undoStack->createUndoAction(this, QStringLiteral("元に戻す"));
     undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -291,7 +469,11 @@ void EditorWindow::BuildActions() {
     });
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    for (QAction* a : {newAction, openAction, bundledAction}) file->addAction(a);
+    recentMenu = file->addMenu(QStringLiteral("最近使ったファイル(&R)"));
+    file->addSeparator();
     file->addAction(saveAction);
+    file->addAction(saveAsAction);
     file->addSeparator();
     file->addAction(quitAction);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("編集(&E)"));
@@ -305,7 +487,7 @@ void EditorWindow::BuildActions() {
     QMenu* view = menuBar()->addMenu(QStringLiteral("表示(&V)"));
     for (QAction* a : {previousAction, nextAction, findAction}) view->addAction(a);
 
-    QToolBar* bar = addToolBar(QStringLiteral("道具"));
+    QToolBar* bar = tools_ = addToolBar(QStringLiteral("道具"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (QAction* a : {saveAction, undoAction, redoAction}) bar->addAction(a);
@@ -470,6 +652,9 @@ void EditorWindow::Scale() {
     Edit(ScalePoints(canvas->strokes(), selection, scaleX->value() / 100.0, scaleY->value() / 100.0,
                      canvas->widthclass()),
          selection, QStringLiteral("拡大縮小"));
+    // The button took the focus from wherever it was; the arrow keys move
+    // points again.
+    canvas->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorWindow::MoveStrokeBy(int delta) {
@@ -523,7 +708,7 @@ void EditorWindow::Join() {
 
 void EditorWindow::ReverseTicked() {
     std::map<Code, std::vector<int>> byGlyph;
-    for (const auto& [code, stroke] : ticked_) byGlyph[code].push_back(stroke);
+    for (const auto& [code, stroke] : checkList->ticked()) byGlyph[code].push_back(stroke);
     if (byGlyph.empty()) return;
     undoStack->beginMacro(QStringLiteral("チェックした画を逆向きにする"));
     for (const auto& [code, strokes] : byGlyph) {
@@ -536,7 +721,7 @@ void EditorWindow::ReverseTicked() {
             [this](Code c, const Strokes& s, const Selection& picked) { Apply(c, s, picked); }));
     }
     undoStack->endMacro();
-    ticked_.clear();
+    checkList->ClearTicks();
     FillChecks();
 }
 
@@ -557,7 +742,7 @@ void EditorWindow::UpdateChecks(Code code) {
     const auto it = findings_.find(code);
     if (found.empty() && it == findings_.end()) return;
     // Ticks name strokes by number, which an edit may change.
-    std::erase_if(ticked_, [code](const auto& key) { return key.first == code; });
+    checkList->Untick(code);
     if (found.empty()) {
         findings_.erase(it);
     } else {
@@ -567,39 +752,26 @@ void EditorWindow::UpdateChecks(Code code) {
 }
 
 void EditorWindow::FillChecks() {
-    filling_ = true;
-    const int row = checks->currentRow();
-    checks->setUpdatesEnabled(false);
-    checks->clear();
-    const auto add = [this](const Finding& f) {
-        auto* item = new QListWidgetItem(Describe(f, *document_), checks);
-        item->setData(Qt::UserRole, f.code);
-        item->setData(Qt::UserRole + 1, f.stroke);
-        item->setData(Qt::UserRole + 2, static_cast<int>(f.kind));
-        item->setData(Qt::UserRole + 3, static_cast<qulonglong>(f.record));
-        if (f.kind == CheckKind::AgainstDirection) {
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(ticked_.contains({f.code, f.stroke}) ? Qt::Checked : Qt::Unchecked);
-        }
-    };
-    for (const auto& [code, found] : findings_) {
-        for (const Finding& f : found) add(f);
+    const int row = checks->currentIndex().row();
+    std::vector<Finding> all;
+    for (const auto& [code, found] : findings_) all.insert(all.end(), found.begin(), found.end());
+    all.insert(all.end(), recordFindings_.begin(), recordFindings_.end());
+    checkList->SetFindings(std::move(all), document_.get());
+    if (row >= 0 && checkList->rowCount() > 0) {
+        checks->setCurrentIndex(checkList->index(std::min(row, checkList->rowCount() - 1)));
     }
-    for (const Finding& f : recordFindings_) add(f);
-    checks->setCurrentRow(std::min(row, checks->count() - 1));
-    checks->setUpdatesEnabled(true);
-    filling_ = false;
 }
 
-void EditorWindow::CheckActivated(QListWidgetItem* item) {
-    const auto kind = static_cast<CheckKind>(item->data(Qt::UserRole + 2).toInt());
-    if (kind == CheckKind::DuplicateCode || kind == CheckKind::BadCode) {
-        grid->SetCurrent(grid->CellOfRecord(item->data(Qt::UserRole + 3).toULongLong()));
+void EditorWindow::CheckActivated(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    const Finding f = checkList->findings()[static_cast<std::size_t>(index.row())];
+    if (f.kind == CheckKind::DuplicateCode || f.kind == CheckKind::BadCode) {
+        grid->SetCurrent(grid->CellOfRecord(f.record));
         return;
     }
-    const auto code = static_cast<Code>(item->data(Qt::UserRole).toInt());
+    const Code code = f.code;
     if (!ShowCode(code)) return;
-    const int stroke = item->data(Qt::UserRole + 1).toInt();
+    const int stroke = f.stroke;
     canvas->SetTool(GlyphCanvas::Tool::Select);
     selectAction->setChecked(true);
     canvas->SetSelection(PointsOf(canvas->strokes(), stroke));
@@ -626,50 +798,69 @@ void EditorWindow::RenderPreview() {
 
 // --- Saving and closing
 
-bool EditorWindow::Save() {
+bool EditorWindow::Save() { return path_.isEmpty() ? SaveAs() : SaveTo(path_); }
+
+bool EditorWindow::SaveAs() {
+    const QString near = path_.isEmpty() ? QDir::homePath() + QStringLiteral("/font.txt") : path_;
+    const QString path = platform_.chooseFontToSave(this, near);
+    return !path.isEmpty() && SaveTo(path);
+}
+
+bool EditorWindow::SaveTo(const QString& path) {
     try {
         std::string bytes = document_->Save();
-        SaveBytes(QFile::encodeName(path_).toStdString(), bytes);
+        SaveBytes(QFile::encodeName(path).toStdString(), bytes);
         // The saved file is the font now: what it holds, no edits.
         const int cell = grid->current();
+        path_ = path;
         document_ = std::make_unique<FontDocument>(std::move(bytes));
         grid->SetFont(document_.get());
         CheckAll();
         currentCode_.reset();
         ShowCell(cell);
         undoStack->setClean();
+        UpdateTitle();
+        Remember(path);
         statusBar()->showMessage(QStringLiteral("保存しました: ") + path_, 5000);
         return true;
     } catch (const std::exception& e) {
-        Fail(QStringLiteral("保存できません: ") + QString::fromUtf8(e.what()));
+        Fail(QStringLiteral("%1 に保存できません: %2").arg(path, QString::fromUtf8(e.what())));
         return false;
     }
 }
 
-void EditorWindow::closeEvent(QCloseEvent* event) {
-    if (undoStack->isClean()) {
-        event->accept();
-        return;
-    }
-    switch (platform_.askSaveChanges(this, title_, QStringLiteral("%1 への変更を保存しますか？").arg(QFileInfo(path_).fileName()))) {
+bool EditorWindow::MaySetAside() {
+    if (undoStack->isClean()) return true;
+    switch (platform_.askSaveChanges(this, title_, QStringLiteral("%1 への変更を保存しますか？").arg(ShownName()))) {
         case SaveAnswer::Save:
-            if (Save()) {
-                event->accept();
-            } else {
-                event->ignore();
-            }
-            return;
+            return Save();
         case SaveAnswer::Discard:
-            event->accept();
-            return;
+            return true;
         case SaveAnswer::Cancel:
-            event->ignore();
-            return;
+            return false;
+    }
+    return false;
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    if (MaySetAside()) {
+        event->accept();
+    } else {
+        event->ignore();
     }
 }
 
+QString EditorWindow::ShownName() const {
+    return path_.isEmpty() ? QStringLiteral("無題") : QFileInfo(path_).fileName();
+}
+
 void EditorWindow::UpdateTitle() {
-    setWindowTitle(QStringLiteral("ストロークフォント編集 - %1[*]").arg(QFileInfo(path_).fileName()));
+    if (starting()) {
+        setWindowTitle(QStringLiteral("ストロークフォント編集"));
+        setWindowModified(false);
+        return;
+    }
+    setWindowTitle(QStringLiteral("ストロークフォント編集 - %1[*]").arg(ShownName()));
     setWindowModified(!undoStack->isClean());
 }
 

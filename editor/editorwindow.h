@@ -1,7 +1,8 @@
 // The editor's window: the font view on the left, the glyph being edited
 // with its tools and a preview line in the middle, the checks on the right.
 // Every edit goes through the undo stack as a glyph's strokes before and
-// after.
+// after. Started without a font, it offers what to begin with: a new font,
+// a file, one opened lately, the bundled font, or a file dropped on it.
 #pragma once
 
 #include "canvas.h"
@@ -20,16 +21,19 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QScrollArea;
 class QSpinBox;
+class QStackedWidget;
+class QToolBar;
 class QUndoStack;
 class ImageView;
 
 namespace lokvar::editor {
 
+class CheckList;
 class FontGrid;
 class GlyphCanvas;
 
@@ -42,7 +46,20 @@ public:
     static std::unique_ptr<EditorWindow> Open(const QString& path, EditorPlatform platform);
 
     EditorWindow(const QString& path, std::string bytes, EditorPlatform platform, QWidget* parent = nullptr);
+    // Without a font: the start page.
+    explicit EditorWindow(EditorPlatform platform, QWidget* parent = nullptr);
     ~EditorWindow() override;
+
+    // The file being edited; empty for a new font not saved yet.
+    const QString& path() const { return path_; }
+    bool starting() const;  // the start page is shown
+    // What the file menu does; each asks first about unsaved changes and
+    // returns false when nothing changed.
+    bool NewFont();
+    bool OpenFile(const QString& path);
+    bool OpenChosen();
+    bool OpenBundled();
+    bool SaveAs();
 
     // The glyph shown: a code, or none for a record the lookup never reaches.
     std::optional<Code> currentCode() const { return currentCode_; }
@@ -65,11 +82,23 @@ public:
     QSpinBox* previewPen;
     ImageView* preview;
     QScrollArea* previewScroll;
-    QListWidget* checks;
+    QListView* checks;
+    CheckList* checkList;
     QPushButton* reverseTicked;
     QUndoStack* undoStack;
 
+    QStackedWidget* pages;
+    QPushButton* startNew;
+    QPushButton* startOpen;
+    QPushButton* startBundled;
+    QListWidget* startRecent;
+
+    QAction* newAction;
+    QAction* openAction;
+    QAction* bundledAction;
+    QMenu* recentMenu;
     QAction* saveAction;
+    QAction* saveAsAction;
     QAction* quitAction;
     QAction* undoAction;
     QAction* redoAction;
@@ -93,9 +122,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();
+    QWidget* BuildStartPage();
+    void SetDocument(const QString& path, std::string bytes);
+    void ShowStart(bool start);
+    // True when there is nothing unsaved, or the user saved it or let it go.
+    bool MaySetAside();
+    bool SaveTo(const QString& path);
+    void Remember(const QString& path);
+    void Forget(const QString& path);
+    void FillRecent();
     void BuildActions();
     void ShowCell(int cell);
     void Find();
@@ -120,11 +160,12 @@ private:
     void CheckAll();
     void UpdateChecks(Code code);
     void FillChecks();
-    void CheckActivated(QListWidgetItem* item);
+    void CheckActivated(const QModelIndex& index);
 
     void RenderPreview();
     void UpdateTitle();
     void Fail(const QString& message);
+    QString ShownName() const;
 
     QString path_;
     EditorPlatform platform_;
@@ -134,8 +175,8 @@ private:
     Strokes clipboard_;
     std::map<Code, std::vector<Finding>> findings_;
     std::vector<Finding> recordFindings_;
-    std::set<std::pair<Code, int>> ticked_;
-    bool filling_ = false;
+    QString bundled_;  // the bundled font, when it is there
+    QToolBar* tools_ = nullptr;
     Canvas previewCanvas_;
 };
 

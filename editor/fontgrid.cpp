@@ -1,5 +1,7 @@
 #include "fontgrid.h"
 
+#include "glyphcanvas.h"
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -113,20 +115,30 @@ void FontGrid::SetCurrent(int cell) {
     emit currentChanged(cell);
 }
 
+// The cells are in order: the reachable ones by code, then the others by
+// record, and all of them from top to bottom, so that lookups halve.
 int FontGrid::CellOfCode(Code code) const {
-    const auto it = std::find_if(cells_.begin(), cells_.end(),
-                                 [code](const GridCell& c) { return c.reachable && c.code == code; });
-    return it == cells_.end() ? -1 : static_cast<int>(it - cells_.begin());
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), code, [](const GridCell& c, Code wanted) {
+        return c.reachable && c.code < wanted;
+    });
+    return it == cells_.end() || !it->reachable || it->code != code ? -1 : static_cast<int>(it - cells_.begin());
 }
 
 int FontGrid::CellOfRecord(std::size_t record) const {
-    const auto it = std::find_if(cells_.begin(), cells_.end(),
-                                 [record](const GridCell& c) { return !c.reachable && c.record == record; });
-    return it == cells_.end() ? -1 : static_cast<int>(it - cells_.begin());
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), record, [](const GridCell& c, std::size_t wanted) {
+        return c.reachable || c.record < wanted;
+    });
+    return it == cells_.end() || it->record != record ? -1 : static_cast<int>(it - cells_.begin());
+}
+
+std::size_t FontGrid::FirstCellBelow(int y) const {
+    return static_cast<std::size_t>(
+        std::partition_point(cells_.begin(), cells_.end(), [y](const GridCell& c) { return c.rect.bottom() < y; }) -
+        cells_.begin());
 }
 
 int FontGrid::CellAt(QPoint point) const {
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
+    for (std::size_t i = FirstCellBelow(point.y()); i < cells_.size() && cells_[i].rect.top() <= point.y(); ++i) {
         if (cells_[i].rect.contains(point)) return static_cast<int>(i);
     }
     return -1;
@@ -144,14 +156,17 @@ void FontGrid::paintEvent(QPaintEvent* event) {
     title.setPixelSize(12);
     title.setBold(true);
     painter.setFont(title);
-    for (const auto& [rect, text] : headers_) {
+    const auto firstHeader = std::partition_point(headers_.begin(), headers_.end(),
+                                                  [&](const auto& h) { return h.first.bottom() < area.top(); });
+    for (auto h = firstHeader; h != headers_.end() && h->first.top() <= area.bottom(); ++h) {
+        const auto& [rect, text] = *h;
         if (!rect.intersects(area)) continue;
         painter.fillRect(rect, QColor(232, 236, 244));
         painter.setPen(Qt::black);
         painter.drawText(rect.adjusted(6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     }
     painter.setFont(small);
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
+    for (std::size_t i = FirstCellBelow(area.top()); i < cells_.size() && cells_[i].rect.top() <= area.bottom(); ++i) {
         const GridCell& cell = cells_[i];
         if (!cell.rect.intersects(area)) continue;
         const QRect r = cell.rect.adjusted(0, 0, -1, -1);
@@ -187,7 +202,7 @@ void FontGrid::paintEvent(QPaintEvent* event) {
         for (const GridStroke& stroke : strokes) {
             QPolygonF line;
             for (const GridPoint p : stroke) line << QPointF(left + p.x * kGlyphScale, bottom - p.y * kGlyphScale);
-            painter.drawPolyline(line);
+            painter.drawLines(SegmentsOf(line));
         }
         painter.setRenderHint(QPainter::Antialiasing, false);
     }

@@ -51,6 +51,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    std::size_t FirstCellBelow(int y) const;  // the first cell reaching down to `y` or further
+
     const FontDocument* font_ = nullptr;
     std::vector<GridCell> cells_;
     std::vector<std::pair<QRect, QString>> headers_;

@@ -155,12 +155,26 @@ void GlyphCanvas::Pick(const Selection& picked, bool add) {
     SetSelection(std::move(next));
 }
 
+QList<QLineF> SegmentsOf(const QPolygonF& line) {
+    QList<QLineF> segments;
+    segments.reserve(std::max<qsizetype>(line.size() - 1, 0));
+    for (qsizetype i = 1; i < line.size(); ++i) segments.append(QLineF(line[i - 1], line[i]));
+    return segments;
+}
+
 QPolygonF GlyphCanvas::DrawLine(QPainter& painter, const GridStroke& stroke, const QPen& pen) const {
     QPolygonF line;
     for (const GridPoint p : stroke) line << PixelOf(p);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(line);
+    if (pen.style() != Qt::SolidLine) {
+        painter.drawPolyline(line);  // the dashes run on across the points
+    } else {
+        // Segment by segment: a polyline of many points that crosses itself
+        // makes one outline the painter fills in time that grows faster than
+        // its points; round caps join the segments as round joins would.
+        painter.drawLines(SegmentsOf(line));
+    }
     return line;
 }
 
@@ -210,9 +224,13 @@ void GlyphCanvas::paintEvent(QPaintEvent*) {
     QFont number = font();
     number.setPixelSize(std::clamp(static_cast<int>(unit * 0.8), 10, 16));
     number.setBold(true);
+    std::vector<bool> pickedStrokes(shown.size());
+    for (const PointRef& r : selection_) {
+        if (r.first >= 0 && r.first < static_cast<int>(shown.size())) pickedStrokes[r.first] = true;
+    }
     for (int s = 0; s < static_cast<int>(shown.size()); ++s) {
         const GridStroke& stroke = shown[s];
-        const bool picked = std::any_of(selection_.begin(), selection_.end(), [s](const PointRef& r) { return r.first == s; });
+        const bool picked = pickedStrokes[s];
         const QColor color = readOnly_ ? QColor(120, 120, 120) : picked ? kPicked : kStroke;
         const QPolygonF line = DrawLine(painter, stroke, QPen(color, pen, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         // The direction: an arrow head at the end of the last segment that moves.

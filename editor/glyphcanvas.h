@@ -7,6 +7,9 @@
 
 #include "strokeedits.h"
 
+#include <QLineF>
+#include <QList>
+#include <QPolygonF>
 #include <QWidget>
 
 #include <optional>
@@ -16,6 +19,9 @@ class QPen;
 class QPolygonF;
 
 namespace lokvar::editor {
+
+// The segments of a line, one after another, for drawing it piece by piece.
+QList<QLineF> SegmentsOf(const QPolygonF& line);
 
 class GlyphCanvas : public QWidget {
     Q_OBJECT

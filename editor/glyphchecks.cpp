@@ -1,20 +1,29 @@
 #include "glyphchecks.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace lokvar::editor {
 namespace {
 
-// Clearly horizontal (at most one unit up or down for four across) and
-// drawn leftwards, or clearly vertical and drawn upwards, start to end.
+// Clearly horizontal (at most one unit up or down for four across, over the
+// whole stroke) and drawn leftwards without falling, or clearly vertical and
+// drawn upwards, start to end. A stroke that goes on from its stem into a
+// bowl (B, P, R) is neither; a leftwards stroke that falls is a sweep (the
+// first stroke of チ or 千), drawn as it should be.
 bool AgainstDirection(const GridStroke& stroke) {
     if (stroke.size() < 2) return false;
+    int left = stroke.front().x, right = left, bottom = stroke.front().y, top = bottom;
+    for (const GridPoint p : stroke) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
     const int dx = stroke.back().x - stroke.front().x;
     const int dy = stroke.back().y - stroke.front().y;
-    // A falling sweep (the first stroke of 千) goes leftwards too, but never
-    // this flat; a vertical drawn with a hook still ends below its start.
-    if (dx < 0 && 4 * std::abs(dy) <= -dx) return true;
-    return dy > 0 && 4 * std::abs(dx) <= dy;
+    if (4 * (top - bottom) <= right - left) return dx < 0 && dy >= 0;
+    // A vertical drawn with a hook still ends below its start.
+    return 4 * (right - left) <= top - bottom && dy > 0;
 }
 
 }  // namespace

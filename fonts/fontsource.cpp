@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -106,6 +108,8 @@ public:
 
     std::string header;
     std::map<Code, Glyph> byCode;
+    // The converted kanji with the strokes `reverse` names turned round.
+    const GlyphStrokes& kanji() const { return kanji_; }
 
     void Line(int number, std::string_view text) {
         line_ = number;
@@ -139,6 +143,8 @@ public:
             DefineGlyph(words);
         } else if (keyword == "range") {
             Range(words);
+        } else if (keyword == "reverse") {
+            Reverse(words);
         } else {
             Fail(line_, "unknown keyword: " + keyword);
         }
@@ -226,17 +232,34 @@ private:
         Append(*current_, source->second->strokes, Placement(words, 2));
     }
 
+    // reverse KANJI N-M,K...: strokes a KanjiVG drawing runs against the
+    // direction of writing, turned round in the kanji and wherever the
+    // source takes them up after this line.
+    void Reverse(const std::vector<std::string>& words) {
+        if (words.size() != 3) Fail(line_, "reverse KANJI N-M,K...");
+        const Code code = KanjiCode(words[1]);
+        std::vector<GridStroke>& strokes = kanji_.at(code);
+        for (const std::size_t s : StrokeNumbers(words[2], strokes.size())) {
+            if (!reversed_.insert({code, s}).second) Fail(line_, "stroke " + std::to_string(s) + " reversed twice");
+            std::reverse(strokes[s - 1].begin(), strokes[s - 1].end());
+        }
+    }
+
+    // A converted kanji given by its code or as the character.
+    Code KanjiCode(const std::string& word) const {
+        const std::optional<Code> given = lokvar::ParseCode(word);
+        const Code code = given ? *given : CodeOfLabel(line_, word);
+        if (!kanji_.contains(code)) Fail(line_, "no converted kanji " + FormatCode(code) + " (" + word + ")");
+        return code;
+    }
+
     // kanji KANJI [strokes N-M,K...] [TRANSFORM] [DX,DY]: strokes of a kanji
     // converted from KanjiVG, given by its code or as the character, so
     // that a variant form is built from the very strokes of the kanji it
     // varies.
     void Kanji(const std::vector<std::string>& words) {
         if (words.size() < 2 || words.size() > 6) Fail(line_, "kanji KANJI [strokes N-M,...] [TRANSFORM] [DX,DY]");
-        const std::optional<Code> given = lokvar::ParseCode(words[1]);
-        const Code code = given ? *given : CodeOfLabel(line_, words[1]);
-        const auto found = kanji_.find(code);
-        if (found == kanji_.end()) Fail(line_, "no converted kanji " + FormatCode(code) + " (" + words[1] + ")");
-        const std::vector<GridStroke>& all = found->second;
+        const std::vector<GridStroke>& all = kanji_.at(KanjiCode(words[1]));
         std::vector<GridStroke> strokes = all;
         std::size_t next = 2;
         if (words.size() > 2 && words[2] == "strokes") {
@@ -318,7 +341,8 @@ private:
         }
     }
 
-    const GlyphStrokes& kanji_;
+    GlyphStrokes kanji_;
+    std::set<std::pair<Code, std::size_t>> reversed_;
     int line_ = 0;
     Glyph* current_ = nullptr;
     std::map<std::string, const Glyph*> byName_;
@@ -354,7 +378,7 @@ std::string GenerateFont(std::string_view source, const GlyphStrokes& extra) {
         pos = end + 1;
     }
     parser.Finish();
-    for (const auto& [code, strokes] : extra) {
+    for (const auto& [code, strokes] : parser.kanji()) {
         Glyph glyph{"extra-" + FormatCode(code), code, strokes};
         if (!parser.byCode.emplace(code, std::move(glyph)).second)
             throw SourceError("code " + FormatCode(code) + " is both in the source and among the converted glyphs");
@@ -362,6 +386,36 @@ std::string GenerateFont(std::string_view source, const GlyphStrokes& extra) {
     std::string font = parser.header;
     for (const auto& [code, glyph] : parser.byCode) font += FormatCode(code) + " " + Encode(glyph) + "\r\n";
     return font;
+}
+
+std::map<Code, std::vector<std::size_t>> ReversedKanjiStrokes(std::string_view source) {
+    std::map<Code, std::set<std::size_t>> reversed;
+    int number = 0;
+    for (std::size_t pos = 0; pos <= source.size();) {
+        auto end = source.find('\n', pos);
+        if (end == std::string_view::npos) end = source.size();
+        std::string_view line = source.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (!line.starts_with("reverse ")) continue;
+        const std::vector<std::string> words = Split(line);
+        if (words.size() != 3) Fail(number, "reverse KANJI N-M,K...");
+        const std::optional<Code> given = lokvar::ParseCode(words[1]);
+        const Code code = given ? *given : CodeOfLabel(number, words[1]);
+        std::istringstream in(words[2]);
+        for (std::string part; std::getline(in, part, ',');) {
+            int first = 0;
+            int last = 0;
+            if (!ParsePair(part, '-', first, last)) {
+                if (!ParseInt(part, first)) Fail(number, "a stroke range is N or N-M: " + part);
+                last = first;
+            }
+            for (int n = std::max(first, 1); n <= last; ++n) reversed[code].insert(static_cast<std::size_t>(n));
+        }
+    }
+    std::map<Code, std::vector<std::size_t>> listed;
+    for (const auto& [code, numbers] : reversed) listed.emplace(code, std::vector<std::size_t>(numbers.begin(), numbers.end()));
+    return listed;
 }
 
 std::vector<KanjiCode> KanjiCodes() {

@@ -32,6 +32,11 @@ using GlyphStrokes = std::map<Code, std::vector<GridStroke>>;
 // SourceError.
 std::string GenerateFont(std::string_view source, const GlyphStrokes& extra = {});
 
+// The strokes of converted kanji that the source's `reverse` lines turn
+// round, counted from 1 and in order, by code; what the font holds differs
+// from the drawings there. Throws SourceError for a line it cannot read.
+std::map<Code, std::vector<std::size_t>> ReversedKanjiStrokes(std::string_view source);
+
 // A kanji code of the font.
 struct KanjiCode {
     Code code;         // JIS X 0208

@@ -1,6 +1,8 @@
 // The glyph editor: its model of a font file and its edits as functions,
 // then the real window driven with Qt Test on the offscreen platform; only
 // the error and question boxes are stand-ins.
+#include "bundledfont.h"
+#include "checklist.h"
 #include "editorwindow.h"
 #include "fontbytes.h"
 #include "fontgrid.h"
@@ -14,13 +16,20 @@
 #include <sys/resource.h>
 
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTest>
+#include <QUndoStack>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -142,6 +151,11 @@ TEST(GlyphChecks, FindWhatAFontMakerMustHearOf) {
         {"zero length", 0x3441, {{5, 5}, {5, 5}}, {K::ZeroLength}},
         {"a point twice", 0x3441, {{5, 5}, {9, 5}, {9, 5}}, {K::RepeatedPoint}},
         {"past a half-width glyph's last column", 0x41, {{10, 5}, {20, 5}}, {K::OffGrid}},
+        {"dead level right to left", 0x3441, {{25, 16}, {19, 16}}, {K::AgainstDirection}},
+        {"a flat sweep leftwards that falls, like the first stroke of チ", 0x2541, {{21, 27}, {15, 25}, {7, 24}}, {}},
+        {"a stem drawn up that goes on into a bowl, as in B", 0x42,
+         {{2, 6}, {2, 27}, {9, 27}, {12, 24}, {12, 20}, {9, 17}, {2, 17}}, {}},
+        {"a stem drawn up whose last point comes back down", 0x3441, {{15, 4}, {15, 27}, {15, 26}}, {K::AgainstDirection}},
     };
     for (const Case& c : cases) {
         std::vector<CheckKind> found;
@@ -180,7 +194,7 @@ protected:
     QStringList questions;
     SaveAnswer answer = SaveAnswer::Cancel;
 
-    EditorPlatform Fake() {
+    EditorPlatform FakeBoxes() {
         EditorPlatform p;
         p.showError = [this](QWidget*, const QString& title, const QString& text) {
             EXPECT_FALSE(title.isEmpty());
@@ -191,6 +205,19 @@ protected:
             questions << text;
             return answer;
         };
+        return p;
+    }
+
+    QString toOpen;  // what the file dialogs answer
+    QString toSave;
+    QStringList recent;
+
+    EditorPlatform Fake() {
+        EditorPlatform p = FakeBoxes();
+        p.chooseFontToOpen = [this](QWidget*, const QString&) { return toOpen; };
+        p.chooseFontToSave = [this](QWidget*, const QString&) { return toSave; };
+        p.loadRecent = [this] { return recent; };
+        p.storeRecent = [this](const QStringList& files) { recent = files; };
         return p;
     }
 
@@ -218,6 +245,15 @@ protected:
     static void Pick(EditorWindow& w, QPoint at) {
         QTest::keyClick(&w, Qt::Key_V);
         QTest::mouseClick(w.canvas, Qt::LeftButton, {}, at);
+    }
+
+    static QStringList CheckTexts(const EditorWindow& w) {
+        QStringList texts;
+        for (int row = 0; row < w.checkList->rowCount(); ++row) texts << w.checkList->index(row).data().toString();
+        return texts;
+    }
+    static QModelIndexList CheckRows(const EditorWindow& w, const QString& text) {
+        return w.checkList->match(w.checkList->index(0), Qt::DisplayRole, text, -1, Qt::MatchContains);
     }
 };
 
@@ -296,12 +332,15 @@ TEST_F(Editor, EditsSaveToExactlyTheExpectedBytes) {
          Replaced(kFixture, "3022 (", "3021 m\xB8\xC9l\xAD" "T\r3022 (")},
         {"the ticked strokes drawn against the direction of writing reversed",
          [&](EditorWindow& w) {
-             const QList<QListWidgetItem*> items =
-                 w.checks->findItems(QStringLiteral("下から上への縦画"), Qt::MatchContains);
-             ASSERT_EQ(items.size(), 1);
-             items.front()->setCheckState(Qt::Checked);
+             const QModelIndexList rows = CheckRows(w, QStringLiteral("下から上への縦画"));
+             ASSERT_EQ(rows.size(), 1);
+             // Ticked as a user ticks it: a click on the row's box.
+             QListView* view = w.checks;
+             const QRect row = view->visualRect(rows.front());
+             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(row.left() + row.height() / 2 + 2, row.center().y()));
+             ASSERT_EQ(rows.front().data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
              w.reverseTicked->click();
-             EXPECT_TRUE(w.checks->findItems(QStringLiteral("下から上への縦画"), Qt::MatchContains).isEmpty());
+             EXPECT_TRUE(CheckRows(w, QStringLiteral("下から上への縦画")).isEmpty());
          },
          Replaced(kFixture, "3022 (\xC9", "3022 f\xA9\xC0")},
     };
@@ -343,9 +382,7 @@ TEST_F(Editor, ShowsEveryRecordAndTheCellsToFill) {
     QTest::keyClick(w.get(), Qt::Key_Delete);
     EXPECT_FALSE(w->isWindowModified());
     // The checks: strokes on the hidden row, the one drawn upwards, and both records.
-    QStringList found;
-    for (int i = 0; i < w->checks->count(); ++i) found << w->checks->item(i)->text();
-    EXPECT_EQ(found, (QStringList{"0043 C 1画目: 表示されない行 (0) にかかる画",
+    EXPECT_EQ(CheckTexts(*w), (QStringList{"0043 C 1画目: 表示されない行 (0) にかかる画",
                                   "3022 唖 1画目: 表示されない行 (0) にかかる画", "3022 唖 1画目: 下から上への縦画",
                                   "3441 漢 1画目: 表示されない行 (0) にかかる画",
                                   "4 行目 「0043」: 重複したコード (参照されません)",
@@ -396,9 +433,13 @@ TEST_F(Editor, QuittingWithChangesAsks) {
 }
 
 TEST_F(Editor, AFontThatCannotBeReadOpensNothingAndSaysWhy) {
-    EXPECT_FALSE(EditorWindow::Open(QString::fromStdString(dir.path("missing.txt")), Fake()));
-    EXPECT_FALSE(EditorWindow::Open(QString::fromStdString(dir.path("")), Fake()));
-    EXPECT_EQ(errors, (QStringList{"ファイルが見つかりません.", "ファイルへのアクセスが拒否されました."}));
+    const QString missing = QString::fromStdString(dir.path("missing.txt"));
+    const QString folder = QString::fromStdString(dir.path(""));
+    EXPECT_FALSE(EditorWindow::Open(missing, Fake()));
+    EXPECT_FALSE(EditorWindow::Open(folder, Fake()));
+    // The box names the file.
+    EXPECT_EQ(errors, (QStringList{missing + " を開けません: ファイルが見つかりません.",
+                                   folder + " を開けません: ファイルへのアクセスが拒否されました."}));
 }
 
 TEST_F(Editor, ASaveCutShortLeavesTheFileAsItWas) {
@@ -417,11 +458,143 @@ TEST_F(Editor, ASaveCutShortLeavesTheFileAsItWas) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
-    EXPECT_EQ(errors, QStringList{"保存できません: I/O エラー (27)"});
+    EXPECT_EQ(errors, QStringList{QString::fromStdString(path) + " に保存できません: I/O エラー (27)"});
     EXPECT_EQ(ReadFile(path), kFixture);
     EXPECT_EQ(lokvar::test::FolderContents(dir.path("")), std::set<std::string>{"font.txt"});
     EXPECT_TRUE(w->isWindowModified());
     answer = SaveAnswer::Discard;
+}
+
+TEST_F(Editor, StartsWithoutAFontAndOffersWhatToBeginWith) {
+    const std::string other = dir.write("other.txt", "0041 N\r\n");
+    recent = {QString::fromStdString(other), QString::fromStdString(dir.path("gone.txt"))};
+    EditorWindow w(Fake());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_TRUE(w.starting());
+    EXPECT_EQ(w.windowTitle(), "ストロークフォント編集");
+    // Only what needs no font works on the start page.
+    EXPECT_TRUE(w.newAction->isEnabled() && w.openAction->isEnabled());
+    EXPECT_FALSE(w.saveAction->isEnabled() || w.saveAsAction->isEnabled() || w.drawAction->isEnabled());
+    EXPECT_EQ(w.bundledAction->isEnabled(), !FindBundledFont().isEmpty());
+    EXPECT_EQ(w.startRecent->count(), 2);
+    EXPECT_EQ(w.recentMenu->actions().size(), 2);
+    EXPECT_EQ(w.startBundled->isEnabled(), !FindBundledFont().isEmpty());
+
+    // A file lately opened that is gone: the box names it, and the list forgets it.
+    w.startRecent->setCurrentRow(1);
+    QTest::keyClick(w.startRecent, Qt::Key_Return);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().startsWith(QString::fromStdString(dir.path("gone.txt")) + " を開けません: ")) << errors.front().toStdString();
+    EXPECT_EQ(recent, QStringList{QString::fromStdString(other)});
+    EXPECT_TRUE(w.starting());
+
+    // 新規: an empty font, saved under a name asked for.
+    w.startNew->click();
+    EXPECT_FALSE(w.starting());
+    EXPECT_TRUE(w.path().isEmpty());
+    ASSERT_TRUE(w.ShowCode(0x41));
+    Draw(w, {{2, 5}, {12, 5}});
+    EXPECT_EQ(w.windowTitle(), "ストロークフォント編集 - 無題[*]");
+    EXPECT_TRUE(w.isWindowModified());
+    toSave = QString::fromStdString(dir.path("new.txt"));
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadFile(dir.path("new.txt")), "0041 b\xA5L\r\n");
+    EXPECT_EQ(w.path(), toSave);
+    EXPECT_EQ(w.windowTitle(), "ストロークフォント編集 - new.txt[*]");
+    EXPECT_EQ(recent.front(), toSave);
+
+    // 名前を付けて保存 to another file; the first stays as it was.
+    Draw(w, {{2, 20}, {12, 20}});
+    toSave = QString::fromStdString(dir.path("copy.txt"));
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ReadFile(dir.path("copy.txt")), "0041 b\xA5Lb\xB4L\r\n");
+    EXPECT_EQ(ReadFile(dir.path("new.txt")), "0041 b\xA5L\r\n");
+    EXPECT_EQ(recent, (QStringList{toSave, QString::fromStdString(dir.path("new.txt")), QString::fromStdString(other)}));
+
+    // 開く and 新規 ask about unsaved changes first; cancelled, nothing changes.
+    Draw(w, {{2, 10}, {12, 10}});
+    toOpen = QString::fromStdString(path);
+    answer = SaveAnswer::Cancel;
+    EXPECT_FALSE(w.OpenChosen());
+    EXPECT_FALSE(w.NewFont());
+    EXPECT_EQ(questions, (QStringList{"copy.txt への変更を保存しますか？", "copy.txt への変更を保存しますか？"}));
+    EXPECT_EQ(w.path(), toSave);
+    EXPECT_EQ(w.canvas->strokes().size(), 3u);
+    answer = SaveAnswer::Discard;
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(w.path(), toOpen);
+    EXPECT_EQ(w.windowTitle(), "ストロークフォント編集 - font.txt[*]");
+    EXPECT_FALSE(w.isWindowModified());
+    EXPECT_EQ(w.undoStack->count(), 0);
+    EXPECT_EQ(ReadFile(dir.path("copy.txt")), "0041 b\xA5Lb\xB4L\r\n");
+
+    // A font file dropped on the window opens.
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&w, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&w, &drop);
+    EXPECT_EQ(w.path(), QString::fromStdString(other));
+    EXPECT_EQ(w.currentCode(), Code{0x41});
+    EXPECT_EQ(recent.front(), QString::fromStdString(other));
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(Editor, ScalingGivesTheArrowKeysBackToTheGlyph) {
+    auto w = Open(path);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->ShowCode(0x42));
+    Draw(*w, {{2, 5}, {12, 5}});
+    QTest::keyClick(w.get(), Qt::Key_A, Qt::ControlModifier);
+    w->sampleText->setFocus();
+    w->scaleX->setValue(50);
+    QTest::mouseClick(w->scaleButton, Qt::LeftButton);
+    EXPECT_EQ(w->canvas->strokes(), (Strokes{{{5, 5}, {10, 5}}}));
+    const QString sample = w->sampleText->text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(w->canvas->strokes(), (Strokes{{{6, 5}, {11, 5}}}));
+    EXPECT_EQ(w->sampleText->text(), sample);
+    answer = SaveAnswer::Discard;
+}
+
+// A great many records the lookup never reaches, and glyphs of a great
+// many findings each: the check list and the font view once took a minute
+// or more for these before the window showed.
+TEST_F(Editor, AFontOfManyRecordsAndFindingsOpensAtOnce) {
+    std::vector<GridStroke> flagged;  // each stroke on the hidden row and drawn right to left
+    for (int p = 0; p < 150; ++p) flagged.push_back({{20 + p % 9, 0}, {2 + p % 7, 0}});
+    const std::string data = lokvar::EncodeStrokes(flagged, 2);
+    std::string bytes;
+    for (int i = 0; i < 2000; ++i) bytes += lokvar::FormatCode(static_cast<Code>(0x3021 + i / 94 * 256 + i % 94)) + " " + data + "\r\n";
+    for (int i = 0; i < 400000; ++i) bytes += "3021 (\xA8V\r\n";
+    const std::string many = dir.write("many.txt", bytes);
+    const auto start = std::chrono::steady_clock::now();
+    auto w = Open(many);
+    ASSERT_TRUE(w);
+    QApplication::processEvents();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(w->checkList->rowCount(), 2000 * 300 + 400000);
+    EXPECT_EQ(w->grid->cells().size(), TypableCodes().size() + 400000);
+    // The last cell, found and shown as quickly.
+    w->grid->SetCurrent(static_cast<int>(w->grid->cells().size()) - 1);
+    EXPECT_EQ(w->grid->CellOfRecord(2000 + 399999), static_cast<int>(w->grid->cells().size()) - 1);
+    EXPECT_EQ(w->checkList->index(w->checkList->rowCount() - 1).data().toString(),
+              "402000 行目 「3021」: 重複したコード (参照されません)");
+}
+
+TEST(BundledFont, IsLookedForBesideTheProgramThenInTheDataFolders) {
+    const QString source = QStringLiteral(LOKVAR_FONT_FILE);
+    const auto in = [](const QString& folder) { return folder + "/lokvar/fonts/lokvar-gothic.txt"; };
+    EXPECT_EQ(BundledFontPlaces("/opt/lv/bin", "", "", "/home/u"),
+              (QStringList{in("/opt/lv/share"), in("/home/u/.local/share"), in("/usr/local/share"), in("/usr/share"),
+                           source}));
+    // Relative folders in the variables do not count.
+    EXPECT_EQ(BundledFontPlaces("/opt/lv/bin/", "/d/home", "/a:rel/x::/b/", "/home/u"),
+              (QStringList{in("/opt/lv/share"), in("/d/home"), in("/a"), in("/b"), source}));
 }
 
 // --- The bundled font
@@ -453,15 +626,42 @@ TEST_F(Editor, TheBundledFontSavedAsItIs) {
     EXPECT_EQ(edited.substr(at + after.size()), original.substr(at + before.size()));
 }
 
+TEST_F(Editor, TheBundledFontPassesItsOwnChecks) {
+    const FontDocument font(ReadFile(LOKVAR_FONT_FILE));
+    QStringList found;
+    for (const Code code : font.Codes()) {
+        for (const Finding& f : CheckGlyph(code, font.StrokesOf(code))) found << Describe(f, font);
+    }
+    for (const Finding& f : CheckRecords(font)) found << Describe(f, font);
+    EXPECT_EQ(found, QStringList{});
+    EXPECT_GT(font.Codes().size(), 6000u);
+}
+
+TEST(EditorProgram, AnswersHelpAndVersionWithoutADisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    for (const char* option : {"--help", "--version"}) {
+        const lokvar::test::ProcessRun run = lokvar::test::RunProcess(LOKVAR_EDIT, {option}, env);
+        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
+        EXPECT_EQ(run.err, "") << option;
+        EXPECT_TRUE(run.out.starts_with(option == std::string("--help") ? "Usage: lokvar-edit [FONT]\n"
+                                                                       : "lokvar-edit " LOKVAR_VERSION "\n"))
+            << run.out;
+    }
+}
+
 // --- As a user meets it: the installed menu entry, under X with a window manager
 
 // A program of this test's own, ended when the test ends.
 class Child {
 public:
-    Child(const QString& program, const QStringList& args, const QProcessEnvironment& env) {
+    // With `keepOutput`, its standard output is there to read.
+    Child(const QString& program, const QStringList& args, const QProcessEnvironment& env, bool keepOutput = false) {
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.setStandardOutputFile(QProcess::nullDevice());
+        if (!keepOutput) process_.setStandardOutputFile(QProcess::nullDevice());
         process_.start(program, args);
     }
     ~Child() {
@@ -470,6 +670,11 @@ public:
         process_.waitForFinished(3000);
     }
     bool started() { return process_.waitForStarted(5000); }
+    // The first line of its output, waited for up to 10 s.
+    QString FirstLine() {
+        for (int i = 0; i < 100 && !process_.canReadLine(); ++i) process_.waitForReadyRead(100);
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
 
 private:
     QProcess process_;
@@ -525,68 +730,141 @@ std::optional<GridOnScreen> FindGrid(const QImage& screen) {
     return grid;
 }
 
+// The installed editor under its own X server with a window manager, its
+// home a folder of the test's: the menu entry opened with `files`.
+class EditorOnScreen {
+public:
+    explicit EditorOnScreen(TempFolder& dir) : dir_(dir), env_(QProcessEnvironment::systemEnvironment()) {}
+
+    // False (after a failure or a skip) when the editor is not on the screen.
+    bool Start(const QStringList& files) {
+        const std::string prefix = dir_.path("prefix");
+        if (!RunTool(LOKVAR_CMAKE, {"--install", LOKVAR_BUILD_DIR, "--prefix", QString::fromStdString(prefix)}, env_))
+            return false;
+        // The server picks a free display and names it once it listens, so
+        // that tests run side by side each get their own.
+        xserver_ = std::make_unique<Child>(
+            QStringLiteral("Xvfb"), QStringList{"-displayfd", "1", "-screen", "0", "1280x860x24", "-nolisten", "tcp"}, env_,
+            true);
+        const QString display = xserver_->started() ? xserver_->FirstLine() : QString();
+        if (display.isEmpty()) {
+            skipped = true;
+            return false;
+        }
+        env_.insert("DISPLAY", QStringLiteral(":") + display);
+        env_.insert("QT_QPA_PLATFORM", "xcb");
+        env_.insert("HOME", QString::fromStdString(dir_.path("")));
+        env_.remove("XDG_CONFIG_HOME");
+        env_.remove("XDG_DATA_HOME");
+        windowManager_ = std::make_unique<Child>(QStringLiteral("openbox"), QStringList{}, env_);
+        if (!windowManager_->started()) {
+            ADD_FAILURE() << "openbox did not start";
+            return false;
+        }
+        QTest::qWait(1000);
+
+        // Started as a menu opens its entry.
+        entry = QString::fromStdString(prefix + "/share/applications/lokvar-edit.desktop");
+        log_ = QString::fromStdString(dir_.path("editor.log"));
+        if (!RunTool(QStringLiteral("gio"), QStringList{"launch", entry} + files, env_, log_)) return false;
+        id_ = WaitForTitle(QStringLiteral("ストロークフォント編集"));
+        if (id_.isEmpty()) {
+            ADD_FAILURE() << "the editor's window did not appear: " << ReadFile(log_.toStdString());
+            return false;
+        }
+        if (!Xdotool({"windowactivate", "--sync", id_})) return false;
+        QTest::qWait(500);
+        return true;
+    }
+
+    // The first window whose title holds `title`, waited for up to 10 s.
+    QString WaitForTitle(const QString& title) {
+        for (int i = 0; i < 50; ++i) {
+            QProcess search;
+            search.setProcessEnvironment(env_);
+            search.start("xdotool", {"search", "--onlyvisible", "--name", title});
+            search.waitForFinished(5000);
+            const QString found = QString::fromUtf8(search.readAllStandardOutput()).trimmed();
+            if (!found.isEmpty()) return found.section(QLatin1Char('\n'), 0, 0);
+            QTest::qWait(200);
+        }
+        return {};
+    }
+
+    QString Title() {
+        const std::optional<std::string> name = RunTool(QStringLiteral("xdotool"), {"getwindowname", id_}, env_);
+        return name ? QString::fromStdString(*name).trimmed() : QString();
+    }
+    bool WaitForWindowTitle(const QString& title) {
+        for (int i = 0; i < 50 && Title() != title; ++i) QTest::qWait(200);
+        return Title() == title;
+    }
+
+    bool Xdotool(const QStringList& args) { return RunTool(QStringLiteral("xdotool"), args, env_).has_value(); }
+    bool Keys(const QString& keys) { return Xdotool({"key", "--delay", "100", keys}); }
+    bool Type(const QString& text) { return Xdotool({"type", "--delay", "30", text}); }
+
+    // The whole screen, kept as `name` in the test's folder (and in
+    // LOKVAR_SCREENSHOTS, when set, to be looked at).
+    QImage Screen(const QString& name) {
+        const QString shot = QString::fromStdString(dir_.path(name.toStdString()));
+        if (!RunTool(QStringLiteral("import"), {"-window", "root", shot}, env_)) return {};
+        if (const QString keep = qEnvironmentVariable("LOKVAR_SCREENSHOTS"); !keep.isEmpty()) {
+            QFile::remove(keep + "/" + name);
+            QFile::copy(shot, keep + "/" + name);
+        }
+        return QImage(shot).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The list of files lately opened, as the editor keeps it for the user.
+    QStringList Recent() const {
+        QSettings settings(QString::fromStdString(dir_.path(".config/lokvar/lokvar-edit.ini")), QSettings::IniFormat);
+        return settings.value("recent").toStringList();
+    }
+
+    const QProcessEnvironment& env() const { return env_; }
+    bool skipped = false;
+    QString entry;
+
+private:
+    TempFolder& dir_;
+    QProcessEnvironment env_;
+    std::unique_ptr<Child> xserver_;
+    std::unique_ptr<Child> windowManager_;
+    QString log_;
+    QString id_;
+};
+
+// Clicks grid points of the glyph view found on the screen.
+bool Click(EditorOnScreen& x, const GridOnScreen& grid, int gx, int gy) {
+    const QPoint at = grid.At(gx, gy);
+    return x.Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
 TEST(EditorUnderX, AGlyphDrawnWithTheMouseFromTheMenuEntryIsSavedAndRendered) {
     TempFolder dir;
     const std::string font = dir.write("font.txt", kFixture);
-    const std::string prefix = dir.path("prefix");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    ASSERT_TRUE(RunTool(LOKVAR_CMAKE, {"--install", LOKVAR_BUILD_DIR, "--prefix", QString::fromStdString(prefix)}, env));
-
-    // A display of its own.
-    int display = 90;
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) ++display;
-    Child xserver(QStringLiteral("Xvfb"),
-                  {QStringLiteral(":%1").arg(display), "-screen", "0", "1280x860x24", "-nolisten", "tcp"}, env);
-    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-    for (int i = 0; i < 100 && !QFile::exists(socket); ++i) QTest::qWait(100);
-    if (!xserver.started() || !QFile::exists(socket)) GTEST_SKIP() << "the X server (Xvfb) cannot start here";
-    env.insert("DISPLAY", QStringLiteral(":%1").arg(display));
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", QString::fromStdString(dir.path("")));
-    Child windowManager(QStringLiteral("openbox"), {}, env);
-    ASSERT_TRUE(windowManager.started());
-    QTest::qWait(1000);
-
-    // Started as a menu opens its entry with a file.
-    const QString entry = QString::fromStdString(prefix + "/share/applications/lokvar-edit.desktop");
-    const QString log = QString::fromStdString(dir.path("editor.log"));
-    ASSERT_TRUE(RunTool(QStringLiteral("gio"), {"launch", entry, QString::fromStdString(font)}, env, log));
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        QProcess search;
-        search.setProcessEnvironment(env);
-        search.start("xdotool", {"search", "--name", "ストロークフォント編集"});
-        search.waitForFinished(5000);
-        window = search.readAllStandardOutput().trimmed().toStdString();
-        if (window.empty()) QTest::qWait(200);
+    EditorOnScreen x(dir);
+    if (!x.Start({QString::fromStdString(font)})) {
+        if (x.skipped) GTEST_SKIP() << "the X server (Xvfb) cannot start here";
+        return;
     }
-    ASSERT_FALSE(window.empty()) << "the editor's window did not appear: " << ReadFile(log.toStdString());
-    window = window.substr(0, window.find('\n'));
-    const QString id = QString::fromStdString(window);
-    const auto xdotool = [&](const QStringList& args) { return RunTool(QStringLiteral("xdotool"), args, env).has_value(); };
-    ASSERT_TRUE(xdotool({"windowactivate", "--sync", id}));
-    QTest::qWait(500);
-    ASSERT_TRUE(xdotool({"key", "--window", id, "ctrl+f"}));
-    ASSERT_TRUE(xdotool({"type", "--delay", "50", "3021"}));
-    ASSERT_TRUE(xdotool({"key", "Return"}));
+    ASSERT_TRUE(x.Keys("ctrl+f"));
+    ASSERT_TRUE(x.Type("3021"));
+    ASSERT_TRUE(x.Keys("Return"));
     QTest::qWait(500);
 
-    const QString shot = QString::fromStdString(dir.path("screen.png"));
-    ASSERT_TRUE(RunTool(QStringLiteral("import"), {"-window", "root", shot}, env));
-    const std::optional<GridOnScreen> grid = FindGrid(QImage(shot).convertToFormat(QImage::Format_RGB32));
+    const std::optional<GridOnScreen> grid = FindGrid(x.Screen("drawing.png"));
     ASSERT_TRUE(grid) << "no glyph view on the screen";
     EXPECT_GT(grid->unit, 8);
-    const auto click = [&](int x, int y) {
-        const QPoint at = grid->At(x, y);
-        return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    };
     // 亜 (3021) gets a cross: a line across, then one down.
-    ASSERT_TRUE(click(5, 20) && click(25, 20) && xdotool({"key", "Return"}));
-    ASSERT_TRUE(click(15, 28) && click(15, 4) && xdotool({"key", "Return"}));
-    ASSERT_TRUE(xdotool({"key", "ctrl+s"}));
+    ASSERT_TRUE(Click(x, *grid, 5, 20) && Click(x, *grid, 25, 20) && x.Keys("Return"));
+    ASSERT_TRUE(Click(x, *grid, 15, 28) && Click(x, *grid, 15, 4) && x.Keys("Return"));
+    ASSERT_TRUE(x.Keys("ctrl+s"));
     for (int i = 0; i < 50 && ReadFile(font) == kFixture; ++i) QTest::qWait(100);
     EXPECT_EQ(ReadFile(font), Replaced(kFixture, "3022 (", "3021 e\xB4Yo\xBC\xC4\r3022 ("));
-    ASSERT_TRUE(xdotool({"key", "ctrl+q"}));
+    ASSERT_TRUE(x.Keys("ctrl+q"));
+    const QProcessEnvironment& env = x.env();
 
     const std::string png = dir.path("drawn.png");
     ASSERT_TRUE(RunTool(LOKVAR_RENDER, {"--font", QString::fromStdString(font), "--text", "亜", "-o",
@@ -599,6 +877,56 @@ TEST(EditorUnderX, AGlyphDrawnWithTheMouseFromTheMenuEntryIsSavedAndRendered) {
     EXPECT_TRUE(red(5, 20) && red(10, 20) && red(25, 20));
     EXPECT_TRUE(red(15, 28) && red(15, 12) && red(15, 4));
     EXPECT_FALSE(red(10, 10) || red(20, 26) || red(15, 2));
+}
+
+// From the menu entry without a file: the start page, the bundled font as
+// installed, 新規 with a glyph drawn and 名前を付けて保存, then 開く; the
+// file dialogs are Qt's own, answered by typing the file's path.
+TEST(EditorUnderX, StartedWithoutAFileItOffersNewOpenAndTheBundledFont) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", kFixture);
+    EditorOnScreen x(dir);
+    if (!x.Start({})) {
+        if (x.skipped) GTEST_SKIP() << "the X server (Xvfb) cannot start here";
+        return;
+    }
+    EXPECT_EQ(x.Title(), "ストロークフォント編集");
+    x.Screen("start.png");
+
+    // The bundled font, found where the install put it.
+    ASSERT_TRUE(x.Keys("alt+f") && x.Keys("g"));
+    ASSERT_TRUE(x.WaitForWindowTitle("ストロークフォント編集 - lokvar-gothic.txt")) << x.Title().toStdString();
+    const QString installed = QString::fromStdString(dir.path("prefix/share/lokvar/fonts/lokvar-gothic.txt"));
+    EXPECT_EQ(x.Recent(), QStringList{installed});
+    x.Screen("bundled.png");
+
+    // 新規, a cross drawn into 亜, saved under a name typed into the dialog.
+    ASSERT_TRUE(x.Keys("ctrl+n"));
+    ASSERT_TRUE(x.WaitForWindowTitle("ストロークフォント編集 - 無題"));
+    ASSERT_TRUE(x.Keys("ctrl+f") && x.Type("3021") && x.Keys("Return"));
+    QTest::qWait(500);
+    const std::optional<GridOnScreen> grid = FindGrid(x.Screen("new.png"));
+    ASSERT_TRUE(grid) << "no glyph view on the screen";
+    ASSERT_TRUE(Click(x, *grid, 5, 20) && Click(x, *grid, 25, 20) && x.Keys("Return"));
+    ASSERT_TRUE(Click(x, *grid, 15, 28) && Click(x, *grid, 15, 4) && x.Keys("Return"));
+    ASSERT_TRUE(x.Keys("ctrl+shift+s"));
+    ASSERT_FALSE(x.WaitForTitle("名前を付けて保存").isEmpty()) << "no save dialog";
+    QTest::qWait(500);
+    x.Screen("save-as.png");
+    const std::string saved = dir.path("new font.txt");
+    ASSERT_TRUE(x.Type(QString::fromStdString(saved)) && x.Keys("Return"));
+    ASSERT_TRUE(x.WaitForWindowTitle("ストロークフォント編集 - new font.txt")) << x.Title().toStdString();
+    EXPECT_EQ(ReadFile(saved), "3021 e\xB4Yo\xBC\xC4\r\n");
+
+    // 開く: the dialog, the fixture's path typed.
+    ASSERT_TRUE(x.Keys("ctrl+o"));
+    ASSERT_FALSE(x.WaitForTitle("フォントを開く").isEmpty()) << "no open dialog";
+    QTest::qWait(500);
+    ASSERT_TRUE(x.Type(QString::fromStdString(font)) && x.Keys("Return"));
+    ASSERT_TRUE(x.WaitForWindowTitle("ストロークフォント編集 - font.txt")) << x.Title().toStdString();
+    x.Screen("opened.png");
+    EXPECT_EQ(x.Recent(), (QStringList{QString::fromStdString(font), QString::fromStdString(saved), installed}));
+    ASSERT_TRUE(x.Keys("ctrl+q"));
 }
 
 }  // namespace

@@ -154,6 +154,31 @@ TEST(FontGenerator, TakesStrokesOfConvertedKanji) {
     EXPECT_THROW(GenerateFont("glyph v 3022\n  kanji 3021\n"), SourceError) << "no converted kanji at all";
 }
 
+// Strokes a drawing runs against the direction of writing are turned round,
+// in the kanji and in what the source builds from it.
+TEST(FontGenerator, ReversesTheStrokesOfConvertedKanjiItIsToldTo) {
+    const lokvar::fontgen::GlyphStrokes kanji = {
+        {0x3021, {{{2, 3}, {10, 3}}, {{5, 5}, {5, 10}}, {{9, 7}, {7, 7}}}},  // 亜
+    };
+    const std::string source =
+        "reverse 亜 1,3\n"
+        "glyph variant 3022\n"
+        "  kanji 3021 strokes 3\n";
+    const std::string font = GenerateFont(source, kanji);
+    const auto record = [&](const char* code) {
+        const std::string rest = font.substr(font.find(code) + 5);
+        return Lines(rest.substr(0, rest.find("\r\n")));
+    };
+    EXPECT_EQ(record("3021 "), (std::vector<Segment>{{10, 3, 2, 3}, {5, 5, 5, 10}, {7, 7, 9, 7}}));
+    EXPECT_EQ(record("3022 "), (std::vector<Segment>{{7, 7, 9, 7}}));
+    EXPECT_EQ(lokvar::fontgen::ReversedKanjiStrokes(source),
+              (std::map<Code, std::vector<std::size_t>>{{0x3021, {1, 3}}}));
+    for (const char* bad : {"reverse 3021 4\n", "reverse 3021 1\nreverse 3021 1-2\n", "reverse 3022 1\n",
+                            "reverse 3021\n"}) {
+        EXPECT_THROW(GenerateFont(bad, kanji), SourceError) << bad;
+    }
+}
+
 TEST(FontGenerator, RejectsMistakesInTheSource) {
     const struct {
         const char* what;
@@ -497,6 +522,8 @@ TEST_F(BundledFont, CompatibilityKanjiCarryTheirOwnForms) {
 TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
     if (!HaveKanjiVG()) return;
     const std::map<Code, std::vector<lokvar::GridStroke>> decoded = Decoded(ByCode());
+    // Strokes KanjiVG draws against the direction of writing start at the drawing's end.
+    const auto reversed = lokvar::fontgen::ReversedKanjiStrokes(ReadFile(LOKVAR_FONT_SOURCE));
     int checked = 0;
     for (const lokvar::fontgen::KanjiCode& kanji : lokvar::fontgen::KanjiCodes()) {
         if (kanji.typed != kanji.drawing) continue;  // a variant form, drawn in the glyph source
@@ -512,7 +539,8 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
             for (const lokvar::GridPoint p : strokes[s]) {
                 ASSERT_TRUE(p.x >= 2 && p.x <= 27 && p.y >= 3 && p.y <= 28) << p.x << "," << p.y;
             }
-            const fontconv::Point from = drawing[s].front();
+            const bool turned = reversed.contains(kanji.code) && std::ranges::count(reversed.at(kanji.code), s + 1) > 0;
+            const fontconv::Point from = turned ? drawing[s].back() : drawing[s].front();
             ASSERT_LE(std::hypot(strokes[s][0].x - from.x, strokes[s][0].y - from.y), 2.5) << "stroke " << s + 1;
         }
         ++checked;

@@ -8,6 +8,7 @@
 #include "testutil.h"
 
 #include "cp932.h"
+#include "fontsource.h"
 #include "render.h"
 
 #include <QImage>
@@ -469,6 +470,7 @@ TEST(ImportKanjiVg, PackageFolderGivesTheBundledFontsKanji) {
 
     const auto imported = ReadStrokeFont(font);
     const auto bundled = ReadStrokeFont(LOKVAR_FONT_FILE);
+    const auto reversed = lokvar::fontgen::ReversedKanjiStrokes(ReadFile(LOKVAR_FONT_SOURCE));
     ASSERT_FALSE(imported.header.empty());
     EXPECT_EQ(imported.header[0], "Converted by lokvar-font from the files in main/.");
     ASSERT_EQ(imported.header.size(), 2u);
@@ -488,7 +490,13 @@ TEST(ImportKanjiVg, PackageFolderGivesTheBundledFontsKanji) {
         }
         SCOPED_TRACE(lokvar::FormatCode(code));
         ASSERT_TRUE(imported.strokes.contains(code));
-        EXPECT_EQ(Describe(PolylinesOf(imported.strokes.at(code))), Describe(PolylinesOf(strokes)));
+        // The glyph source turns round the strokes KanjiVG draws against
+        // the direction of writing.
+        std::vector<lokvar::GridStroke> drawn = PolylinesOf(imported.strokes.at(code));
+        if (const auto turned = reversed.find(code); turned != reversed.end()) {
+            for (const std::size_t s : turned->second) std::reverse(drawn.at(s - 1).begin(), drawn.at(s - 1).end());
+        }
+        EXPECT_EQ(Describe(drawn), Describe(PolylinesOf(strokes)));
         ++kanji;
     }
     EXPECT_EQ(kanji, 6349 + 3);
