@@ -429,6 +429,101 @@ TEST_F(BundledFont, VoicingMarksStandClearOfTheirKana) {
     EXPECT_EQ(voiced, 53);
 }
 
+// The ink of a glyph: its strokes and their bounds.
+struct Ink {
+    std::vector<lokvar::GridStroke> strokes;
+    int minX = 1000, minY = 1000, maxX = -1000, maxY = -1000;
+};
+
+Ink InkOf(const std::map<Code, std::string>& glyphs, char32_t c) {
+    Ink ink;
+    const std::optional<Code> code = lokvar::TypedCode(c);
+    EXPECT_TRUE(code && glyphs.contains(*code)) << "no glyph";
+    if (!code || !glyphs.contains(*code)) return ink;
+    ink.strokes = lokvar::PolylinesOf(glyphs.at(*code));
+    for (const lokvar::GridStroke& s : ink.strokes)
+        for (const lokvar::GridPoint p : s) {
+            ink.minX = std::min(ink.minX, p.x), ink.maxX = std::max(ink.maxX, p.x);
+            ink.minY = std::min(ink.minY, p.y), ink.maxY = std::max(ink.maxY, p.y);
+        }
+    return ink;
+}
+
+// Dots drawn as ticks vanish under a pen one pixel wide at scale 2; a
+// closed shape of 2 x 2 units or more stays a visible dot. A comma or a
+// semicolon adds its tail as an open stroke after the closed head.
+TEST_F(BundledFont, DotsAreClosedShapesThatAThinPenStillShows) {
+    const std::map<Code, std::string> glyphs = ByCode();
+    struct Case {
+        char32_t c;
+        std::size_t dots;
+        std::size_t tails;
+    };
+    for (const Case& k : {Case{U'．', 1, 0}, Case{U'・', 1, 0}, Case{U'：', 2, 0}, Case{U'；', 2, 1},
+                          Case{U'…', 3, 0}, Case{U'‥', 2, 0}, Case{U'∴', 3, 0}, Case{U'，', 1, 1},
+                          Case{U',', 1, 1}, Case{U'.', 1, 0}, Case{U':', 2, 0}, Case{U';', 2, 1}, Case{U'･', 1, 0}}) {
+        SCOPED_TRACE(QString::fromUcs4(&k.c, 1).toStdString());
+        std::size_t dots = 0;
+        std::size_t tails = 0;
+        for (const lokvar::GridStroke& s : InkOf(glyphs, k.c).strokes) {
+            ASSERT_GE(s.size(), 2u);
+            int minX = 1000, minY = 1000, maxX = -1000, maxY = -1000;
+            for (const lokvar::GridPoint p : s) {
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            }
+            if (s.front() == s.back()) {
+                EXPECT_GE(maxX - minX, 2) << "dot narrower than 2 units";
+                EXPECT_GE(maxY - minY, 2) << "dot lower than 2 units";
+                ++dots;
+            } else {
+                ++tails;
+            }
+        }
+        EXPECT_EQ(dots, k.dots);
+        EXPECT_EQ(tails, k.tails);
+    }
+}
+
+// Japanese text and postal codes set an open zero; a slash, a dot or a
+// stroke inside reads as a foreign letter.
+TEST_F(BundledFont, ZeroIsOpenInBothWidths) {
+    const std::map<Code, std::string> glyphs = ByCode();
+    for (const char32_t c : {U'0', U'０'}) {
+        SCOPED_TRACE(QString::fromUcs4(&c, 1).toStdString());
+        const Ink ink = InkOf(glyphs, c);
+        ASSERT_EQ(ink.strokes.size(), 1u) << "one closed outline, nothing inside";
+        EXPECT_EQ(ink.strokes[0].front(), ink.strokes[0].back());
+        for (const lokvar::GridPoint p : ink.strokes[0]) {
+            const int fromEdge = std::min({p.x - ink.minX, ink.maxX - p.x, p.y - ink.minY, ink.maxY - p.y});
+            EXPECT_LE(fromEdge, 2) << p.x << "," << p.y << " lies inside the outline";
+        }
+    }
+}
+
+// Full-width letters and digits are the half-width designs at full-width
+// proportions: about two thirds of the cell, widened about its middle, so that ＡＢＣ sets
+// as a word and not as letters in wide gaps.
+TEST_F(BundledFont, FullWidthLettersAndDigitsHaveFullWidthProportions) {
+    const std::map<Code, std::string> glyphs = ByCode();
+    for (const auto& [first, count] : {std::pair{U'0', 10}, std::pair{U'A', 26}, std::pair{U'a', 26}}) {
+        for (int i = 0; i < count; ++i) {
+            const char32_t half = first + static_cast<char32_t>(i);
+            const char32_t full = half + (U'Ａ' - U'A');
+            SCOPED_TRACE(QString::fromUcs4(&full, 1).toStdString());
+            const Ink h = InkOf(glyphs, half);
+            const Ink f = InkOf(glyphs, full);
+            EXPECT_GE(3 * (f.maxX - f.minX), 5 * (h.maxX - h.minX) - 6) << "narrower than 5/3 of the half-width one";
+            EXPECT_NEAR(3 * (f.minX + f.maxX - 30), 5 * (h.minX + h.maxX - 14), 6) << "not widened about the middle";
+            EXPECT_EQ(f.minY, h.minY);
+            EXPECT_EQ(f.maxY, h.maxY);
+        }
+    }
+    const Ink a = InkOf(glyphs, U'Ａ');
+    EXPECT_GE(a.maxX - a.minX, 18);
+    EXPECT_LE(a.maxX - a.minX, 22);
+}
+
 // ---------------------------------------------------------------------------
 // The kanji
 
