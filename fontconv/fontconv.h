@@ -157,7 +157,7 @@ struct FitOptions {
     // the foot, stand upright when they lean no more than `frame` degrees,
     // as a brush's 口 does.
     double straighten = 10;
-    double band = 2;
+    double band = 2.5;
     double bulge = 0.6;
     double frame = 25;
     // A stroke drawn `stub` long or longer does not shrink to a single

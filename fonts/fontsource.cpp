@@ -11,10 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <numbers>
+#include <stdexcept>
 #include <sstream>
 #include <vector>
 
@@ -388,6 +392,167 @@ std::string KanjiFile(const std::string& package, char32_t drawing) {
     return package + "/dist/main/" + name;
 }
 
+namespace {
+
+// A stretch of a drawn stroke that runs near an axis, and where its fit lies.
+struct AxisPiece {
+    std::size_t stroke;
+    bool horizontal;
+    double across;       // the drawing's mean coordinate across the axis
+    double from, to;     // the drawing's extent along the axis
+    double acrossFrom;   // and its coordinate across it at `from`
+    double acrossTo;     // and at `to`
+    bool exact = false;
+    int line = 0;        // the fitted row or column, when exact
+    double fitFrom = 0;  // the fitted extent along the axis, when exact
+    double fitTo = 0;
+};
+
+double Distance(fontconv::Point a, fontconv::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The arc length along `line` of the point nearest to `p`, at `from` or later.
+double NearestArc(const GridStroke& line, fontconv::Point p, double from) {
+    double best = std::numeric_limits<double>::max();
+    double bestArc = from;
+    double arc = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const fontconv::Point a{static_cast<double>(line[i - 1].x), static_cast<double>(line[i - 1].y)};
+        const fontconv::Point b{static_cast<double>(line[i].x), static_cast<double>(line[i].y)};
+        const double len = Distance(a, b);
+        if (arc + len < from) {
+            arc += len;
+            continue;
+        }
+        double t = len > 0 ? ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (len * len) : 0;
+        t = std::clamp(t, len > 0 ? std::max(0.0, (from - arc) / len) : 0.0, 1.0);
+        const double d = Distance(p, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        if (d < best) best = d, bestArc = arc + t * len;
+        arc += len;
+    }
+    return bestArc;
+}
+
+// Whether the part of `stroke` between arc lengths `from` and `to` lies on
+// one row (or column); if so, that line and the part's extent along it.
+bool OnOneLine(const GridStroke& stroke, double from, double to, bool horizontal, int& line, double& lo,
+               double& hi) {
+    bool found = false;
+    lo = std::numeric_limits<double>::max();
+    hi = std::numeric_limits<double>::lowest();
+    double arc = 0;
+    for (std::size_t i = 1; i < stroke.size(); ++i) {
+        const GridPoint a = stroke[i - 1];
+        const GridPoint b = stroke[i];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const double s0 = std::max(from, arc);
+        const double s1 = std::min(to, arc + len);
+        if (s1 > s0 || (s1 == s0 && from == to)) {
+            const bool along = horizontal ? a.y == b.y : a.x == b.x;
+            const int at = horizontal ? a.y : a.x;
+            if (!along || (found && at != line)) return false;
+            line = at, found = true;
+            for (const double t : {(s0 - arc) / len, (s1 - arc) / len}) {
+                const double p = horizontal ? a.x + t * (b.x - a.x) : a.y + t * (b.y - a.y);
+                lo = std::min(lo, p), hi = std::max(hi, p);
+            }
+        }
+        arc += len;
+    }
+    return found;
+}
+
+// Douglas-Peucker over `line`: the indices kept within `tolerance`.
+std::vector<std::size_t> KeptPoints(const std::vector<fontconv::Point>& line, double tolerance) {
+    std::vector<char> keep(line.size(), 0);
+    if (line.empty()) return {};
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<std::size_t, std::size_t>> spans{{0, line.size() - 1}};
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        double worst = tolerance;
+        std::size_t at = first;
+        const fontconv::Point a = line[first];
+        const fontconv::Point b = line[last];
+        const double len = Distance(a, b);
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const fontconv::Point p = line[i];
+            const double d = len > 0 ? std::abs((b.x - a.x) * (a.y - p.y) - (a.x - p.x) * (b.y - a.y)) / len
+                                     : Distance(a, p);
+            if (d > worst) worst = d, at = i;
+        }
+        if (at != first) {
+            keep[at] = 1;
+            spans.push_back({first, at});
+            spans.push_back({at, last});
+        }
+    }
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (keep[i]) kept.push_back(i);
+    return kept;
+}
+
+}  // namespace
+
+Upright MeasureUpright(std::span<const fontconv::Polyline> placed, std::span<const GridStroke> fitted, double near) {
+    if (placed.size() != fitted.size()) throw std::invalid_argument("one fitted stroke per placed one expected");
+    const double slope = std::tan(near * std::numbers::pi / 180);
+    std::vector<AxisPiece> pieces;
+    Upright u;
+    for (std::size_t s = 0; s < placed.size(); ++s) {
+        const fontconv::Polyline& drawn = placed[s];
+        const std::vector<std::size_t> kept = KeptPoints(drawn, 0.5);
+        double arc = 0;
+        for (std::size_t k = 1; k < kept.size(); ++k) {
+            const fontconv::Point a = drawn[kept[k - 1]];
+            const fontconv::Point b = drawn[kept[k]];
+            const double dx = std::abs(b.x - a.x);
+            const double dy = std::abs(b.y - a.y);
+            const double s0 = NearestArc(fitted[s], a, arc);
+            const double s1 = NearestArc(fitted[s], b, s0);
+            arc = s0;
+            if (Distance(a, b) < 2) continue;
+            const bool horizontal = dy <= dx * slope;
+            if (!horizontal && dx > dy * slope) continue;
+            const fontconv::Point lo = (horizontal ? a.x < b.x : a.y < b.y) ? a : b;
+            const fontconv::Point hi = lo.x == a.x && lo.y == a.y ? b : a;
+            AxisPiece piece{s,
+                            horizontal,
+                            horizontal ? (a.y + b.y) / 2 : (a.x + b.x) / 2,
+                            horizontal ? lo.x : lo.y,
+                            horizontal ? hi.x : hi.y,
+                            horizontal ? lo.y : lo.x,
+                            horizontal ? hi.y : hi.x};
+            // The fit turns its corners up to a unit from where the drawing
+            // does; the rest of the piece shows whether it stands upright.
+            const double trim = std::min(1.0, (s1 - s0) / 2);
+            piece.exact = OnOneLine(fitted[s], s0 + trim, s1 - trim, horizontal, piece.line, piece.fitFrom, piece.fitTo);
+            piece.fitFrom -= trim, piece.fitTo += trim;
+            (horizontal ? u.horizontal : u.vertical) += 1;
+            (horizontal ? u.exactHorizontal : u.exactVertical) += piece.exact;
+            pieces.push_back(piece);
+        }
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
+            const AxisPiece& p = pieces[i];
+            const AxisPiece& q = pieces[j];
+            if (!p.horizontal || !q.horizontal || !p.exact || !q.exact || p.stroke == q.stroke || p.line != q.line)
+                continue;
+            // Side by side, the pieces are compared as a whole; end to end,
+            // where they meet, as a reader sees one line or two.
+            const double gap = std::max(p.fitFrom, q.fitFrom) - std::min(p.fitTo, q.fitTo);
+            if (gap > 1) continue;
+            const AxisPiece& left = p.fitFrom <= q.fitFrom ? p : q;
+            const AxisPiece& right = p.fitFrom <= q.fitFrom ? q : p;
+            const double apart = gap <= -1 ? std::abs(p.across - q.across) : std::abs(left.acrossTo - right.acrossFrom);
+            u.joined += apart >= 0.5;
+        }
+    }
+    return u;
+}
+
 KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::FitOptions& options) {
     if (!std::filesystem::is_directory(package + "/dist/main"))
         throw SourceError(package + ": no KanjiVG package here (dist/main/ is missing)");
@@ -416,6 +581,7 @@ KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::
                 set.deviation.emplace(kanji.code, fontconv::MeasureDeviation(placed, strokes));
                 set.merged.emplace(kanji.code, fontconv::CountMergedLines(placed, strokes, options.apart));
                 set.faults.emplace(kanji.code, fontconv::MeasureFaults(placed, strokes));
+                set.upright.emplace(kanji.code, MeasureUpright(placed, strokes));
             }
             set.glyphs.emplace(kanji.code, std::move(strokes));
         } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -645,6 +646,61 @@ TEST(KanjiFit, StaysCloseToTheDrawingsInAnUprightHand) {
     EXPECT_LE(total.contacts + total.runIns, 5u);
     EXPECT_EQ(total.stubs, 0u);
     EXPECT_EQ(total.overlaps, 0u);
+
+    // The upright hand by lokvar::fontgen::MeasureUpright: stretches drawn
+    // within 10 degrees of an axis lie on it, and horizontals the drawing
+    // keeps apart are not joined on one row.
+    lokvar::fontgen::Upright upright;
+    for (const auto& [code, u] : set.upright) upright += u;
+    EXPECT_GT(upright.vertical, 20000u);
+    EXPECT_GT(upright.horizontal, 30000u);
+    EXPECT_GE(1000 * upright.exactVertical, 985 * upright.vertical);
+    EXPECT_GE(1000 * upright.exactHorizontal, 995 * upright.horizontal);
+    EXPECT_EQ(upright.joined, 0u);
+}
+
+// The measure of the upright hand on small fits whose answer is plain.
+TEST(KanjiFit, MeasuresUprightStretchesAndJoinedHorizontals) {
+    using lokvar::fontgen::MeasureUpright;
+    using P = lokvar::Point;
+    using G = lokvar::GridPoint;
+    struct Case {
+        const char* what;
+        std::vector<fontconv::Polyline> drawn;
+        std::vector<lokvar::GridStroke> fitted;
+        std::size_t vertical, exactVertical, horizontal, exactHorizontal, joined;
+    };
+    const std::vector<Case> cases = {
+        {"a vertical drawn 5 degrees off, fitted upright", {{P{10, 25}, P{11, 10}}}, {{G{10, 25}, G{10, 10}}}, 1, 1, 0,
+         0, 0},
+        {"a vertical left leaning", {{P{10, 25}, P{11, 10}}}, {{G{10, 25}, G{11, 10}}}, 1, 0, 0, 0, 0},
+        {"a slope of 20 degrees is neither", {{P{5, 5}, P{15, 8.6}}}, {{G{5, 5}, G{15, 9}}}, 0, 0, 0, 0, 0},
+        {"a stroke shorter than 2 units is neither", {{P{5, 5}, P{6.5, 5}}}, {{G{5, 5}, G{6, 5}}}, 0, 0, 0, 0, 0},
+        {"a turn: horizontal then vertical, the corner a unit off",
+         {{P{5, 20}, P{15.6, 20.3}, P{15.4, 8}}},
+         {{G{5, 20}, G{16, 20}, G{16, 8}}},
+         1, 1, 1, 1, 0},
+        {"a horizontal with a step in its middle", {{P{5, 20}, P{20, 20.4}}}, {{G{5, 20}, G{12, 20}, G{12, 21}, G{20, 21}}},
+         0, 0, 1, 0, 0},
+        {"two horizontals a unit apart put on one row", {{P{5, 20.4}, P{20, 20.4}}, {P{6, 19.4}, P{19, 19.4}}},
+         {{G{5, 20}, G{20, 20}}, {G{6, 20}, G{19, 20}}}, 0, 0, 2, 2, 1},
+        {"two horizontals end to end, a unit apart where they meet", {{P{5, 20}, P{12, 20}}, {P{13, 21}, P{20, 21}}},
+         {{G{5, 20}, G{12, 20}}, {G{13, 20}, G{20, 20}}}, 0, 0, 2, 2, 1},
+        {"two horizontals end to end that the drawing joins too", {{P{5, 20}, P{12, 20.2}}, {P{13, 20.4}, P{20, 21}}},
+         {{G{5, 20}, G{12, 20}}, {G{13, 20}, G{20, 21}}}, 0, 0, 2, 1, 0},
+        {"two horizontals on rows of their own", {{P{5, 20.4}, P{20, 20.4}}, {P{6, 19.4}, P{19, 19.4}}},
+         {{G{5, 21}, G{20, 21}}, {G{6, 19}, G{19, 19}}}, 0, 0, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const lokvar::fontgen::Upright u = MeasureUpright(c.drawn, c.fitted);
+        EXPECT_EQ(u.vertical, c.vertical);
+        EXPECT_EQ(u.exactVertical, c.exactVertical);
+        EXPECT_EQ(u.horizontal, c.horizontal);
+        EXPECT_EQ(u.exactHorizontal, c.exactHorizontal);
+        EXPECT_EQ(u.joined, c.joined);
+    }
+    EXPECT_THROW(MeasureUpright(cases[0].drawn, {}), std::invalid_argument);
 }
 
 }  // namespace
