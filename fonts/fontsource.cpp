@@ -553,6 +553,32 @@ Upright MeasureUpright(std::span<const fontconv::Polyline> placed, std::span<con
     return u;
 }
 
+std::vector<KanjiCode> KanaCodes() {
+    std::vector<KanjiCode> codes;
+    for (char16_t u = 0x3041; u <= 0x3093; ++u) {
+        if (QString(QChar{u}).normalized(QString::NormalizationForm_D).size() != 1) continue;  // voiced
+        if (const std::optional<Code> code = TypedCode(u)) codes.push_back({*code, u, u});
+    }
+    return codes;
+}
+
+namespace {
+
+fontconv::FitOptions KanaFitOptions() {
+    // A kana is a few curves, which the kanji's upright hand would square
+    // into boxes: only strokes drawn straight lie on an axis, no corner is
+    // squared, and more points keep each curve round.
+    fontconv::FitOptions options;
+    options.simplify = 0.25;
+    options.bulge = 0.25;
+    options.frame = 0;
+    options.corner = 0;
+    options.overhang = 0;
+    return options;
+}
+
+}  // namespace
+
 KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::FitOptions& options) {
     if (!std::filesystem::is_directory(package + "/dist/main"))
         throw SourceError(package + ": no KanjiVG package here (dist/main/ is missing)");
@@ -584,6 +610,19 @@ KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::
                 set.upright.emplace(kanji.code, MeasureUpright(placed, strokes));
             }
             set.glyphs.emplace(kanji.code, std::move(strokes));
+        } catch (const std::exception& e) {
+            throw SourceError(path + ": " + e.what());
+        }
+    }
+    const fontconv::FitOptions kana = KanaFitOptions();
+    for (const KanjiCode& k : KanaCodes()) {
+        const std::string path = KanjiFile(package, k.drawing);
+        try {
+            const std::string svg = ReadWholeFile(path, fontconv::kMaxInputBytes);
+            const std::vector<fontconv::Polyline> drawing = fontconv::ReadKanjiVG(svg, fontconv::kKanjiTolerance);
+            set.glyphs.emplace(k.code, fontconv::FitStrokes(fontconv::PlaceOnGrid(drawing, kana), kana));
+        } catch (const FileError& e) {
+            throw SourceError(e.what());
         } catch (const std::exception& e) {
             throw SourceError(path + ": " + e.what());
         }

@@ -73,9 +73,14 @@ struct Upright {
 Upright MeasureUpright(std::span<const fontconv::Polyline> placed, std::span<const GridStroke> fitted,
                        double near = 10);
 
+// The plain and small hiragana, which KanjiVG draws as it draws its kanji,
+// in code order.
+std::vector<KanjiCode> KanaCodes();
+
 // The kanji of KanjiCodes() from the unpacked KanjiVG package at `package`
-// (the folder holding dist/main/), fitted onto the grid; with `measure`,
-// also how well each fits its drawing. Compatibility ideographs are left
+// (the folder holding dist/main/), fitted onto the grid, and the hiragana
+// of KanaCodes(), fitted to keep their curves; with `measure`, also how
+// well each kanji fits its drawing. Compatibility ideographs are left
 // out: KanjiVG draws only their canonical equivalents, whose ordinary form
 // they exist to differ from, so the glyph source draws them.
 struct KanjiSet {

@@ -615,6 +615,28 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
     EXPECT_EQ(checked, 6349 + 3);
 }
 
+// The plain and small hiragana are KanjiVG's too, stroke by stroke in the
+// order of writing.
+TEST_F(BundledFont, EveryHiraganaIsItsDrawingStrokeForStroke) {
+    if (!HaveKanjiVG()) return;
+    const std::map<Code, std::vector<lokvar::GridStroke>> decoded = Decoded(ByCode());
+    const std::vector<lokvar::fontgen::KanjiCode> kana = lokvar::fontgen::KanaCodes();
+    EXPECT_EQ(kana.size(), 83u - 25u) << "row 4 less its voiced kana";
+    for (const lokvar::fontgen::KanjiCode& k : kana) {
+        const std::string svg = ReadFile(lokvar::fontgen::KanjiFile(LOKVAR_KANJIVG, k.drawing).c_str());
+        const std::vector<fontconv::Polyline> drawing =
+            fontconv::PlaceOnGrid(fontconv::ReadKanjiVG(svg, fontconv::kKanjiTolerance));
+        SCOPED_TRACE(lokvar::FormatCode(k.code));
+        ASSERT_TRUE(decoded.contains(k.code));
+        const std::vector<lokvar::GridStroke>& strokes = decoded.at(k.code);
+        ASSERT_EQ(strokes.size(), drawing.size());
+        for (std::size_t s = 0; s < strokes.size(); ++s) {
+            const fontconv::Point from = drawing[s].front();
+            EXPECT_LE(std::hypot(strokes[s][0].x - from.x, strokes[s][0].y - from.y), 2.0) << "stroke " << s + 1;
+        }
+    }
+}
+
 // How far the fitted kanji lie from KanjiVG's centrelines, in grid units
 // (fontconv::MeasureDeviation per glyph), whether snapping put strokes
 // that lie apart onto one grid line, and what the fit does wrong beside a
