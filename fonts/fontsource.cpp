@@ -566,10 +566,12 @@ namespace {
 
 fontconv::FitOptions KanaFitOptions() {
     // A kana is a few curves, which the kanji's upright hand would square
-    // into boxes: only strokes drawn straight lie on an axis, no corner is
-    // squared, and more points keep each curve round.
+    // into boxes (the loops of あ す よ): only strokes drawn all but
+    // straight lie on an axis, no corner is squared, and more points keep
+    // each curve round.
     fontconv::FitOptions options;
     options.simplify = 0.25;
+    options.straighten = 3;
     options.bulge = 0.25;
     options.frame = 0;
     options.corner = 0;
