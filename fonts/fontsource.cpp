@@ -18,6 +18,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <sstream>
 #include <vector>
@@ -394,21 +395,21 @@ std::string KanjiFile(const std::string& package, char32_t drawing) {
 
 namespace {
 
-// A stretch of a drawn stroke that runs near an axis, and where its fit lies.
-struct AxisPiece {
-    std::size_t stroke;
-    bool horizontal;
-    double across;       // the drawing's mean coordinate across the axis
-    double from, to;     // the drawing's extent along the axis
-    double acrossFrom;   // and its coordinate across it at `from`
-    double acrossTo;     // and at `to`
-    bool exact = false;
-    int line = 0;        // the fitted row or column, when exact
-    double fitFrom = 0;  // the fitted extent along the axis, when exact
-    double fitTo = 0;
-};
-
 double Distance(fontconv::Point a, fontconv::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The point of `line` nearest to `p`.
+fontconv::Point NearestOn(const fontconv::Polyline& line, fontconv::Point p) {
+    fontconv::Point best = line.front();
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const fontconv::Point a = line[i - 1];
+        const fontconv::Point b = line[i];
+        const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        const double t = len2 > 0 ? std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len2, 0.0, 1.0) : 0;
+        const fontconv::Point q{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        if (Distance(p, q) < Distance(p, best)) best = q;
+    }
+    return best;
+}
 
 // The arc length along `line` of the point nearest to `p`, at `from` or later.
 double NearestArc(const GridStroke& line, fontconv::Point p, double from) {
@@ -433,12 +434,9 @@ double NearestArc(const GridStroke& line, fontconv::Point p, double from) {
 }
 
 // Whether the part of `stroke` between arc lengths `from` and `to` lies on
-// one row (or column); if so, that line and the part's extent along it.
-bool OnOneLine(const GridStroke& stroke, double from, double to, bool horizontal, int& line, double& lo,
-               double& hi) {
-    bool found = false;
-    lo = std::numeric_limits<double>::max();
-    hi = std::numeric_limits<double>::lowest();
+// one row (or column).
+bool OnOneLine(const GridStroke& stroke, double from, double to, bool horizontal) {
+    std::optional<int> line;
     double arc = 0;
     for (std::size_t i = 1; i < stroke.size(); ++i) {
         const GridPoint a = stroke[i - 1];
@@ -447,18 +445,13 @@ bool OnOneLine(const GridStroke& stroke, double from, double to, bool horizontal
         const double s0 = std::max(from, arc);
         const double s1 = std::min(to, arc + len);
         if (s1 > s0 || (s1 == s0 && from == to)) {
-            const bool along = horizontal ? a.y == b.y : a.x == b.x;
             const int at = horizontal ? a.y : a.x;
-            if (!along || (found && at != line)) return false;
-            line = at, found = true;
-            for (const double t : {(s0 - arc) / len, (s1 - arc) / len}) {
-                const double p = horizontal ? a.x + t * (b.x - a.x) : a.y + t * (b.y - a.y);
-                lo = std::min(lo, p), hi = std::max(hi, p);
-            }
+            if ((horizontal ? a.y != b.y : a.x != b.x) || (line && *line != at)) return false;
+            line = at;
         }
         arc += len;
     }
-    return found;
+    return line.has_value();
 }
 
 // Douglas-Peucker over `line`: the indices kept within `tolerance`.
@@ -498,7 +491,6 @@ std::vector<std::size_t> KeptPoints(const std::vector<fontconv::Point>& line, do
 Upright MeasureUpright(std::span<const fontconv::Polyline> placed, std::span<const GridStroke> fitted, double near) {
     if (placed.size() != fitted.size()) throw std::invalid_argument("one fitted stroke per placed one expected");
     const double slope = std::tan(near * std::numbers::pi / 180);
-    std::vector<AxisPiece> pieces;
     Upright u;
     for (std::size_t s = 0; s < placed.size(); ++s) {
         const fontconv::Polyline& drawn = placed[s];
@@ -515,38 +507,39 @@ Upright MeasureUpright(std::span<const fontconv::Polyline> placed, std::span<con
             if (Distance(a, b) < 2) continue;
             const bool horizontal = dy <= dx * slope;
             if (!horizontal && dx > dy * slope) continue;
-            const fontconv::Point lo = (horizontal ? a.x < b.x : a.y < b.y) ? a : b;
-            const fontconv::Point hi = lo.x == a.x && lo.y == a.y ? b : a;
-            AxisPiece piece{s,
-                            horizontal,
-                            horizontal ? (a.y + b.y) / 2 : (a.x + b.x) / 2,
-                            horizontal ? lo.x : lo.y,
-                            horizontal ? hi.x : hi.y,
-                            horizontal ? lo.y : lo.x,
-                            horizontal ? hi.y : hi.x};
             // The fit turns its corners up to a unit from where the drawing
             // does; the rest of the piece shows whether it stands upright.
             const double trim = std::min(1.0, (s1 - s0) / 2);
-            piece.exact = OnOneLine(fitted[s], s0 + trim, s1 - trim, horizontal, piece.line, piece.fitFrom, piece.fitTo);
-            piece.fitFrom -= trim, piece.fitTo += trim;
+            const bool exact = OnOneLine(fitted[s], s0 + trim, s1 - trim, horizontal);
             (horizontal ? u.horizontal : u.vertical) += 1;
-            (horizontal ? u.exactHorizontal : u.exactVertical) += piece.exact;
-            pieces.push_back(piece);
+            (horizontal ? u.exactHorizontal : u.exactVertical) += exact;
         }
     }
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        for (std::size_t j = i + 1; j < pieces.size(); ++j) {
-            const AxisPiece& p = pieces[i];
-            const AxisPiece& q = pieces[j];
-            if (!p.horizontal || !q.horizontal || !p.exact || !q.exact || p.stroke == q.stroke || p.line != q.line)
-                continue;
-            // Side by side, the pieces are compared as a whole; end to end,
-            // where they meet, as a reader sees one line or two.
-            const double gap = std::max(p.fitFrom, q.fitFrom) - std::min(p.fitTo, q.fitTo);
-            if (gap > 1) continue;
-            const AxisPiece& left = p.fitFrom <= q.fitFrom ? p : q;
-            const AxisPiece& right = p.fitFrom <= q.fitFrom ? q : p;
-            const double apart = gap <= -1 ? std::abs(p.across - q.across) : std::abs(left.acrossTo - right.acrossFrom);
+    // Horizontal segments of the fit, compared where they share a row: in
+    // the middle of the length they share, or where they meet end to end.
+    struct Row {
+        std::size_t stroke;
+        int y, from, to;
+    };
+    std::vector<Row> rows;
+    for (std::size_t s = 0; s < fitted.size(); ++s)
+        for (std::size_t i = 1; i < fitted[s].size(); ++i)
+            if (fitted[s][i].y == fitted[s][i - 1].y && fitted[s][i].x != fitted[s][i - 1].x)
+                rows.push_back({s, fitted[s][i].y, std::min(fitted[s][i].x, fitted[s][i - 1].x),
+                                std::max(fitted[s][i].x, fitted[s][i - 1].x)});
+    const auto drawnY = [&](std::size_t stroke, double x, int y) {
+        return NearestOn(placed[stroke], {x, static_cast<double>(y)}).y;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            const Row& a = rows[i].from <= rows[j].from ? rows[i] : rows[j];
+            const Row& b = rows[i].from <= rows[j].from ? rows[j] : rows[i];
+            if (a.y != b.y || a.stroke == b.stroke) continue;
+            const int shared = std::min(a.to, b.to) - b.from;
+            if (shared < -1) continue;
+            const double at = (b.from + std::min(a.to, b.to)) / 2.0;
+            const double apart = shared >= 1 ? std::abs(drawnY(a.stroke, at, a.y) - drawnY(b.stroke, at, a.y))
+                                             : std::abs(drawnY(a.stroke, a.to, a.y) - drawnY(b.stroke, b.from, a.y));
             u.joined += apart >= 0.5;
         }
     }

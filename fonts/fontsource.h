@@ -51,11 +51,13 @@ std::string KanjiFile(const std::string& package, char32_t drawing);
 // 2 units or longer that lies within `near` degrees of the vertical (or
 // horizontal) is a near-vertical (near-horizontal) stretch of the drawing.
 // It is drawn exactly vertical (horizontal) when the part of the fitted
-// stroke between the points nearest to the piece's ends, less half a unit
-// at either end, lies on one column (row). Two exactly horizontal
-// stretches of different strokes are joined when they share a row,
-// overlapping or end to end (one unit apart or less), although their
-// pieces lie half a unit or more apart across it in the drawing.
+// stroke between the points nearest to the piece's ends, less a unit
+// at either end where the fit may turn a corner, lies on one column (row).
+// Two horizontal segments of different fitted strokes on one row are
+// joined when they share a length of it, or meet end to end with at most
+// one step between them, although their drawn strokes lie half a unit or
+// more apart across the row: in the middle of the shared length, or where
+// the segments meet.
 struct Upright {
     std::size_t vertical = 0;
     std::size_t exactVertical = 0;
