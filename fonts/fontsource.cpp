@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace lokvar::fontgen {
@@ -550,6 +551,8 @@ std::vector<KanjiCode> KanaCodes() {
     std::vector<KanjiCode> codes;
     for (char16_t u = 0x3041; u <= 0x3093; ++u) {
         if (QString(QChar{u}).normalized(QString::NormalizationForm_D).size() != 1) continue;  // voiced
+        // The source shrinks the plain ones into the small ones.
+        if (std::u16string_view(u"ぁぃぅぇぉっゃゅょゎ").find(u) != std::u16string_view::npos) continue;
         if (const std::optional<Code> code = TypedCode(u)) codes.push_back({*code, u, u});
     }
     return codes;

@@ -75,8 +75,8 @@ struct Upright {
 Upright MeasureUpright(std::span<const fontconv::Polyline> placed, std::span<const GridStroke> fitted,
                        double near = 10);
 
-// The plain and small hiragana, which KanjiVG draws as it draws its kanji,
-// in code order.
+// The plain hiragana, which KanjiVG draws as it draws its kanji, in code
+// order; the glyph source makes the voiced and small ones from them.
 std::vector<KanjiCode> KanaCodes();
 
 // The kanji of KanjiCodes() from the unpacked KanjiVG package at `package`

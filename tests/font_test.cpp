@@ -615,13 +615,13 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
     EXPECT_EQ(checked, 6349 + 3);
 }
 
-// The plain and small hiragana are KanjiVG's too, stroke by stroke in the
-// order of writing.
+// The plain hiragana are KanjiVG's too, stroke by stroke in the order of
+// writing.
 TEST_F(BundledFont, EveryHiraganaIsItsDrawingStrokeForStroke) {
     if (!HaveKanjiVG()) return;
     const std::map<Code, std::vector<lokvar::GridStroke>> decoded = Decoded(ByCode());
     const std::vector<lokvar::fontgen::KanjiCode> kana = lokvar::fontgen::KanaCodes();
-    EXPECT_EQ(kana.size(), 83u - 25u) << "row 4 less its voiced kana";
+    EXPECT_EQ(kana.size(), 83u - 25u - 10u) << "row 4 less its voiced and small kana";
     for (const lokvar::fontgen::KanjiCode& k : kana) {
         const std::string svg = ReadFile(lokvar::fontgen::KanjiFile(LOKVAR_KANJIVG, k.drawing).c_str());
         const std::vector<fontconv::Polyline> drawing =
