@@ -117,7 +117,8 @@ void Report(const KanjiSet& set, const std::string& font) {
     };
     std::printf("stretches drawn within 10 degrees of the vertical, fitted exactly vertical: %zu of %zu (%.1f %%)\n",
                 upright.exactVertical, upright.vertical, share(upright.exactVertical, upright.vertical));
-    std::printf("stretches drawn within 10 degrees of the horizontal, fitted exactly horizontal: %zu of %zu (%.1f %%)\n",
+    std::printf("stretches drawn within 10 degrees of the horizontal, fitted exactly horizontal: %zu of %zu "
+                "(%.1f %%)\n",
                 upright.exactHorizontal, upright.horizontal, share(upright.exactHorizontal, upright.horizontal));
     std::printf("horizontals of two strokes joined on one row although half a unit or more apart in the drawing: "
                 "%zu pairs: %s\n",

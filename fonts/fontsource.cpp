@@ -405,7 +405,8 @@ fontconv::Point NearestOn(const fontconv::Polyline& line, fontconv::Point p) {
         const fontconv::Point a = line[i - 1];
         const fontconv::Point b = line[i];
         const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
-        const double t = len2 > 0 ? std::clamp(((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / len2, 0.0, 1.0) : 0;
+        const double along = (p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y);
+        const double t = len2 > 0 ? std::clamp(along / len2, 0.0, 1.0) : 0;
         const fontconv::Point q{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
         if (Distance(p, q) < Distance(p, best)) best = q;
     }
