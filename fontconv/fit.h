@@ -80,7 +80,7 @@ struct FitOptions {
     // least `apart` apart are not left on one grid line, nor end to end on
     // it, where a neighbouring line is free, nor those at least `spread`
     // apart on neighbouring lines where they can stand two apart.
-    double apart = 0.5;
+    double apart = 0.3;
     double spread = 1.5;
     // How far, in grid units, parting strokes may move a point of a stroke
     // from where the drawing has it.

@@ -107,6 +107,24 @@ void Report(const KanjiSet& set, const std::string& font) {
     std::cout << "stretches on one grid line although apart in the drawing: " << merged << " pairs in " << glyphs
               << " glyphs\n";
 
+    lokvar::fontgen::Upright upright;
+    std::string joinedExamples;
+    for (const auto& [code, u] : set.upright) {
+        upright += u;
+        if (u.joined && joinedExamples.size() < 12 * 4) joinedExamples += Utf8(chars[code]);
+    }
+    const auto share = [](std::size_t part, std::size_t whole) {
+        return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+    };
+    std::printf("stretches drawn within 10 degrees of the vertical, fitted exactly vertical: %zu of %zu (%.1f %%)\n",
+                upright.exactVertical, upright.vertical, share(upright.exactVertical, upright.vertical));
+    std::printf("stretches drawn within 10 degrees of the horizontal, fitted exactly horizontal: %zu of %zu "
+                "(%.1f %%)\n",
+                upright.exactHorizontal, upright.horizontal, share(upright.exactHorizontal, upright.horizontal));
+    std::printf("horizontals of two strokes joined on one row although half a unit or more apart in the drawing: "
+                "%zu pairs: %s\n",
+                upright.joined, joinedExamples.c_str());
+
     // The faults beside a Gothic face, each with the first glyphs that show it.
     lokvar::fontconv::FitFaults total;
     std::map<std::string, std::string> examples;

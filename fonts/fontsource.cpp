@@ -13,13 +13,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace lokvar::fontgen {
@@ -444,6 +449,190 @@ std::string KanjiFile(const std::string& package, char32_t drawing) {
     return package + "/dist/main/" + name;
 }
 
+namespace {
+
+double Distance(fontconv::Point a, fontconv::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The point of `line` nearest to `p`.
+fontconv::Point NearestOn(const fontconv::Polyline& line, fontconv::Point p) {
+    fontconv::Point best = line.front();
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const fontconv::Point a = line[i - 1];
+        const fontconv::Point b = line[i];
+        const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        const double along = (p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y);
+        const double t = len2 > 0 ? std::clamp(along / len2, 0.0, 1.0) : 0;
+        const fontconv::Point q{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        if (Distance(p, q) < Distance(p, best)) best = q;
+    }
+    return best;
+}
+
+// The arc length along `line` of the point nearest to `p`, at `from` or later.
+double NearestArc(const GridStroke& line, fontconv::Point p, double from) {
+    double best = std::numeric_limits<double>::max();
+    double bestArc = from;
+    double arc = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const fontconv::Point a{static_cast<double>(line[i - 1].x), static_cast<double>(line[i - 1].y)};
+        const fontconv::Point b{static_cast<double>(line[i].x), static_cast<double>(line[i].y)};
+        const double len = Distance(a, b);
+        if (arc + len < from) {
+            arc += len;
+            continue;
+        }
+        double t = len > 0 ? ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (len * len) : 0;
+        t = std::clamp(t, len > 0 ? std::max(0.0, (from - arc) / len) : 0.0, 1.0);
+        const double d = Distance(p, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        if (d < best) best = d, bestArc = arc + t * len;
+        arc += len;
+    }
+    return bestArc;
+}
+
+// Whether the part of `stroke` between arc lengths `from` and `to` lies on
+// one row (or column).
+bool OnOneLine(const GridStroke& stroke, double from, double to, bool horizontal) {
+    std::optional<int> line;
+    double arc = 0;
+    for (std::size_t i = 1; i < stroke.size(); ++i) {
+        const GridPoint a = stroke[i - 1];
+        const GridPoint b = stroke[i];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const double s0 = std::max(from, arc);
+        const double s1 = std::min(to, arc + len);
+        if (s1 > s0 || (s1 == s0 && from == to)) {
+            const int at = horizontal ? a.y : a.x;
+            if ((horizontal ? a.y != b.y : a.x != b.x) || (line && *line != at)) return false;
+            line = at;
+        }
+        arc += len;
+    }
+    return line.has_value();
+}
+
+// Douglas-Peucker over `line`: the indices kept within `tolerance`.
+std::vector<std::size_t> KeptPoints(const std::vector<fontconv::Point>& line, double tolerance) {
+    std::vector<char> keep(line.size(), 0);
+    if (line.empty()) return {};
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<std::size_t, std::size_t>> spans{{0, line.size() - 1}};
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        double worst = tolerance;
+        std::size_t at = first;
+        const fontconv::Point a = line[first];
+        const fontconv::Point b = line[last];
+        const double len = Distance(a, b);
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const fontconv::Point p = line[i];
+            const double d = len > 0 ? std::abs((b.x - a.x) * (a.y - p.y) - (a.x - p.x) * (b.y - a.y)) / len
+                                     : Distance(a, p);
+            if (d > worst) worst = d, at = i;
+        }
+        if (at != first) {
+            keep[at] = 1;
+            spans.push_back({first, at});
+            spans.push_back({at, last});
+        }
+    }
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (keep[i]) kept.push_back(i);
+    return kept;
+}
+
+}  // namespace
+
+Upright MeasureUpright(std::span<const fontconv::Polyline> placed, std::span<const GridStroke> fitted, double near) {
+    if (placed.size() != fitted.size()) throw std::invalid_argument("one fitted stroke per placed one expected");
+    const double slope = std::tan(near * std::numbers::pi / 180);
+    Upright u;
+    for (std::size_t s = 0; s < placed.size(); ++s) {
+        const fontconv::Polyline& drawn = placed[s];
+        const std::vector<std::size_t> kept = KeptPoints(drawn, 0.5);
+        double arc = 0;
+        for (std::size_t k = 1; k < kept.size(); ++k) {
+            const fontconv::Point a = drawn[kept[k - 1]];
+            const fontconv::Point b = drawn[kept[k]];
+            const double dx = std::abs(b.x - a.x);
+            const double dy = std::abs(b.y - a.y);
+            const double s0 = NearestArc(fitted[s], a, arc);
+            const double s1 = NearestArc(fitted[s], b, s0);
+            arc = s0;
+            if (Distance(a, b) < 2) continue;
+            const bool horizontal = dy <= dx * slope;
+            if (!horizontal && dx > dy * slope) continue;
+            // The fit turns its corners up to a unit from where the drawing
+            // does; the rest of the piece shows whether it stands upright.
+            const double trim = std::min(1.0, (s1 - s0) / 2);
+            const bool exact = OnOneLine(fitted[s], s0 + trim, s1 - trim, horizontal);
+            (horizontal ? u.horizontal : u.vertical) += 1;
+            (horizontal ? u.exactHorizontal : u.exactVertical) += exact;
+        }
+    }
+    // Horizontal segments of the fit, compared where they share a row: in
+    // the middle of the length they share, or where they meet end to end.
+    struct Row {
+        std::size_t stroke;
+        int y, from, to;
+    };
+    std::vector<Row> rows;
+    for (std::size_t s = 0; s < fitted.size(); ++s)
+        for (std::size_t i = 1; i < fitted[s].size(); ++i)
+            if (fitted[s][i].y == fitted[s][i - 1].y && fitted[s][i].x != fitted[s][i - 1].x)
+                rows.push_back({s, fitted[s][i].y, std::min(fitted[s][i].x, fitted[s][i - 1].x),
+                                std::max(fitted[s][i].x, fitted[s][i - 1].x)});
+    const auto drawnY = [&](std::size_t stroke, double x, int y) {
+        return NearestOn(placed[stroke], {x, static_cast<double>(y)}).y;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            const Row& a = rows[i].from <= rows[j].from ? rows[i] : rows[j];
+            const Row& b = rows[i].from <= rows[j].from ? rows[j] : rows[i];
+            if (a.y != b.y || a.stroke == b.stroke) continue;
+            const int shared = std::min(a.to, b.to) - b.from;
+            if (shared < -1) continue;
+            const double at = (b.from + std::min(a.to, b.to)) / 2.0;
+            const double apart = shared >= 1 ? std::abs(drawnY(a.stroke, at, a.y) - drawnY(b.stroke, at, a.y))
+                                             : std::abs(drawnY(a.stroke, a.to, a.y) - drawnY(b.stroke, b.from, a.y));
+            u.joined += apart >= 0.5;
+        }
+    }
+    return u;
+}
+
+std::vector<KanjiCode> KanaCodes() {
+    std::vector<KanjiCode> codes;
+    for (char16_t u = 0x3041; u <= 0x3093; ++u) {
+        if (QString(QChar{u}).normalized(QString::NormalizationForm_D).size() != 1) continue;  // voiced
+        // The source shrinks the plain ones into the small ones.
+        if (std::u16string_view(u"ぁぃぅぇぉっゃゅょゎ").find(u) != std::u16string_view::npos) continue;
+        if (const std::optional<Code> code = TypedCode(u)) codes.push_back({*code, u, u});
+    }
+    return codes;
+}
+
+namespace {
+
+fontconv::FitOptions KanaFitOptions() {
+    // A kana is a few curves, which the kanji's upright hand would square
+    // into boxes (the loops of あ す よ): only strokes drawn all but
+    // straight lie on an axis, no corner is squared, and more points keep
+    // each curve round.
+    fontconv::FitOptions options;
+    options.simplify = 0.25;
+    options.straighten = 3;
+    options.bulge = 0.25;
+    options.frame = 0;
+    options.corner = 0;
+    options.overhang = 0;
+    return options;
+}
+
+}  // namespace
+
 KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::FitOptions& options) {
     if (!std::filesystem::is_directory(package + "/dist/main"))
         throw SourceError(package + ": no KanjiVG package here (dist/main/ is missing)");
@@ -472,8 +661,22 @@ KanjiSet ConvertKanji(const std::string& package, bool measure, const fontconv::
                 set.deviation.emplace(kanji.code, fontconv::MeasureDeviation(placed, strokes));
                 set.merged.emplace(kanji.code, fontconv::CountMergedLines(placed, strokes, options.apart));
                 set.faults.emplace(kanji.code, fontconv::MeasureFaults(placed, strokes));
+                set.upright.emplace(kanji.code, MeasureUpright(placed, strokes));
             }
             set.glyphs.emplace(kanji.code, std::move(strokes));
+        } catch (const std::exception& e) {
+            throw SourceError(path + ": " + e.what());
+        }
+    }
+    const fontconv::FitOptions kana = KanaFitOptions();
+    for (const KanjiCode& k : KanaCodes()) {
+        const std::string path = KanjiFile(package, k.drawing);
+        try {
+            const std::string svg = ReadWholeFile(path, fontconv::kMaxInputBytes);
+            const std::vector<fontconv::Polyline> drawing = fontconv::ReadKanjiVG(svg, fontconv::kKanjiTolerance);
+            set.glyphs.emplace(k.code, fontconv::FitStrokes(fontconv::PlaceOnGrid(drawing, kana), kana));
+        } catch (const FileError& e) {
+            throw SourceError(e.what());
         } catch (const std::exception& e) {
             throw SourceError(path + ": " + e.what());
         }

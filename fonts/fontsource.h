@@ -9,6 +9,8 @@
 #include "strokes.h"
 
 #include <map>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,9 +53,43 @@ std::vector<KanjiCode> KanjiCodes();
 // The KanjiVG file of a character within an unpacked package.
 std::string KanjiFile(const std::string& package, char32_t drawing);
 
+// How upright a fit is. The drawing's strokes, placed on the grid, are
+// simplified within 0.5 grid units (Douglas-Peucker); each resulting piece
+// 2 units or longer that lies within `near` degrees of the vertical (or
+// horizontal) is a near-vertical (near-horizontal) stretch of the drawing.
+// It is drawn exactly vertical (horizontal) when the part of the fitted
+// stroke between the points nearest to the piece's ends, less a unit
+// at either end where the fit may turn a corner, lies on one column (row).
+// Two horizontal segments of different fitted strokes on one row are
+// joined when they share a length of it, or meet end to end with at most
+// one step between them, although their drawn strokes lie half a unit or
+// more apart across the row: in the middle of the shared length, or where
+// the segments meet.
+struct Upright {
+    std::size_t vertical = 0;
+    std::size_t exactVertical = 0;
+    std::size_t horizontal = 0;
+    std::size_t exactHorizontal = 0;
+    std::size_t joined = 0;
+
+    Upright& operator+=(const Upright& o) {
+        vertical += o.vertical, exactVertical += o.exactVertical, horizontal += o.horizontal;
+        exactHorizontal += o.exactHorizontal, joined += o.joined;
+        return *this;
+    }
+};
+// One fitted stroke per placed one, in the same order.
+Upright MeasureUpright(std::span<const fontconv::Polyline> placed, std::span<const GridStroke> fitted,
+                       double near = 10);
+
+// The plain hiragana, which KanjiVG draws as it draws its kanji, in code
+// order; the glyph source makes the voiced and small ones from them.
+std::vector<KanjiCode> KanaCodes();
+
 // The kanji of KanjiCodes() from the unpacked KanjiVG package at `package`
-// (the folder holding dist/main/), fitted onto the grid; with `measure`,
-// also how well each fits its drawing. Compatibility ideographs are left
+// (the folder holding dist/main/), fitted onto the grid, and the hiragana
+// of KanaCodes(), fitted to keep their curves; with `measure`, also how
+// well each kanji fits its drawing. Compatibility ideographs are left
 // out: KanjiVG draws only their canonical equivalents, whose ordinary form
 // they exist to differ from, so the glyph source draws them.
 struct KanjiSet {
@@ -63,6 +99,7 @@ struct KanjiSet {
     std::map<Code, fontconv::Deviation> deviation;
     std::map<Code, std::size_t> merged;  // CountMergedLines of each glyph
     std::map<Code, fontconv::FitFaults> faults;
+    std::map<Code, Upright> upright;
 };
 // Throws SourceError when the package folder is missing, or a drawing's
 // file is there but cannot be read or does not read as a drawing.

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,101 @@ TEST_F(BundledFont, VoicingMarksStandClearOfTheirKana) {
     EXPECT_EQ(voiced, 53);
 }
 
+// The ink of a glyph: its strokes and their bounds.
+struct Ink {
+    std::vector<lokvar::GridStroke> strokes;
+    int minX = 1000, minY = 1000, maxX = -1000, maxY = -1000;
+};
+
+Ink InkOf(const std::map<Code, std::string>& glyphs, char32_t c) {
+    Ink ink;
+    const std::optional<Code> code = lokvar::TypedCode(c);
+    EXPECT_TRUE(code && glyphs.contains(*code)) << "no glyph";
+    if (!code || !glyphs.contains(*code)) return ink;
+    ink.strokes = lokvar::PolylinesOf(glyphs.at(*code));
+    for (const lokvar::GridStroke& s : ink.strokes)
+        for (const lokvar::GridPoint p : s) {
+            ink.minX = std::min(ink.minX, p.x), ink.maxX = std::max(ink.maxX, p.x);
+            ink.minY = std::min(ink.minY, p.y), ink.maxY = std::max(ink.maxY, p.y);
+        }
+    return ink;
+}
+
+// Dots drawn as ticks vanish under a pen one pixel wide at scale 2; a
+// closed shape of 2 x 2 units or more stays a visible dot. A comma or a
+// semicolon adds its tail as an open stroke after the closed head.
+TEST_F(BundledFont, DotsAreClosedShapesThatAThinPenStillShows) {
+    const std::map<Code, std::string> glyphs = ByCode();
+    struct Case {
+        char32_t c;
+        std::size_t dots;
+        std::size_t tails;
+    };
+    for (const Case& k : {Case{U'．', 1, 0}, Case{U'・', 1, 0}, Case{U'：', 2, 0}, Case{U'；', 2, 1},
+                          Case{U'…', 3, 0}, Case{U'‥', 2, 0}, Case{U'∴', 3, 0}, Case{U'，', 1, 1},
+                          Case{U',', 1, 1}, Case{U'.', 1, 0}, Case{U':', 2, 0}, Case{U';', 2, 1}, Case{U'･', 1, 0}}) {
+        SCOPED_TRACE(QString::fromUcs4(&k.c, 1).toStdString());
+        std::size_t dots = 0;
+        std::size_t tails = 0;
+        for (const lokvar::GridStroke& s : InkOf(glyphs, k.c).strokes) {
+            ASSERT_GE(s.size(), 2u);
+            int minX = 1000, minY = 1000, maxX = -1000, maxY = -1000;
+            for (const lokvar::GridPoint p : s) {
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+            }
+            if (s.front() == s.back()) {
+                EXPECT_GE(maxX - minX, 2) << "dot narrower than 2 units";
+                EXPECT_GE(maxY - minY, 2) << "dot lower than 2 units";
+                ++dots;
+            } else {
+                ++tails;
+            }
+        }
+        EXPECT_EQ(dots, k.dots);
+        EXPECT_EQ(tails, k.tails);
+    }
+}
+
+// Japanese text and postal codes set an open zero; a slash, a dot or a
+// stroke inside reads as a foreign letter.
+TEST_F(BundledFont, ZeroIsOpenInBothWidths) {
+    const std::map<Code, std::string> glyphs = ByCode();
+    for (const char32_t c : {U'0', U'０'}) {
+        SCOPED_TRACE(QString::fromUcs4(&c, 1).toStdString());
+        const Ink ink = InkOf(glyphs, c);
+        ASSERT_EQ(ink.strokes.size(), 1u) << "one closed outline, nothing inside";
+        EXPECT_EQ(ink.strokes[0].front(), ink.strokes[0].back());
+        for (const lokvar::GridPoint p : ink.strokes[0]) {
+            const int fromEdge = std::min({p.x - ink.minX, ink.maxX - p.x, p.y - ink.minY, ink.maxY - p.y});
+            EXPECT_LE(fromEdge, 2) << p.x << "," << p.y << " lies inside the outline";
+        }
+    }
+}
+
+// Full-width letters and digits are the half-width designs at full-width
+// proportions: about two thirds of the cell, widened about its middle, so that ＡＢＣ sets
+// as a word and not as letters in wide gaps.
+TEST_F(BundledFont, FullWidthLettersAndDigitsHaveFullWidthProportions) {
+    const std::map<Code, std::string> glyphs = ByCode();
+    for (const auto& [first, count] : {std::pair{U'0', 10}, std::pair{U'A', 26}, std::pair{U'a', 26}}) {
+        for (int i = 0; i < count; ++i) {
+            const char32_t half = first + static_cast<char32_t>(i);
+            const char32_t full = half + (U'Ａ' - U'A');
+            SCOPED_TRACE(QString::fromUcs4(&full, 1).toStdString());
+            const Ink h = InkOf(glyphs, half);
+            const Ink f = InkOf(glyphs, full);
+            EXPECT_GE(3 * (f.maxX - f.minX), 5 * (h.maxX - h.minX) - 6) << "narrower than 5/3 of the half-width one";
+            EXPECT_NEAR(3 * (f.minX + f.maxX - 30), 5 * (h.minX + h.maxX - 14), 6) << "not widened about the middle";
+            EXPECT_EQ(f.minY, h.minY);
+            EXPECT_EQ(f.maxY, h.maxY);
+        }
+    }
+    const Ink a = InkOf(glyphs, U'Ａ');
+    EXPECT_GE(a.maxX - a.minX, 18);
+    EXPECT_LE(a.maxX - a.minX, 22);
+}
+
 // ---------------------------------------------------------------------------
 // The kanji
 
@@ -548,6 +644,28 @@ TEST_F(BundledFont, EveryKanjiIsItsDrawingStrokeForStroke) {
     EXPECT_EQ(checked, 6349 + 3);
 }
 
+// The plain hiragana are KanjiVG's too, stroke by stroke in the order of
+// writing.
+TEST_F(BundledFont, EveryHiraganaIsItsDrawingStrokeForStroke) {
+    if (!HaveKanjiVG()) return;
+    const std::map<Code, std::vector<lokvar::GridStroke>> decoded = Decoded(ByCode());
+    const std::vector<lokvar::fontgen::KanjiCode> kana = lokvar::fontgen::KanaCodes();
+    EXPECT_EQ(kana.size(), 83u - 25u - 10u) << "row 4 less its voiced and small kana";
+    for (const lokvar::fontgen::KanjiCode& k : kana) {
+        const std::string svg = ReadFile(lokvar::fontgen::KanjiFile(LOKVAR_KANJIVG, k.drawing).c_str());
+        const std::vector<fontconv::Polyline> drawing =
+            fontconv::PlaceOnGrid(fontconv::ReadKanjiVG(svg, fontconv::kKanjiTolerance));
+        SCOPED_TRACE(lokvar::FormatCode(k.code));
+        ASSERT_TRUE(decoded.contains(k.code));
+        const std::vector<lokvar::GridStroke>& strokes = decoded.at(k.code);
+        ASSERT_EQ(strokes.size(), drawing.size());
+        for (std::size_t s = 0; s < strokes.size(); ++s) {
+            const fontconv::Point from = drawing[s].front();
+            EXPECT_LE(std::hypot(strokes[s][0].x - from.x, strokes[s][0].y - from.y), 2.0) << "stroke " << s + 1;
+        }
+    }
+}
+
 // How far the fitted kanji lie from KanjiVG's centrelines, in grid units
 // (fontconv::MeasureDeviation per glyph), whether snapping put strokes
 // that lie apart onto one grid line, and what the fit does wrong beside a
@@ -579,6 +697,63 @@ TEST(KanjiFit, StaysCloseToTheDrawingsInAnUprightHand) {
     EXPECT_LE(total.contacts + total.runIns, 5u);
     EXPECT_EQ(total.stubs, 0u);
     EXPECT_EQ(total.overlaps, 0u);
+
+    // The upright hand by lokvar::fontgen::MeasureUpright: stretches drawn
+    // within 10 degrees of an axis lie on it, and horizontals the drawing
+    // keeps apart are not joined on one row.
+    lokvar::fontgen::Upright upright;
+    for (const auto& [code, u] : set.upright) upright += u;
+    EXPECT_GT(upright.vertical, 20000u);
+    EXPECT_GT(upright.horizontal, 30000u);
+    EXPECT_GE(1000 * upright.exactVertical, 985 * upright.vertical);
+    EXPECT_GE(1000 * upright.exactHorizontal, 995 * upright.horizontal);
+    EXPECT_LE(upright.joined, 1u) << "one pair is left, in 撲";
+}
+
+// The measure of the upright hand on small fits whose answer is plain.
+TEST(KanjiFit, MeasuresUprightStretchesAndJoinedHorizontals) {
+    using lokvar::fontgen::MeasureUpright;
+    using P = lokvar::Point;
+    using G = lokvar::GridPoint;
+    struct Case {
+        const char* what;
+        std::vector<fontconv::Polyline> drawn;
+        std::vector<lokvar::GridStroke> fitted;
+        std::size_t vertical, exactVertical, horizontal, exactHorizontal, joined;
+    };
+    const std::vector<Case> cases = {
+        {"a vertical drawn 5 degrees off, fitted upright", {{P{10, 25}, P{11, 10}}}, {{G{10, 25}, G{10, 10}}}, 1, 1, 0,
+         0, 0},
+        {"a vertical left leaning", {{P{10, 25}, P{11, 10}}}, {{G{10, 25}, G{11, 10}}}, 1, 0, 0, 0, 0},
+        {"a slope of 20 degrees is neither", {{P{5, 5}, P{15, 8.6}}}, {{G{5, 5}, G{15, 9}}}, 0, 0, 0, 0, 0},
+        {"a stroke shorter than 2 units is neither", {{P{5, 5}, P{6.5, 5}}}, {{G{5, 5}, G{6, 5}}}, 0, 0, 0, 0, 0},
+        {"a turn: horizontal then vertical, the corner a unit off",
+         {{P{5, 20}, P{15.6, 20.3}, P{15.4, 8}}},
+         {{G{5, 20}, G{16, 20}, G{16, 8}}},
+         1, 1, 1, 1, 0},
+        {"a horizontal with a step in its middle",
+         {{P{5, 20}, P{20, 20.4}}},
+         {{G{5, 20}, G{12, 20}, G{12, 21}, G{20, 21}}},
+         0, 0, 1, 0, 0},
+        {"two horizontals a unit apart put on one row", {{P{5, 20.4}, P{20, 20.4}}, {P{6, 19.4}, P{19, 19.4}}},
+         {{G{5, 20}, G{20, 20}}, {G{6, 20}, G{19, 20}}}, 0, 0, 2, 2, 1},
+        {"two horizontals end to end, a unit apart where they meet", {{P{5, 20}, P{12, 20}}, {P{13, 21}, P{20, 21}}},
+         {{G{5, 20}, G{12, 20}}, {G{13, 20}, G{20, 20}}}, 0, 0, 2, 2, 1},
+        {"two horizontals end to end that the drawing joins too", {{P{5, 20}, P{12, 20.2}}, {P{13, 20.4}, P{20, 21}}},
+         {{G{5, 20}, G{12, 20}}, {G{13, 20}, G{20, 21}}}, 0, 0, 2, 1, 0},
+        {"two horizontals on rows of their own", {{P{5, 20.4}, P{20, 20.4}}, {P{6, 19.4}, P{19, 19.4}}},
+         {{G{5, 21}, G{20, 21}}, {G{6, 19}, G{19, 19}}}, 0, 0, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const lokvar::fontgen::Upright u = MeasureUpright(c.drawn, c.fitted);
+        EXPECT_EQ(u.vertical, c.vertical);
+        EXPECT_EQ(u.exactVertical, c.exactVertical);
+        EXPECT_EQ(u.horizontal, c.horizontal);
+        EXPECT_EQ(u.exactHorizontal, c.exactHorizontal);
+        EXPECT_EQ(u.joined, c.joined);
+    }
+    EXPECT_THROW(MeasureUpright(cases[0].drawn, {}), std::invalid_argument);
 }
 
 }  // namespace
