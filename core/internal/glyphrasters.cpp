@@ -119,6 +119,8 @@ std::size_t GlyphRasters::Of(std::string_view glyphdata, const GlyphPen& cell, c
     return Keep(hash, glyphdata, Make(glyphdata, pen, shapes));
 }
 
+// The steps of making a raster below are inlined into this: one function's
+// registers keep what a call would write out and read back.
 // The strokes of a cell whose left edge is column 0, each segment where the
 // canvas would paint its shape. Every segment's spans are set in a bitmap of
 // the glyph's rows, which merges them; the runs of each row, left to right,
@@ -161,7 +163,7 @@ void GlyphRasters::FollowShapes(const SegmentShapes& shapes) {
 // The glyph's segments on the grid, as InterpretStrokes gives them, into
 // segments_: each byte writes one from the pen to the point it names, which
 // only a line keeps. Gives where the pen ends.
-Pixel GlyphRasters::ReadSegments(std::string_view glyphdata, const PenShape& pen, SegmentShapes& shapes) {
+[[gnu::always_inline]] inline Pixel GlyphRasters::ReadSegments(std::string_view glyphdata, const PenShape& pen, SegmentShapes& shapes) {
     FollowShapes(shapes);
     gridSteps_.resize(glyphdata.size() + 1);
     std::uint32_t* step = gridSteps_.data();
@@ -195,7 +197,7 @@ Pixel GlyphRasters::ReadSegments(std::string_view glyphdata, const PenShape& pen
 // The box that holds the glyph's pixels within the picture's rows: the
 // segments' own where their shapes are at hand, else the cell's, widened by
 // as far as any shape reaches beyond its segment's ends.
-GlyphRasters::Box GlyphRasters::BoxOf(const SegmentShapes& shapes, bool kept) const {
+[[gnu::always_inline]] inline GlyphRasters::Box GlyphRasters::BoxOf(const SegmentShapes& shapes, bool kept) const {
     Box box{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
     if (kept) {
         for (const Segment& segment : segments_) {
@@ -221,7 +223,7 @@ GlyphRasters::Box GlyphRasters::BoxOf(const SegmentShapes& shapes, bool kept) co
 
 // Each segment's rows in the bitmap: a wide shape's spans at once, a narrow
 // one's masks left to SetMasks, counted by their rows in `jobsOfRows`.
-void GlyphRasters::SetSpans(const PenShape& pen, SegmentShapes& shapes, bool kept, const Box& box, std::size_t words,
+[[gnu::always_inline]] inline void GlyphRasters::SetSpans(const PenShape& pen, SegmentShapes& shapes, bool kept, const Box& box, std::size_t words,
                             JobCounts& jobsOfRows) {
     maskJobs_.clear();
     for (const Segment& segment : segments_) {
@@ -259,7 +261,7 @@ void GlyphRasters::SetSpans(const PenShape& pen, SegmentShapes& shapes, bool kep
 
 // The masks of the narrow shapes, in order of their rows where there are
 // many: loops of one length in a row end where the branch expects.
-void GlyphRasters::SetMasks(std::size_t words, JobCounts& jobsOfRows) {
+[[gnu::always_inline]] inline void GlyphRasters::SetMasks(std::size_t words, JobCounts& jobsOfRows) {
     const std::vector<MaskJob>* jobs = &maskJobs_;
     if (maskJobs_.size() >= kSortedJobs) {
         std::uint32_t at = 0;
@@ -285,45 +287,52 @@ void GlyphRasters::SetMasks(std::size_t words, JobCounts& jobsOfRows) {
     }
 }
 
-// The run of bitmap columns [begin, end) on `row`, into its group by length
-// without a branch on it.
-[[gnu::always_inline]] inline void GlyphRasters::TakeRun(GlyphRaster& raster, const Box& box, std::int32_t row,
+// The run of bitmap columns [begin, end) on `row`, the bitmap's column 0
+// being `left`, into its group by length without a branch on it.
+[[gnu::always_inline]] inline void GlyphRasters::TakeRun(GlyphRaster& raster, std::int64_t left, std::int32_t row,
                                                          std::size_t begin, std::size_t end) {
     const std::size_t length = end - begin;
-    groupSpans_[SpanGroup(length)].push_back({row, static_cast<std::int32_t>(box.left + static_cast<std::int64_t>(begin)),
-                                              static_cast<std::int32_t>(box.left + static_cast<std::int64_t>(end) - 1)});
+    groupSpans_[SpanGroup(length)].push_back({row, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)),
+                                              static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1)});
     raster.pixels += length;
 }
 
-// The runs of a bitmap whose rows are one word each.
-void GlyphRasters::TakeRuns(GlyphRaster& raster, const Box& box, std::size_t rows) {
+// The runs of a bitmap whose rows are one word each. The raster and the box
+// are worked on in copies, which stay in registers: the stores of the runs
+// could reach what a reference names.
+[[gnu::always_inline]] inline void GlyphRasters::TakeRuns(GlyphRaster& into, const Box& box, std::size_t rows) {
+    const std::int64_t left = box.left, top = box.top;
+    GlyphRaster raster = into;
     std::uint64_t columns = 0;
     for (std::size_t r = 0; r < rows; ++r) {
         std::uint64_t bits = bitmap_[r];
         if (bits == 0) continue;
-        const auto row = static_cast<std::int32_t>(box.top + static_cast<std::int64_t>(r));
+        const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
         raster.top = std::min(raster.top, row);
         raster.bottom = row;
         columns |= bits;
         do {
             // Adding the lowest set bit carries through its run.
             const std::uint64_t past = bits + (bits & (~bits + 1));
-            TakeRun(raster, box, row, static_cast<std::size_t>(std::countr_zero(bits)),
+            TakeRun(raster, left, row, static_cast<std::size_t>(std::countr_zero(bits)),
                     static_cast<std::size_t>(std::countr_zero(past)));
             bits &= past;
         } while (bits != 0);
     }
     if (columns != 0) {
-        raster.left = static_cast<std::int32_t>(box.left + std::countr_zero(columns));
-        raster.right = static_cast<std::int32_t>(box.left + 63 - std::countl_zero(columns));
+        raster.left = static_cast<std::int32_t>(left + std::countr_zero(columns));
+        raster.right = static_cast<std::int32_t>(left + 63 - std::countl_zero(columns));
     }
+    into = raster;
 }
 
-// The runs of a bitmap whose rows are `words` words each.
-void GlyphRasters::TakeRuns(GlyphRaster& raster, const Box& box, std::size_t rows, std::size_t words) {
+// The runs of a bitmap whose rows are `words` words each, as above.
+[[gnu::always_inline]] inline void GlyphRasters::TakeRuns(GlyphRaster& into, const Box& box, std::size_t rows, std::size_t words) {
+    const std::int64_t left = box.left, top = box.top;
+    GlyphRaster raster = into;
     for (std::size_t r = 0; r < rows; ++r) {
         const std::uint64_t* const line = bitmap_.data() + r * words;
-        const auto row = static_cast<std::int32_t>(box.top + static_cast<std::int64_t>(r));
+        const auto row = static_cast<std::int32_t>(top + static_cast<std::int64_t>(r));
         std::size_t w = 0;
         std::uint64_t bits = line[0];
         for (;;) {
@@ -334,13 +343,14 @@ void GlyphRasters::TakeRuns(GlyphRaster& raster, const Box& box, std::size_t row
             while (clear == 0) clear = ~line[++w];
             const std::size_t end = w * 64 + static_cast<std::size_t>(std::countr_zero(clear));
             bits = line[w] & (~std::uint64_t{0} << (end % 64));
-            TakeRun(raster, box, row, begin, end);
-            raster.left = std::min(raster.left, static_cast<std::int32_t>(box.left + static_cast<std::int64_t>(begin)));
-            raster.right = std::max(raster.right, static_cast<std::int32_t>(box.left + static_cast<std::int64_t>(end) - 1));
+            TakeRun(raster, left, row, begin, end);
+            raster.left = std::min(raster.left, static_cast<std::int32_t>(left + static_cast<std::int64_t>(begin)));
+            raster.right = std::max(raster.right, static_cast<std::int32_t>(left + static_cast<std::int64_t>(end) - 1));
             raster.top = std::min(raster.top, row);
             raster.bottom = row;
         }
     }
+    into = raster;
 }
 
 // The raster's spans in spans_ by length, each group in row order, and the

@@ -127,9 +127,9 @@ private:
     void SetSpans(const PenShape& pen, SegmentShapes& shapes, bool kept, const Box& box, std::size_t words,
                   JobCounts& jobsOfRows);
     void SetMasks(std::size_t words, JobCounts& jobsOfRows);
-    void TakeRun(GlyphRaster& raster, const Box& box, std::int32_t row, std::size_t begin, std::size_t end);
-    void TakeRuns(GlyphRaster& raster, const Box& box, std::size_t rows);
-    void TakeRuns(GlyphRaster& raster, const Box& box, std::size_t rows, std::size_t words);
+    void TakeRun(GlyphRaster& raster, std::int64_t left, std::int32_t row, std::size_t begin, std::size_t end);
+    void TakeRuns(GlyphRaster& into, const Box& box, std::size_t rows);
+    void TakeRuns(GlyphRaster& into, const Box& box, std::size_t rows, std::size_t words);
     std::size_t Keep(std::uint64_t hash, std::string_view glyphdata, GlyphRaster raster);
 
     int height_;
