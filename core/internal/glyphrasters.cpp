@@ -222,7 +222,7 @@ void GlyphRasters::FollowShapes(const SegmentShapes& shapes) {
 }
 
 // Each segment's rows in the bitmap: a wide shape's spans at once, a narrow
-// one's masks left to SetMasks, counted by their rows in `jobsOfRows`.
+// kept one's masks left to SetMasks, counted by their rows in `jobsOfRows`.
 [[gnu::always_inline]] inline void GlyphRasters::SetSpans(const PenShape& pen, SegmentShapes& shapes, bool kept, const Box& box, std::size_t words,
                             JobCounts& jobsOfRows) {
     maskJobs_.clear();
@@ -234,7 +234,9 @@ void GlyphRasters::FollowShapes(const SegmentShapes& shapes) {
         const std::int64_t last = std::min<std::int64_t>(shape.rows - 1, box.bottom - row0);
         if (first > last || shape.left > shape.right) continue;
         std::uint64_t* line = bitmap_.data() + static_cast<std::size_t>(row0 + first - box.top) * words;
-        if (shape.masked) {
+        // Where the shapes were made anew on the way, a later one may fill
+        // their room again and take the masks along: their rows are set now.
+        if (shape.masked && kept) {
             const auto offset = static_cast<std::size_t>(x0 + shape.left);
             const auto count = static_cast<std::uint32_t>(last - first + 1);
             maskJobs_.push_back({line + offset / 64, shapes.MasksOf(shape) + first, count,
