@@ -1,7 +1,7 @@
 #include "glyphrasters.h"
 
+#include "../strokes.h"
 #include "spanstores.h"
-#include "strokes.h"
 
 #include <algorithm>
 #include <bit>
@@ -119,12 +119,11 @@ std::size_t GlyphRasters::Of(std::string_view glyphdata, const GlyphPen& cell, c
     return Keep(hash, glyphdata, Make(glyphdata, pen, shapes));
 }
 
-// The steps of making a raster below are inlined into this: one function's
-// registers keep what a call would write out and read back.
 // The strokes of a cell whose left edge is column 0, each segment where the
 // canvas would paint its shape. Every segment's spans are set in a bitmap of
 // the glyph's rows, which merges them; the runs of each row, left to right,
-// are the raster's spans.
+// are the raster's spans. The steps below are inlined into this: one
+// function's registers keep what calls would write out and read back.
 GlyphRaster GlyphRasters::Make(std::string_view glyphdata, const PenShape& pen, SegmentShapes& shapes) {
     shapes.Follow(pen.width);
     const std::uint64_t generation = shapes.generation();

@@ -2,7 +2,7 @@
 // kept by the canvas so that a glyph drawn again is only copied into place.
 #pragma once
 
-#include "pen.h"
+#include "../pen.h"
 #include "segmentshapes.h"
 
 #include <array>

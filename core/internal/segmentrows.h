@@ -3,7 +3,7 @@
 // shapes it keeps, so that both paint the very same pixels.
 #pragma once
 
-#include "pen.h"
+#include "../pen.h"
 
 #include <algorithm>
 #include <cmath>
