@@ -122,8 +122,7 @@ std::size_t GlyphRasters::Of(std::string_view glyphdata, const GlyphPen& cell, c
 // The strokes of a cell whose left edge is column 0, each segment where the
 // canvas would paint its shape. Every segment's spans are set in a bitmap of
 // the glyph's rows, which merges them; the runs of each row, left to right,
-// are the raster's spans. The steps below are inlined into this: one
-// function's registers keep what calls would write out and read back.
+// are the raster's spans.
 GlyphRaster GlyphRasters::Make(std::string_view glyphdata, const PenShape& pen, SegmentShapes& shapes) {
     shapes.Follow(pen.width);
     const std::uint64_t generation = shapes.generation();
@@ -162,7 +161,7 @@ void GlyphRasters::FollowShapes(const SegmentShapes& shapes) {
 // The glyph's segments on the grid, as InterpretStrokes gives them, into
 // segments_: each byte writes one from the pen to the point it names, which
 // only a line keeps. Gives where the pen ends.
-[[gnu::always_inline]] inline Pixel GlyphRasters::ReadSegments(std::string_view glyphdata, const PenShape& pen, SegmentShapes& shapes) {
+Pixel GlyphRasters::ReadSegments(std::string_view glyphdata, const PenShape& pen, SegmentShapes& shapes) {
     FollowShapes(shapes);
     gridSteps_.resize(glyphdata.size() + 1);
     std::uint32_t* step = gridSteps_.data();
@@ -196,7 +195,7 @@ void GlyphRasters::FollowShapes(const SegmentShapes& shapes) {
 // The box that holds the glyph's pixels within the picture's rows: the
 // segments' own where their shapes are at hand, else the cell's, widened by
 // as far as any shape reaches beyond its segment's ends.
-[[gnu::always_inline]] inline GlyphRasters::Box GlyphRasters::BoxOf(const SegmentShapes& shapes, bool kept) const {
+GlyphRasters::Box GlyphRasters::BoxOf(const SegmentShapes& shapes, bool kept) const {
     Box box{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
     if (kept) {
         for (const Segment& segment : segments_) {
@@ -222,7 +221,7 @@ void GlyphRasters::FollowShapes(const SegmentShapes& shapes) {
 
 // Each segment's rows in the bitmap: a wide shape's spans at once, a narrow
 // kept one's masks left to SetMasks, counted by their rows in `jobsOfRows`.
-[[gnu::always_inline]] inline void GlyphRasters::SetSpans(const PenShape& pen, SegmentShapes& shapes, bool kept, const Box& box, std::size_t words,
+void GlyphRasters::SetSpans(const PenShape& pen, SegmentShapes& shapes, bool kept, const Box& box, std::size_t words,
                             JobCounts& jobsOfRows) {
     maskJobs_.clear();
     for (const Segment& segment : segments_) {
@@ -262,7 +261,7 @@ void GlyphRasters::FollowShapes(const SegmentShapes& shapes) {
 
 // The masks of the narrow shapes, in order of their rows where there are
 // many: loops of one length in a row end where the branch expects.
-[[gnu::always_inline]] inline void GlyphRasters::SetMasks(std::size_t words, JobCounts& jobsOfRows) {
+void GlyphRasters::SetMasks(std::size_t words, JobCounts& jobsOfRows) {
     const std::vector<MaskJob>* jobs = &maskJobs_;
     if (maskJobs_.size() >= kSortedJobs) {
         std::uint32_t at = 0;
@@ -301,7 +300,7 @@ void GlyphRasters::FollowShapes(const SegmentShapes& shapes) {
 // The runs of a bitmap whose rows are one word each. The raster and the box
 // are worked on in copies, which stay in registers: the stores of the runs
 // could reach what a reference names.
-[[gnu::always_inline]] inline void GlyphRasters::TakeRuns(GlyphRaster& into, const Box& box, std::size_t rows) {
+void GlyphRasters::TakeRuns(GlyphRaster& into, const Box& box, std::size_t rows) {
     const std::int64_t left = box.left, top = box.top;
     GlyphRaster raster = into;
     std::uint64_t columns = 0;
@@ -328,7 +327,7 @@ void GlyphRasters::FollowShapes(const SegmentShapes& shapes) {
 }
 
 // The runs of a bitmap whose rows are `words` words each, as above.
-[[gnu::always_inline]] inline void GlyphRasters::TakeRuns(GlyphRaster& into, const Box& box, std::size_t rows, std::size_t words) {
+void GlyphRasters::TakeRuns(GlyphRaster& into, const Box& box, std::size_t rows, std::size_t words) {
     const std::int64_t left = box.left, top = box.top;
     GlyphRaster raster = into;
     for (std::size_t r = 0; r < rows; ++r) {
