@@ -4,11 +4,29 @@
 namespace lokvar {
 namespace {
 
-char MoveX(int x) { return static_cast<char>(x <= 5 ? 0x21 + x : 0x22 + x); }
-char LineX(int x) { return static_cast<char>(x <= 27 ? 0x40 + x : 0x42 + x); }
-char SetX(int x) { return static_cast<char>(0x60 + x); }
-char MoveY(int y) { return static_cast<char>(y == 0 ? 0x7E : 0xA0 + y); }
-char LineY(int y) { return static_cast<char>(0xC0 + y); }
+// The byte of each command, found in the command table: each one the
+// encoder writes has a byte of its own.
+constexpr auto kCommandBytes = [] {
+    std::array<std::array<std::array<char, 32>, 3>, 3> bytes{};
+    for (std::size_t b = 0; b < kStrokeCommands.size(); ++b) {
+        const StrokeCommand command = kStrokeCommands[b];
+        bytes[static_cast<std::size_t>(command.sets)][static_cast<std::size_t>(command.pen)][command.value] =
+            static_cast<char>(b);
+    }
+    return bytes;
+}();
+
+char ByteOf(StrokeCommand::Sets sets, StrokeCommand::Pen pen, int value) {
+    return kCommandBytes[static_cast<std::size_t>(sets)][static_cast<std::size_t>(pen)][static_cast<std::size_t>(value)];
+}
+
+using Sets = StrokeCommand::Sets;
+using Pen = StrokeCommand::Pen;
+char MoveX(int x) { return ByteOf(Sets::kX, Pen::kMoves, x); }
+char LineX(int x) { return ByteOf(Sets::kX, Pen::kDraws, x); }
+char SetX(int x) { return ByteOf(Sets::kX, Pen::kStays, x); }
+char MoveY(int y) { return ByteOf(Sets::kY, Pen::kMoves, y); }
+char LineY(int y) { return ByteOf(Sets::kY, Pen::kDraws, y); }
 
 std::string Where(GridPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 

@@ -481,6 +481,32 @@ TEST(RenderPass, KeptGlyphsDrawWhatTheirSegmentsGive) {
     }
 }
 
+// A glyph whose segments alone take more room than the canvas keeps for
+// segment shapes (tall, narrow segments at a large scale) still draws what
+// its segments give one by one.
+TEST(Canvas, AGlyphThatOutgrowsTheKeptShapesDrawsItsSegments) {
+    std::vector<lokvar::GridStroke> strokes;
+    for (int x = 0; x < 30; ++x) {
+        for (int y = 1; y < 32; ++y) strokes.push_back({{0, 0}, {x, y}});
+    }
+    const std::string data = lokvar::EncodeStrokes(strokes, 2);
+    for (const std::int32_t pen : {2, 3, 7}) {
+        Canvas kept(100, 200), fresh(100, 200);
+        for (Canvas* canvas : {&kept, &fresh}) {
+            canvas->Clear(kWhite);
+            canvas->SetPenColor(kRed);
+            canvas->SetPenWidth(pen);
+        }
+        lokvar::GlyphPen cell{kept, kept.height(), 10, 1, 64};
+        kept.DrawStrokes(data, cell);
+        lokvar::GlyphPen plain{fresh, fresh.height(), 10, 1, 64};
+        lokvar::InterpretStrokes(
+            data, [&](int x, int y) { lokvar::GlyphMoveTo(plain, x, y); },
+            [&](int x, int y) { lokvar::GlyphLineTo(plain, x, y); });
+        EXPECT_EQ(Differences(kept.picture(), fresh.picture()), 0) << "pen " << pen;
+    }
+}
+
 TEST(RenderPass, AFailedLookupEndsThePassAndKeepsWhatWasDrawn) {
     FakeGlyphs glyphs;
     glyphs.glyphs = {{0x41, kLeftEdge}};
