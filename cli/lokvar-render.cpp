@@ -499,7 +499,7 @@ int main(int argc, char** argv) {
     try {
         command = ParseArguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
         if (command.kind == Command::Kind::Help) {
-            std::cout << kHelpText;
+            std::cout << HelpText();
             return 0;
         }
         if (command.kind == Command::Kind::Version) {
