@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <charconv>
 
 #include <algorithm>
 #include <cmath>
@@ -62,8 +63,8 @@ constexpr std::size_t kTextFileLimit = 16 * 1024 * 1024;
 // Larger images are made only page by page, or not at all.
 constexpr std::int64_t kImagePixelLimit = 48'000'000;
 
-std::string ReadTextFile(const std::string& path) {
-    QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path, kTextFileLimit));
+std::string ReadTextFile(const std::string& path, ReadFrom from = ReadFrom::Anything) {
+    QByteArray bytes = QByteArray::fromStdString(ReadWholeFile(path, kTextFileLimit, from));
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     if (bytes.endsWith("\r\n")) {
         bytes.chop(2);
@@ -127,7 +128,8 @@ std::string Listed(const std::vector<char32_t>& characters) {
     for (std::size_t i = 0; i < characters.size() && i < kNamed; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, " (U+%04X)", static_cast<unsigned>(characters[i]));
-        out += (i > 0 ? ", " : "") + Utf16(std::u32string(1, characters[i])).toStdString() + name;
+        // A control character or a lone surrogate shows as its bytes, never raw.
+        out += (i > 0 ? ", " : "") + Escaped(Utf16(std::u32string(1, characters[i])).toStdString()) + name;
     }
     if (characters.size() > kNamed) out += " and " + std::to_string(characters.size() - kNamed) + " more";
     return out;
@@ -183,7 +185,8 @@ layout::Page PageOf(const Options& options) {
             layout::Page page = layout::ReadPageFile(path, Shown(path), json, options.style,
                                         [&](const std::string& file) {
                                             if (SameFile(options.output, file)) overInput = file;
-                                            return overInput ? std::string() : ReadTextFile(file);
+                                            // Never waited for: a page names files, not pipes.
+                                            return overInput ? std::string() : ReadTextFile(file, ReadFrom::RegularFile);
                                         });
             if (overInput) ThrowOutputOverInput(options.output, *overInput);
             return page;
@@ -258,6 +261,16 @@ void PrintStats(const Options& options, const machine::PlotStats& stats) {
               << SpeedsText(options) << ")\n";
 }
 
+// A setting as it was given, for a message, or in the shortest form where
+// that would run to hundreds of digits.
+std::string ShortNumber(double value) {
+    const std::string fixed = FormatNumber(value);
+    if (fixed.size() <= 24) return fixed;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 // What a machine can mean and its file can say: every point within 10 m of
 // the origin, and glyph grids coarse enough that no two of their points
 // merge in the file's numbers. Returns the decimals to write.
@@ -271,22 +284,40 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
                            FormatMm(machine::kMaxCoordinateMm) + " mm from the origin that a machine can mean");
         }
     }
-    if (options.format == Format::Dxf || laid.blocks.empty()) return machine::kMinDecimals;
+    if (laid.blocks.empty()) return machine::kMinDecimals;
     const machine::GridStep step = machine::FinestGridStep(page, laid);
     const bool hpgl = options.format == Format::Hpgl;
-    const int decimals = machine::DecimalsFor(step.mm);
-    const double unit = hpgl ? 1.0 / machine::kPlotterUnitsPerMm : std::pow(10.0, -machine::kMaxDecimals);
-    if (hpgl ? step.mm * (1 + 1e-9) >= unit : decimals <= machine::kMaxDecimals) return decimals;
+    const bool dxf = options.format == Format::Dxf;
+    // DXF always writes its fixed decimals.
+    const int decimals = dxf ? machine::kMinDecimals : machine::DecimalsFor(step.mm);
+    const int written = dxf ? machine::kDxfDecimals : machine::kMaxDecimals;
+    const double unit = hpgl ? 1.0 / machine::kPlotterUnitsPerMm : std::pow(10.0, -written);
+    if (hpgl || dxf ? step.mm * (1 + 1e-9) >= unit : decimals <= machine::kMaxDecimals) return decimals;
 
     const layout::BlockStyle& style = page.blocks[step.block].style;
     const bool cap = style.capHeightMm.has_value();
     const double given = cap ? *style.capHeightMm : style.heightMm;
-    const std::string block = page.blocks.size() > 1 ? "block " + std::to_string(step.block + 1) + ": " : "";
+    // A size the page file gives is named by its key, one the command line
+    // gives by its option.
+    const bool fromFile = options.layoutFile && (cap ? style.capHeightMm != options.style.capHeightMm
+                                                     : style.heightMm != options.style.heightMm);
+    std::string setting = cap ? "--cap-height-mm " : "--height-mm ";
+    if (fromFile) {
+        setting = "the page file " + Shown(*options.layoutFile) + ", block " + std::to_string(step.block + 1) + ": " +
+                  (cap ? "\"cap-height-mm\" " : "\"height-mm\" ");
+    } else if (page.blocks.size() > 1) {
+        setting = "block " + std::to_string(step.block + 1) + ": " + setting;
+    }
+    // Steps too small to be meant are not spelled out to the last digit.
+    constexpr double kSpelledStep = 1e-9;
+    const std::string apart = step.mm >= kSpelledStep ? machine::FormatAtLeast(step.mm) + " mm apart or less"
+                                                      : "less than " + FormatNumber(kSpelledStep) + " mm apart";
     const std::string message =
-        block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumber(given) + " is too small for " +
-        (hpgl ? "HPGL's plotter units of 0.025 mm" : "the 4 decimals of " + FormatName(options.format)) +
-        ": points of its glyph grid, " + machine::FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
-        "scales the smallest is " + machine::FormatAtLeast(given * unit / step.mm) + " mm";
+        setting + ShortNumber(given) + " is too small for " +
+        (hpgl ? std::string("HPGL's plotter units of 0.025 mm")
+              : "the " + std::to_string(written) + " decimals of " + FormatName(options.format)) +
+        ": points of its glyph grid, " + apart + ", would merge; at these scales the smallest is " +
+        machine::FormatAtLeast(given * unit / step.mm) + " mm";
     if (options.layoutFile) throw RunError(message);
     throw UsageError(message);
 }
@@ -318,13 +349,22 @@ void RenderPlot(const Options& options) {
     for (const layout::Block& block : page.blocks) text += block.text;
     CheckGlyphs(text, glyphs, options.fontPath);
     for (const layout::BlockResult& block : laid.blocks) {
-        if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << block.leftOver << ", left out\n";
+        if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << Escaped(block.leftOver) << ", left out\n";
     }
     const PageView view = ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
     const bool plotted = options.format == Format::Hpgl || options.format == Format::Gcode ||
                          options.format == Format::Dxf || options.format == Format::Svg;
     if (!plotted) {
         if (options.format == Format::Pdf) {
+            for (std::size_t b = 0; b < laid.blocks.size(); ++b) {
+                const double pen = PenMm(laid, b, options.penWidth);
+                if (pen <= kMaxPdfPenMm) continue;
+                const std::string message = (laid.blocks.size() > 1 ? "block " + std::to_string(b + 1) + ": " : "") +
+                                            "a pen of " + FormatMm(pen) + " mm is wider than a PDF draws, " +
+                                            FormatMm(kMaxPdfPenMm) + " mm: give a smaller --pen or size";
+                if (options.layoutFile) throw RunError(message);
+                throw UsageError(message);
+            }
             const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
             const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
             const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -484,8 +524,10 @@ void RefuseOutputOverInput(const Options& options) {
     }
 }
 
+// Whatever a message quotes from outside, no control byte reaches the
+// terminal.
 int Fail(const std::string& message) {
-    std::cerr << kProgram << ": " << message << '\n';
+    std::cerr << kProgram << ": " << Escaped(message) << '\n';
     return 1;
 }
 
@@ -514,7 +556,7 @@ int main(int argc, char** argv) {
             RenderText(options);
         }
     } catch (const UsageError& e) {
-        std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
+        std::cerr << kProgram << ": " << Escaped(e.what()) << "\nTry '" << kProgram << " --help'.\n";
         return 2;
     } catch (const FontError& e) {
         // The core's words name the cause, but for a folder they say what

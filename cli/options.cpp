@@ -297,6 +297,15 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
     if (gcode) {
         for (const auto& [option, commands] : {std::pair{"--pen-up", &o.penUp}, {"--pen-down", &o.penDown}}) {
             const std::vector<std::string> lines = SplitLines(UnescapeText(*commands));
+            // Blank lines are left out of the file, so nothing would lift or
+            // lower the tool: it would travel down.
+            if (std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
+                    return line.find_first_not_of(" \t") == std::string::npos;
+                })) {
+                throw UsageError(std::string(option) + ": " + Quoted(*commands) + " holds no command: give what " +
+                                 (commands == &o.penUp ? "lifts" : "lowers") + " the pen, such as " +
+                                 Quoted(commands == &o.penUp ? Options{}.penUp : Options{}.penDown));
+            }
             for (const std::string& line : lines) {
                 if (!machine::IsStreamSafe(line)) {
                     throw UsageError(std::string(option) + ": " + Quoted(line) +

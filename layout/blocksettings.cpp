@@ -208,4 +208,12 @@ std::string OptionHelp() {
     return out;
 }
 
+std::pair<std::string, std::string> FormatApart(double a, double b) {
+    for (int decimals = 3; decimals < 17; ++decimals) {
+        std::pair<std::string, std::string> shown{FormatFixed(a, decimals), FormatFixed(b, decimals)};
+        if (shown.first != shown.second) return shown;
+    }
+    return {Shortest(a), Shortest(b)};
+}
+
 }  // namespace lokvar::layout

@@ -90,6 +90,10 @@ std::string_view CheckChoice(const BlockSetting& setting, std::string_view word,
 SizeMm CheckSize(const BlockSetting& setting, std::optional<SizeMm> size, const Spelling& spelled,
                  std::string_view form);
 
+// `a` and `b` for a message that says one is less than the other: three
+// decimals, or as many more as it takes to tell them apart.
+std::pair<std::string, std::string> FormatApart(double a, double b);
+
 // The help lines of every setting the command line takes, as --help prints
 // them.
 std::string OptionHelp();

@@ -1,5 +1,7 @@
 #include "layout.h"
 
+#include "blocksettings.h"
+
 #include "orientation.h"
 #include "pen.h"
 #include "render.h"
@@ -431,8 +433,9 @@ PageLayout LayOutPage(const Page& page, GlyphSource& glyphs) {
         m.tracking = style.trackingMm / f0;
         m.pitch = style.linePitchMm ? *style.linePitchMm / f0 : kDefaultPitchPerHeight * m.cellHeight;
         if (m.pitch + kSlack < m.thickness) {
-            settingsError("the line pitch of " + FormatMm(m.pitch * f0) + " mm is less than the " +
-                          (vertical ? "width of a column, " : "height of a line, ") + FormatMm(m.thickness * f0) +
+            const auto [pitch, thickness] = FormatApart(m.pitch * f0, m.thickness * f0);
+            settingsError("the line pitch of " + pitch + " mm is less than the " +
+                          (vertical ? "width of a column, " : "height of a line, ") + thickness +
                           " mm: the " + (vertical ? "columns" : "lines") + " would overlap");
         }
         if (m.tracking + std::min(m.fullWidth, LastColumn(1) * static_cast<double>(style.scx)) <= 0) {

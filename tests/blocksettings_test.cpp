@@ -158,5 +158,21 @@ TEST(BlockSettings, TheHelpNamesEverySetting) {
     }
 }
 
+TEST(BlockSettings, NumbersThatDifferReadDifferently) {
+    struct Case {
+        double a, b;
+        std::string shownA, shownB;
+    };
+    const Case cases[] = {
+        {4.5, 5, "4.5", "5"},
+        {4.9999999, 5, "4.9999999", "5"},
+        {5.0001, 5.0004, "5.0001", "5.0004"},
+        {-0.0001, 0, "-0.0001", "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(layout::FormatApart(c.a, c.b), std::pair(c.shownA, c.shownB));
+    }
+}
+
 }  // namespace
 }  // namespace lokvar
