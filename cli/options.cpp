@@ -176,7 +176,9 @@ const layout::BlockSetting* BlockOption(std::string_view name) {
 // Whether an option sets text in millimetres, and so makes a PNG or an SVG
 // a page rather than the window's line: the block settings (--fit in its
 // "shrink" sense) and --layout.
-bool IsLayoutOption(std::string_view name) { return name == "--layout" || (name != "--fit" && BlockOption(name)); }
+bool IsLayoutOption(std::string_view name) {
+    return name == "--layout" || name == "--fit shrink" || (name != "--fit" && BlockOption(name));
+}
 
 std::string Quoted(std::string_view s) { return Shown(std::string(s)); }
 

@@ -27,8 +27,10 @@ std::string Quoted(const QString& s) { return "\"" + Escaped(Utf8(s)) + "\""; }
 std::string Spelled(const QJsonValue& value) {
     if (value.isString()) return Quoted(value.toString());
     if (value.isDouble()) {
-        char buffer[64];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value.toDouble());
+        // Plain, unless that would run to hundreds of digits.
+        char buffer[400];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value.toDouble(), std::chars_format::fixed);
+        if (result.ptr - buffer > 24) result = std::to_chars(buffer, buffer + sizeof buffer, value.toDouble());
         return std::string(buffer, result.ptr);
     }
     if (value.isBool()) return value.toBool() ? "true" : "false";

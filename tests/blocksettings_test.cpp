@@ -17,12 +17,16 @@ namespace {
 using layout::BlockSetting;
 using layout::SettingValue;
 
+cli::Options Parsed(const std::vector<std::string>& args) {
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return cli::ParseArguments(argv).options;
+}
+
 layout::Block FromCommandLine(const std::vector<std::string>& settings) {
     std::vector<std::string> args{"--font", "f.txt", "--text", "a", "-o", "out.gcode"};
     args.insert(args.end(), settings.begin(), settings.end());
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    const cli::Options o = cli::ParseArguments(argv).options;
+    const cli::Options o = Parsed(args);
     layout::Block block;
     block.style = o.style;
     block.box = o.box;
@@ -96,6 +100,22 @@ TEST(BlockSettings, BothReadersSetEverySettingAlike) {
         if (g.option.empty()) continue;
         EXPECT_EQ(Text(s.get(FromCommandLine(g.option))), fromFile);
     }
+}
+
+// Any block setting sets a text in millimetres: a PNG becomes a page, and a
+// sheet, which sets no text, refuses it.
+TEST(BlockSettings, EveryOptionSetsTextInMillimetres) {
+    for (const Given& g : kGiven) {
+        if (g.option.empty()) continue;
+        SCOPED_TRACE(g.option.front());
+        std::vector<std::string> args{"--font", "f.txt", "--text", "a", "-o", "out.png"};
+        args.insert(args.end(), g.option.begin(), g.option.end());
+        EXPECT_TRUE(Parsed(args).millimetres);
+        args = {"--font", "f.txt", "--sheet", "-o", "out.png", g.option.front()};
+        args.insert(args.end(), g.option.begin() + 1, g.option.begin() + (g.option.size() > 1 ? 2 : 1));
+        EXPECT_NE(ThrownBy([&] { Parsed(args); }).find("sets a text: it does not apply to --sheet"), std::string::npos);
+    }
+    EXPECT_FALSE(Parsed({"--font", "f.txt", "--text", "a", "--fit", "-o", "out.png"}).millimetres);
 }
 
 // Either reader's message for a refused value: the setting as it names it,
