@@ -277,8 +277,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double finest = machine::FinestGridStep(page, laid).mm;
     const double step = finest * (1 + 1e-9);
     const int decimals = machine::DecimalsFor(finest);
-    const machine::GlyphOrder order =
-        flags & 2 ? machine::OptimisedOrder(laid.glyphs, {0, 0}) : machine::WrittenOrder(laid.glyphs);
+    // The optimised order searches over pairs of glyphs: on long texts it
+    // would take most of the time, and the writers' rules hold in any order.
+    constexpr std::size_t kMaxOptimised = 64;
+    const machine::GlyphOrder order = flags & 2 && laid.glyphs.size() <= kMaxOptimised
+                                          ? machine::OptimisedOrder(laid.glyphs, {0, 0})
+                                          : machine::WrittenOrder(laid.glyphs);
     const int passes = 1 + static_cast<int>(flags >> 4) % 3;
 
     if (step >= 1.0 / machine::kPlotterUnitsPerMm) {

@@ -10,7 +10,8 @@
 //     }
 //
 // Adding a setting is a row in blocksettings.cpp, with the lines that apply
-// it to a Block and read it back.
+// it to a Block and read it back, and its key in the list of a page's keys
+// in lokvar-render's help (a test holds the two together).
 #pragma once
 
 #include "layout.h"
