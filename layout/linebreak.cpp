@@ -149,7 +149,8 @@ std::vector<double> PlaceLine(std::span<const LineItem> items, const LineSpan& l
     double stretch = 0;
     if (align == Align::Center) offset = spare / 2;
     if (align == Align::End) offset = spare;
-    if (align == Align::Justify && !lastOfParagraph) {
+    // A line of nothing but spaces has no gaps to widen.
+    if (align == Align::Justify && !lastOfParagraph && fillEnd > line.begin + 1) {
         const auto gaps = static_cast<std::size_t>(std::count_if(
             items.begin() + static_cast<std::ptrdiff_t>(line.begin) + 1,
             items.begin() + static_cast<std::ptrdiff_t>(fillEnd), [](const LineItem& i) { return i.stretchBefore; }));
