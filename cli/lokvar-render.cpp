@@ -22,6 +22,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <charconv>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -65,8 +68,8 @@ constexpr std::int64_t kImagePixelLimit = 48'000'000;
 
 // Without a byte order mark, and without the one line break an editor
 // leaves at the end. Changed in place: a text may be 16 MB.
-std::string ReadTextFile(const std::string& path) {
-    std::string bytes = ReadWholeFile(path, kTextFileLimit);
+std::string ReadTextFile(const std::string& path, ReadFrom from = ReadFrom::Anything) {
+    std::string bytes = ReadWholeFile(path, kTextFileLimit, from);
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
     if (bytes.ends_with("\r\n")) {
         bytes.resize(bytes.size() - 2);
@@ -130,7 +133,8 @@ std::string Listed(const std::vector<char32_t>& characters) {
     for (std::size_t i = 0; i < characters.size() && i < kNamed; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, " (U+%04X)", static_cast<unsigned>(characters[i]));
-        out += (i > 0 ? ", " : "") + Utf16(std::u32string(1, characters[i])).toStdString() + name;
+        // A control character or a lone surrogate shows as its bytes, never raw.
+        out += (i > 0 ? ", " : "") + Escaped(Utf16(std::u32string(1, characters[i])).toStdString()) + name;
     }
     if (characters.size() > kNamed) out += " and " + std::to_string(characters.size() - kNamed) + " more";
     return out;
@@ -219,7 +223,8 @@ layout::Page PageOf(const Options& options) {
             layout::Page page = layout::ReadPageFile(path, Shown(path), json, options.style,
                                         [&](const std::string& file) {
                                             if (SameFile(options.output, file)) overInput = file;
-                                            return overInput ? std::string() : ReadTextFile(file);
+                                            // Never waited for: a page names files, not pipes.
+                                            return overInput ? std::string() : ReadTextFile(file, ReadFrom::RegularFile);
                                         });
             if (overInput) ThrowOutputOverInput(options.output, *overInput);
             return page;
@@ -286,6 +291,16 @@ void PrintStats(const Options& options, const output::PlotStats& stats) {
               << " (" << SpeedsText(options) << ")\n";
 }
 
+// A setting as it was given, for a message, or in the shortest form where
+// that would run to hundreds of digits.
+std::string ShortNumber(double value) {
+    const std::string fixed = FormatNumber(value);
+    if (fixed.size() <= 24) return fixed;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
 // What a machine can mean and its file can say: every point within 10 m of
 // the origin, and glyph grids coarse enough that no two of their points
 // merge in the file's numbers. Returns the decimals to write.
@@ -298,22 +313,49 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
                            FormatMm(output::kMaxCoordinateMm) + " mm from the origin that a machine can mean");
         }
     }
-    if (options.format == Format::Dxf) return output::kMinDecimals;
     const bool hpgl = options.format == Format::Hpgl;
-    const output::GridCheck grid =
-        output::CheckGrid(page, laid, hpgl ? output::Coordinates::PlotterUnits : output::Coordinates::Decimals);
-    if (grid.distinct) return grid.decimals;
-    const output::GridStep& step = grid.finest;
+    const bool dxf = options.format == Format::Dxf;
+    output::GridStep step{0, 0};
+    double unitMm = 0;
+    if (dxf) {
+        // DXF always writes its fixed decimals, finer than the others.
+        if (laid.blocks.empty()) return output::kMinDecimals;
+        step = output::FinestGridStep(page, laid);
+        unitMm = std::pow(10.0, -output::kDxfDecimals);
+        if (step.mm * (1 + 1e-9) >= unitMm) return output::kMinDecimals;
+    } else {
+        const output::GridCheck grid =
+            output::CheckGrid(page, laid, hpgl ? output::Coordinates::PlotterUnits : output::Coordinates::Decimals);
+        if (grid.distinct) return grid.decimals;
+        step = grid.finest;
+        unitMm = grid.unitMm;
+    }
+    const int written = dxf ? output::kDxfDecimals : output::kMaxDecimals;
 
     const layout::BlockStyle& style = page.blocks[step.block].style;
     const bool cap = style.capHeightMm.has_value();
     const double given = cap ? *style.capHeightMm : style.heightMm;
-    const std::string block = page.blocks.size() > 1 ? "block " + std::to_string(step.block + 1) + ": " : "";
+    // A size the page file gives is named by its key, one the command line
+    // gives by its option.
+    const bool fromFile = options.layoutFile && (cap ? style.capHeightMm != options.style.capHeightMm
+                                                     : style.heightMm != options.style.heightMm);
+    std::string setting = cap ? "--cap-height-mm " : "--height-mm ";
+    if (fromFile) {
+        setting = "the page file " + Shown(*options.layoutFile) + ", block " + std::to_string(step.block + 1) + ": " +
+                  (cap ? "\"cap-height-mm\" " : "\"height-mm\" ");
+    } else if (page.blocks.size() > 1) {
+        setting = "block " + std::to_string(step.block + 1) + ": " + setting;
+    }
+    // Steps too small to be meant are not spelled out to the last digit.
+    constexpr double kSpelledStep = 1e-9;
+    const std::string apart = step.mm >= kSpelledStep ? FormatAtLeast(step.mm) + " mm apart or less"
+                                                      : "less than " + FormatNumber(kSpelledStep) + " mm apart";
     const std::string message =
-        block + (cap ? "--cap-height-mm " : "--height-mm ") + FormatNumber(given) + " is too small for " +
-        (hpgl ? "HPGL's plotter units of 0.025 mm" : "the 4 decimals of " + FormatName(options.format)) +
-        ": points of its glyph grid, " + FormatAtLeast(step.mm) + " mm apart or less, would merge; at these "
-        "scales the smallest is " + FormatAtLeast(given * grid.unitMm / step.mm) + " mm";
+        setting + ShortNumber(given) + " is too small for " +
+        (hpgl ? std::string("HPGL's plotter units of 0.025 mm")
+              : "the " + std::to_string(written) + " decimals of " + FormatName(options.format)) +
+        ": points of its glyph grid, " + apart + ", would merge; at these scales the smallest is " +
+        FormatAtLeast(given * unitMm / step.mm) + " mm";
     if (options.layoutFile) throw RunError(message);
     throw UsageError(message);
 }
@@ -349,13 +391,22 @@ void RenderPlot(const Options& options) {
     }
     checkGlyphs();
     for (const layout::BlockResult& block : laid.blocks) {
-        if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << block.leftOver << ", left out\n";
+        if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << Escaped(block.leftOver) << ", left out\n";
     }
     const output::PageView view = output::ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
     if (!plotted) {
         // A picture shows the page rather than a plotter's path.
         const output::GlyphOrder written = output::WrittenOrder(laid.glyphs);
         if (options.format == Format::Pdf) {
+            for (std::size_t b = 0; b < laid.blocks.size(); ++b) {
+                const double pen = PenMm(laid, b, options.penWidth);
+                if (pen <= kMaxPdfPenMm) continue;
+                const std::string message = (laid.blocks.size() > 1 ? "block " + std::to_string(b + 1) + ": " : "") +
+                                            "a pen of " + FormatMm(pen) + " mm is wider than a PDF draws, " +
+                                            FormatMm(kMaxPdfPenMm) + " mm: give a smaller --pen or size";
+                if (options.layoutFile) throw RunError(message);
+                throw UsageError(message);
+            }
             const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
             const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
             const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -519,8 +570,10 @@ void RefuseOutputOverInput(const Options& options) {
     }
 }
 
+// Whatever a message quotes from outside, no control byte reaches the
+// terminal.
 int Fail(const std::string& message) {
-    std::cerr << kProgram << ": " << message << '\n';
+    std::cerr << kProgram << ": " << Escaped(message) << '\n';
     return 1;
 }
 
@@ -528,7 +581,7 @@ int Fail(const std::string& message) {
 int Report(const Error& e, const std::string& fontPath) {
     switch (e.kind()) {
     case ErrorKind::Usage:
-        std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
+        std::cerr << kProgram << ": " << Escaped(e.what()) << "\nTry '" << kProgram << " --help'.\n";
         return e.exitStatus();
     case ErrorKind::Font: {
         // The core's what() is the window's Japanese text; the reason is the
@@ -559,7 +612,7 @@ int main(int argc, char** argv) {
     try {
         command = ParseArguments(std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1)));
         if (command.kind == Command::Kind::Help) {
-            std::cout << kHelpText;
+            std::cout << HelpText();
             return 0;
         }
         if (command.kind == Command::Kind::Version) {

@@ -6,6 +6,7 @@
 #include "layout.h"
 #include "plotfiles.h"
 #include "settings.h"
+#include "blocksettings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +19,8 @@ namespace lokvar::cli {
 
 using layout::kMaxLengthMm;
 
-const char kHelpText[] = R"(Usage: lokvar-render [--font FONT] --text TEXT [options] -o OUT
+std::string HelpText() {
+    return R"(Usage: lokvar-render [--font FONT] --text TEXT [options] -o OUT
   or:  lokvar-render [--font FONT] --text-file FILE [options] -o OUT
   or:  lokvar-render [--font FONT] --layout PAGE.json [options] -o OUT
   or:  lokvar-render [--font FONT] --sheet [--page N] [options] -o OUT
@@ -70,38 +72,7 @@ cannot hold is drawn as "?", with a warning.
 
 In millimetres (HPGL, G-code and PDF always; PNG and SVG with any option of
 this list, else they show the window's single line):
-  --height-mm H       height of the 32-row glyph grid in mm: a stroke from
-                      its bottom row to its top row is H long (default 10).
-                      One pixel of the window is H / (31 x scale-y) mm
-                      across and up, so widths follow the X/Y scale ratio
-                      and the gaps between cells as in the window
-  --cap-height-mm C   instead: the size at which the font's H is C tall
-  --box WxH           the block's box in mm, such as 60x20: lines are broken
-                      to fit it; without it the box is the text's extent
-  --direction D       horizontal (default), or vertical: columns top to
-                      bottom, right to left; each character upright, moved
-                      (、。 small kana) or turned 90 degrees clockwise
-                      (ー brackets dashes Latin) as Unicode's
-                      Vertical_Orientation says
-  --align A           start (default), center, end or justify, along the
-                      line; justify widens the gaps between characters but
-                      not inside Latin words, and leaves a paragraph's last
-                      line at the start
-  --line-pitch P      mm from one line's bottom grid row to the next one's,
-                      or between the middles of columns (default 1.5 x H)
-  --tracking T        mm added to every advance; may be negative
-  --proportional      half-width glyphs advance by their strokes' width and
-                      a gap, not by their cells
-  --hanging-punctuation
-                      、。，． may hang past the end of a full line
-  --tate-chu-yoko N   vertical: runs of up to N (1-4) half-width digits
-                      stand upright side by side in one cell
-  --fit shrink        make the size smaller until the text fits the box
-  --overflow O        error (default): text that does not fit is an error;
-                      clip: it is left out, with a warning
-  --mirror            mirror the block left to right within its box
-  --rotate DEG        turn the block counter-clockwise about its box's centre
-  --feed F            G-code: feed rate of the drawing moves, mm/min
+)" + layout::OptionHelp() + R"(  --feed F            G-code: feed rate of the drawing moves, mm/min
                       (default 1000); HPGL: the pen speed VS, in cm/s
   --pen-up CMD        G-code: what lifts the pen (default "G0 Z5")
   --pen-down CMD      G-code: what lowers it (default "G1 Z0"); \n in CMD
@@ -193,23 +164,30 @@ Examples, with the bundled font:
   lokvar-render --layout postcard.json -o card.hpgl
   lokvar-render --text 'Lokvar' --height-mm 8 -o plate.dxf
 )";
+}
 
 namespace {
 
+// The options besides the block settings.
 constexpr std::string_view kOptions[] = {
-    "--font",   "--text",      "--text-file", "--sheet",  "--fit",           "--scale-x",   "--scale-y",
-    "--pen",    "--output",    "--page",      "--pages",  "--format",        "--height-mm", "--line-pitch",
-    "--feed",   "--pen-up",    "--pen-down",  "--layout", "--box",           "--direction", "--align",
-    "--tracking", "--overflow", "--hanging-punctuation", "--tate-chu-yoko", "--cap-height-mm", "--mirror",
-    "--rotate", "--proportional", "--paper", "--no-header", "--hpgl-range", "--order", "--stats", "--travel-feed",
-    "--lift-time", "--plunge-feed", "--passes", "--depth-per-pass"};
+    "--font",   "--text",      "--text-file", "--sheet",  "--scale-x",   "--scale-y", "--pen", "--output",
+    "--page",   "--pages",  "--format", "--feed",   "--pen-up", "--pen-down",  "--layout", "--paper", "--no-header",
+    "--hpgl-range", "--order", "--stats", "--travel-feed", "--lift-time", "--plunge-feed", "--passes",
+    "--depth-per-pass"};
 
-// The options that set text in millimetres, and so make a PNG or an SVG a
-// page rather than the window's line. --fit counts in its "shrink" sense.
-constexpr std::string_view kLayoutOptions[] = {
-    "--height-mm", "--line-pitch", "--layout", "--box", "--direction", "--align", "--tracking", "--overflow",
-    "--hanging-punctuation", "--tate-chu-yoko", "--cap-height-mm", "--mirror", "--rotate", "--proportional",
-    "--fit shrink"};
+// The block setting an option gives, if it is one.
+const layout::BlockSetting* BlockOption(std::string_view name) {
+    if (!name.starts_with("--")) return nullptr;
+    const layout::BlockSetting* s = layout::FindBlockSetting(name.substr(2));
+    return s && s->place == layout::SettingPlace::Both ? s : nullptr;
+}
+
+// Whether an option sets text in millimetres, and so makes a PNG or an SVG
+// a page rather than the window's line: the block settings (--fit in its
+// "shrink" sense) and --layout.
+bool IsLayoutOption(std::string_view name) {
+    return name == "--layout" || name == "--fit shrink" || (name != "--fit" && BlockOption(name));
+}
 
 std::string Quoted(std::string_view s) { return Shown(std::string(s)); }
 
@@ -305,11 +283,10 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
     if (o.paper && !(o.sheet && o.format == Format::Pdf)) {
         throw UsageError("--paper lays out a --sheet's PDF: give --sheet and a .pdf output");
     }
-    for (const std::string_view option : kLayoutOptions) {
-        if (o.sheet && given.contains(std::string(option))) {
-            throw UsageError(std::string(option) + " sets a text: it does not apply to --sheet");
-        }
-        if (given.contains(std::string(option))) o.millimetres = true;
+    for (const std::string& option : given) {
+        if (!IsLayoutOption(option)) continue;
+        if (o.sheet) throw UsageError(option + " sets a text: it does not apply to --sheet");
+        o.millimetres = true;
     }
     if (!o.sheet && (machine || o.format == Format::Pdf)) o.millimetres = true;
     for (const char* option : {"--pen-up", "--pen-down", "--no-header", "--plunge-feed", "--depth-per-pass"}) {
@@ -330,7 +307,17 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
     }
     if (gcode) {
         for (const auto& [option, commands] : {std::pair{"--pen-up", &o.penUp}, {"--pen-down", &o.penDown}}) {
-            for (const std::string& line : SplitLines(UnescapeText(*commands))) {
+            const std::vector<std::string> lines = SplitLines(UnescapeText(*commands));
+            // Blank lines are left out of the file, so nothing would lift or
+            // lower the tool: it would travel down.
+            if (std::all_of(lines.begin(), lines.end(), [](const std::string& line) {
+                    return line.find_first_not_of(" \t") == std::string::npos;
+                })) {
+                throw UsageError(std::string(option) + ": " + Quoted(*commands) + " holds no command: give what " +
+                                 (commands == &o.penUp ? "lifts" : "lowers") + " the pen, such as " +
+                                 Quoted(commands == &o.penUp ? Options{}.penUp : Options{}.penDown));
+            }
+            for (const std::string& line : lines) {
                 if (!output::IsStreamSafe(line)) {
                     throw UsageError(std::string(option) + ": " + Quoted(line) +
                                      " holds a byte that is not printable ASCII, or ! ~ ?, which controllers act on "
@@ -351,7 +338,7 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
                          "with --box to make it smaller until it fits");
     }
     if (!o.millimetres) return;
-    if (given.contains("--height-mm") && o.style.capHeightMm) throw UsageError("give --height-mm or --cap-height-mm, not both");
+    if (given.contains("--height-mm") && given.contains("--cap-height-mm")) throw UsageError("give --height-mm or --cap-height-mm, not both");
     if (o.style.shrink && !o.box && !o.layoutFile) throw UsageError("--fit shrink makes the text fit a --box: give one");
     if (o.style.overflow == layout::Overflow::Clip && !o.box && !o.layoutFile) {
         throw UsageError("--overflow clip leaves out what does not fit a --box: give one");
@@ -359,6 +346,47 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
     if (o.box && o.layoutFile) throw UsageError("--box belongs to the page file's blocks with --layout");
     if (o.style.tateChuYoko > 0 && o.style.direction != layout::Direction::Vertical && !o.layoutFile) {
         throw UsageError("--tate-chu-yoko applies to --direction vertical only");
+    }
+}
+
+// The value of the block setting `s`, given as option `reader.name()`.
+void ApplyOption(const layout::BlockSetting& s, ArgumentReader& reader, layout::Block& block) {
+    using layout::SettingKind;
+    if (s.kind == SettingKind::Flag) {
+        reader.NoValue();
+        s.apply(block, true);
+        return;
+    }
+    const std::string text = reader.Value();
+    const layout::Spelling spelled{std::string(reader.name()), Quoted(text)};
+    try {
+        switch (s.kind) {
+        case SettingKind::Length:
+        case SettingKind::Offset:
+            s.apply(block, layout::CheckNumber(s, ParseDecimal(text), spelled));
+            break;
+        case SettingKind::Count: {
+            // As the window's number fields read their text.
+            const std::optional<std::int32_t> n = ParseProfileInt(text);
+            s.apply(block, layout::CheckNumber(s, n ? std::optional<double>(*n) : std::nullopt, spelled));
+            break;
+        }
+        case SettingKind::Choice:
+            s.apply(block, layout::CheckChoice(s, text, spelled));
+            break;
+        case SettingKind::Size: {
+            const auto x = text.find_first_of("xX");
+            const std::optional<double> w = x == std::string::npos ? std::nullopt : ParseDecimal(text.substr(0, x));
+            const std::optional<double> h = x == std::string::npos ? std::nullopt : ParseDecimal(text.substr(x + 1));
+            const std::optional<Size> size = w && h ? std::optional(Size{*w, *h}) : std::nullopt;
+            s.apply(block, layout::CheckSize(s, size, spelled, "WxH in millimetres, such as 60x20"));
+            break;
+        }
+        case SettingKind::Flag:
+            break;
+        }
+    } catch (const layout::SettingError& e) {
+        throw UsageError(e.what());
     }
 }
 
@@ -392,6 +420,7 @@ Command ParseArguments(std::span<const char* const> args) {
     Options& o = command.options;
     std::set<std::string> seen;
     std::optional<Format> namedFormat;
+    layout::Block block;  // what the block settings give
 
     ArgumentReader reader(args);
     while (reader.Next()) {
@@ -404,27 +433,6 @@ Command ParseArguments(std::span<const char* const> args) {
             if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a 32-bit integer");
             return *n;
         };
-        const auto positive = [&]() -> double {
-            const std::string text = reader.Value();
-            const std::optional<double> n = ParseDecimal(text);
-            if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a decimal number");
-            if (!(*n > 0 && *n <= kMaxLengthMm)) {
-                throw UsageError(std::string(name) + " must be above 0 and at most " + FormatNumber(kMaxLengthMm) +
-                                 ", not " + Quoted(text));
-            }
-            return *n;
-        };
-        const auto signedLength = [&]() -> double {
-            const std::string text = reader.Value();
-            const std::optional<double> n = ParseDecimal(text);
-            if (!n) throw UsageError(std::string(name) + ": " + Quoted(text) + " is not a decimal number");
-            if (!(std::abs(*n) <= kMaxLengthMm)) {
-                throw UsageError(std::string(name) + " must be at most " + FormatNumber(kMaxLengthMm) +
-                                 " either way, not " + Quoted(text));
-            }
-            return *n;
-        };
-
         // A setting a machine file writes with three decimals: what would be
         // written as 0 is refused, with the smallest value that is not.
         const auto atLeast = [&](double least, const char* unit, bool zero = false) -> double {
@@ -455,7 +463,8 @@ Command ParseArguments(std::span<const char* const> args) {
             return command;
         }
         if (!reader.IsOption()) throw UsageError("unexpected argument " + Quoted(reader.arg()));
-        if (std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions)) {
+        const layout::BlockSetting* setting = BlockOption(name);
+        if (!setting && std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions)) {
             throw UsageError("unknown option " + Quoted(name));
         }
         if (!seen.insert(std::string(name)).second) throw UsageError(std::string(name) + " given twice");
@@ -475,11 +484,13 @@ Command ParseArguments(std::span<const char* const> args) {
             if (!value) {
                 o.fit = true;
             } else if (*value == "shrink") {
-                o.style.shrink = true;
+                setting->apply(block, std::string_view("shrink"));
                 seen.insert("--fit shrink");
             } else {
                 throw UsageError("--fit takes no value, or \"shrink\": " + Quoted(*value));
             }
+        } else if (setting) {
+            ApplyOption(*setting, reader, block);
         } else if (name == "--scale-x") {
             o.scx = number();
         } else if (name == "--scale-y") {
@@ -502,70 +513,8 @@ Command ParseArguments(std::span<const char* const> args) {
             if (!namedFormat) {
                 throw UsageError("--format: " + Quoted(format) + " is not png, svg, pdf, hpgl, gcode or dxf");
             }
-        } else if (name == "--height-mm") {
-            o.style.heightMm = positive();
-        } else if (name == "--cap-height-mm") {
-            o.style.capHeightMm = positive();
-        } else if (name == "--line-pitch") {
-            o.style.linePitchMm = positive();
         } else if (name == "--layout") {
             o.layoutFile = reader.Value();
-        } else if (name == "--box") {
-            const std::string text = reader.Value();
-            const auto x = text.find_first_of("xX");
-            const std::optional<double> w = x == std::string::npos ? std::nullopt : ParseDecimal(text.substr(0, x));
-            const std::optional<double> h = x == std::string::npos ? std::nullopt : ParseDecimal(text.substr(x + 1));
-            if (!w || !h) throw UsageError("--box: " + Quoted(text) + " is not WxH in millimetres, such as 60x20");
-            for (const double v : {*w, *h}) {
-                if (!(v > 0 && v <= kMaxLengthMm)) {
-                    throw UsageError("--box: both sides must be above 0 and at most " + FormatNumber(kMaxLengthMm) +
-                                     ", not " + Quoted(text));
-                }
-            }
-            o.box = Size{*w, *h};
-        } else if (name == "--direction") {
-            const std::string text = reader.Value();
-            if (text != "horizontal" && text != "vertical") {
-                throw UsageError("--direction: " + Quoted(text) + " is not horizontal or vertical");
-            }
-            o.style.direction = text == "vertical" ? layout::Direction::Vertical : layout::Direction::Horizontal;
-        } else if (name == "--align") {
-            const std::string text = reader.Value();
-            if (text == "start") {
-                o.style.align = layout::Align::Start;
-            } else if (text == "center") {
-                o.style.align = layout::Align::Center;
-            } else if (text == "end") {
-                o.style.align = layout::Align::End;
-            } else if (text == "justify") {
-                o.style.align = layout::Align::Justify;
-            } else {
-                throw UsageError("--align: " + Quoted(text) + " is not start, center, end or justify");
-            }
-        } else if (name == "--tracking") {
-            o.style.trackingMm = signedLength();
-        } else if (name == "--rotate") {
-            o.style.rotateDeg = signedLength();
-        } else if (name == "--overflow") {
-            const std::string text = reader.Value();
-            if (text != "error" && text != "clip") throw UsageError("--overflow: " + Quoted(text) + " is not error or clip");
-            o.style.overflow = text == "clip" ? layout::Overflow::Clip : layout::Overflow::Error;
-        } else if (name == "--hanging-punctuation") {
-            reader.NoValue();
-            o.style.hangingPunctuation = true;
-        } else if (name == "--tate-chu-yoko") {
-            const std::int32_t n = number();
-            if (n < 1 || n > layout::kMaxTateChuYoko) {
-                throw UsageError("--tate-chu-yoko takes runs of 1 to " + std::to_string(layout::kMaxTateChuYoko) +
-                                 " digits, not " + std::to_string(n));
-            }
-            o.style.tateChuYoko = n;
-        } else if (name == "--mirror") {
-            reader.NoValue();
-            o.style.mirror = true;
-        } else if (name == "--proportional") {
-            reader.NoValue();
-            o.style.proportional = true;
         } else if (name == "--feed") {
             o.feed = atLeast(kMinGcodeValue, "mm/min");
             o.feedGiven = true;
@@ -605,6 +554,8 @@ Command ParseArguments(std::span<const char* const> args) {
             o.penDown = reader.Value();
         }
     }
+    o.style = block.style;
+    o.box = block.box;
     Validate(o);
     if (!o.listPages) ValidateFormat(o, namedFormat, seen);
     o.style.scx = o.scx;

@@ -78,6 +78,6 @@ Command ParseArguments(std::span<const char* const> args);
 inline constexpr std::int32_t kSheetMin = 1;
 inline constexpr std::int32_t kSheetMax = 100;
 
-extern const char kHelpText[];
+std::string HelpText();
 
 }  // namespace lokvar::cli

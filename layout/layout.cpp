@@ -1,5 +1,6 @@
 #include "layout.h"
 
+#include "blocksettings.h"
 #include "numbers.h"
 #include "orientation.h"
 #include "pen.h"
@@ -167,8 +168,9 @@ Metrics MetricsOf(const BlockStyle& style, Shapes& shapes, const std::string& na
     m.tracking = style.trackingMm / f0;
     m.pitch = style.linePitchMm ? *style.linePitchMm / f0 : kDefaultPitchPerHeight * m.cellHeight;
     if (m.pitch + kSlack < m.thickness) {
-        ThrowSettings(name, "the line pitch of " + FormatMm(m.pitch * f0) + " mm is less than the " +
-                                (vertical ? "width of a column, " : "height of a line, ") + FormatMm(m.thickness * f0) +
+        const auto [pitch, thickness] = FormatApart(m.pitch * f0, m.thickness * f0);
+        ThrowSettings(name, "the line pitch of " + pitch + " mm is less than the " +
+                                (vertical ? "width of a column, " : "height of a line, ") + thickness +
                                 " mm: the " + (vertical ? "columns" : "lines") + " would overlap");
     }
     if (m.tracking + std::min(m.fullWidth, LastColumn(1) * static_cast<double>(style.scx)) <= 0) {

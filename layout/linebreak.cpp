@@ -29,7 +29,18 @@ std::vector<bool> UnicodeLineBreaks(std::u32string_view text) {
     std::vector<bool> breaks(text.size() + 1, false);
     breaks.back() = true;
     if (text.empty()) return breaks;
-    const QString utf16 = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+    // Made by hand: QString::fromUcs4 drops a leading U+FEFF as a byte-order
+    // mark, and every position after it would be one off.
+    QString utf16;
+    utf16.reserve(static_cast<qsizetype>(text.size()));
+    for (const char32_t c : text) {
+        if (c > 0xFFFF) {
+            utf16 += QChar(QChar::highSurrogate(c));
+            utf16 += QChar(QChar::lowSurrogate(c));
+        } else {
+            utf16 += QChar(static_cast<char16_t>(c));
+        }
+    }
     // Qt counts UTF-16 units; a character beyond the BMP takes two.
     std::vector<std::size_t> codePointAt(static_cast<std::size_t>(utf16.size()) + 1, 0);
     std::size_t unit = 0;

@@ -1,5 +1,7 @@
 #include "pagefile.h"
 
+#include "blocksettings.h"
+#include "files.h"
 #include "numbers.h"
 
 #include <QJsonArray>
@@ -8,20 +10,33 @@
 #include <QJsonParseError>
 #include <QString>
 
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace lokvar::layout {
 namespace {
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
-// A value as the file spells it, for messages.
+// A key or a string from the file, for a message: control characters
+// escaped as in file names, so that none reaches the terminal.
+std::string Quoted(const QString& s) { return "\"" + Escaped(Utf8(s)) + "\""; }
+
+// A value as the file spells it, for messages: a number with the digits
+// that read back as it.
 std::string Spelled(const QJsonValue& value) {
-    if (value.isString()) return "\"" + Utf8(value.toString()) + "\"";
-    if (value.isDouble()) return FormatMm(value.toDouble());
+    if (value.isString()) return Quoted(value.toString());
+    if (value.isDouble()) {
+        // Plain, unless that would run to hundreds of digits.
+        char buffer[400];
+        auto result = std::to_chars(buffer, buffer + sizeof buffer, value.toDouble(), std::chars_format::fixed);
+        if (result.ptr - buffer > 24) result = std::to_chars(buffer, buffer + sizeof buffer, value.toDouble());
+        return std::string(buffer, result.ptr);
+    }
     if (value.isBool()) return value.toBool() ? "true" : "false";
     if (value.isNull()) return "null";
-    if (value.isArray()) return Utf8(QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)));
+    if (value.isArray()) return Escaped(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString());
     return "an object";
 }
 
@@ -33,39 +48,49 @@ public:
         throw PageFileError("the page file " + shown_ + (where.empty() ? "" : ", " + where) + ": " + what);
     }
 
-    double Length(const std::string& where, const QString& key, const QJsonValue& v, double low, bool lowIncluded,
-                  double high) const {
+    // The page's own sides.
+    double Side(const QString& key, const QJsonValue& v) const {
         const double x = v.toDouble();
-        if (!v.isDouble() || !std::isfinite(x) || x > high || (lowIncluded ? x < low : x <= low)) {
-            Fail(where, "\"" + Utf8(key) + "\" must be a number " + (lowIncluded ? "from " : "above ") +
-                            FormatMm(low) + (lowIncluded ? " to " : " and at most ") + FormatMm(high) + ", not " +
-                            Spelled(v));
+        if (!v.isDouble() || !std::isfinite(x) || x > kMaxLengthMm || x <= 0) {
+            Fail("", "\"" + Utf8(key) + "\" must be a number above 0 and at most " + FormatMm(kMaxLengthMm) +
+                         ", not " + Spelled(v));
         }
         return x;
     }
 
-    bool Flag(const std::string& where, const QString& key, const QJsonValue& v) const {
-        if (!v.isBool()) Fail(where, "\"" + Utf8(key) + "\" must be true or false, not " + Spelled(v));
-        return v.toBool();
-    }
-
-    std::string Word(const std::string& where, const QString& key, const QJsonValue& v,
-                     std::initializer_list<const char*> words) const {
-        std::string list;
-        for (const char* w : words) {
-            if (v.isString() && Utf8(v.toString()) == w) return w;
-            list += (list.empty() ? "" : ", ") + std::string(w);
+    // `v` as the value of the block setting `s`, applied to `block`.
+    void Apply(const std::string& where, const BlockSetting& s, const QJsonValue& v, Block& block) const {
+        const Spelling spelled{"\"" + std::string(s.key) + "\"", Spelled(v)};
+        const auto number = [](const QJsonValue& n) {
+            return n.isDouble() && std::isfinite(n.toDouble()) ? std::optional(n.toDouble()) : std::nullopt;
+        };
+        try {
+            switch (s.kind) {
+            case SettingKind::Length:
+            case SettingKind::Offset:
+            case SettingKind::Count:
+                s.apply(block, CheckNumber(s, number(v), spelled, true));
+                break;
+            case SettingKind::Flag:
+                if (!v.isBool()) throw SettingError(spelled.name + " must be true or false, not " + spelled.value);
+                s.apply(block, v.toBool());
+                break;
+            case SettingKind::Choice: {
+                const std::string word = v.isString() ? Utf8(v.toString()) : std::string();
+                s.apply(block, CheckChoice(s, word, spelled));
+                break;
+            }
+            case SettingKind::Size: {
+                const QJsonArray a = v.toArray();
+                std::optional<Size> size;
+                if (v.isArray() && a.size() == 2 && number(a[0]) && number(a[1])) size = Size{*number(a[0]), *number(a[1])};
+                s.apply(block, CheckSize(s, size, spelled, "[width, height] in millimetres, such as [60, 20]"));
+                break;
+            }
+            }
+        } catch (const SettingError& e) {
+            Fail(where, e.what());
         }
-        Fail(where, "\"" + Utf8(key) + "\" must be one of " + list + ", not " + Spelled(v));
-    }
-
-    Size Pair(const std::string& where, const QString& key, const QJsonValue& v) const {
-        const QJsonArray a = v.toArray();
-        if (!v.isArray() || a.size() != 2) {
-            Fail(where, "\"" + Utf8(key) + "\" must be [width, height] in mm, not " + Spelled(v));
-        }
-        return {Length(where, key + "[0]", a[0], 0, false, kMaxLengthMm),
-                Length(where, key + "[1]", a[1], 0, false, kMaxLengthMm)};
     }
 
 private:
@@ -92,15 +117,14 @@ Page ReadPageFile(const std::string& path, const std::string& shown, const std::
     const QJsonObject top = doc.object();
     for (const QString& key : top.keys()) {
         if (key != "width" && key != "height" && key != "blocks") {
-            r.Fail("", "unknown key \"" + Utf8(key) + "\" (a page has \"width\", \"height\" and \"blocks\")");
+            r.Fail("", "unknown key " + Quoted(key) + " (a page has \"width\", \"height\" and \"blocks\")");
         }
     }
     for (const char* key : {"width", "height", "blocks"}) {
         if (!top.contains(key)) r.Fail("", std::string("no \"") + key + "\"");
     }
     Page page;
-    page.size = Size{r.Length("", "width", top["width"], 0, false, kMaxLengthMm),
-                       r.Length("", "height", top["height"], 0, false, kMaxLengthMm)};
+    page.size = Size{r.Side("width", top["width"]), r.Side("height", top["height"])};
     if (!top["blocks"].isArray() || top["blocks"].toArray().isEmpty()) {
         r.Fail("", "\"blocks\" must be a list of one or more blocks, not " + Spelled(top["blocks"]));
     }
@@ -111,8 +135,6 @@ Page ReadPageFile(const std::string& path, const std::string& shown, const std::
         const QJsonObject o = blocks[n].toObject();
         Block block;
         block.style = defaults;
-        BlockStyle& s = block.style;
-        bool sized = false;
         for (auto it = o.begin(); it != o.end(); ++it) {
             const QString key = it.key();
             const QJsonValue v = it.value();
@@ -132,50 +154,14 @@ Page ReadPageFile(const std::string& path, const std::string& shown, const std::
                     r.Fail(where, e.what());
                 }
                 block.text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdU32String();
-            } else if (key == "x") {
-                block.position.x = r.Length(where, key, v, 0, true, kMaxLengthMm);
-            } else if (key == "y") {
-                block.position.y = r.Length(where, key, v, 0, true, kMaxLengthMm);
-            } else if (key == "box") {
-                block.box = r.Pair(where, key, v);
-            } else if (key == "direction") {
-                s.direction = r.Word(where, key, v, {"horizontal", "vertical"}) == "vertical" ? Direction::Vertical
-                                                                                             : Direction::Horizontal;
-            } else if (key == "align") {
-                const std::string a = r.Word(where, key, v, {"start", "center", "end", "justify"});
-                s.align = a == "start" ? Align::Start : a == "center" ? Align::Center : a == "end" ? Align::End
-                                                                                                   : Align::Justify;
-            } else if (key == "height-mm") {
-                s.heightMm = r.Length(where, key, v, 0, false, kMaxLengthMm);
-                s.capHeightMm.reset();
-                sized = true;
-            } else if (key == "cap-height-mm") {
-                s.capHeightMm = r.Length(where, key, v, 0, false, kMaxLengthMm);
-                if (sized) r.Fail(where, "give \"height-mm\" or \"cap-height-mm\", not both");
-                sized = true;
-            } else if (key == "line-pitch") {
-                s.linePitchMm = r.Length(where, key, v, 0, false, kMaxLengthMm);
-            } else if (key == "tracking") {
-                s.trackingMm = r.Length(where, key, v, -kMaxLengthMm, true, kMaxLengthMm);
-            } else if (key == "fit") {
-                s.shrink = r.Word(where, key, v, {"shrink", "none"}) == "shrink";
-            } else if (key == "overflow") {
-                s.overflow = r.Word(where, key, v, {"error", "clip"}) == "clip" ? Overflow::Clip : Overflow::Error;
-            } else if (key == "hanging-punctuation") {
-                s.hangingPunctuation = r.Flag(where, key, v);
-            } else if (key == "tate-chu-yoko") {
-                const double d = r.Length(where, key, v, 0, true, kMaxTateChuYoko);
-                if (d != std::floor(d)) r.Fail(where, "\"tate-chu-yoko\" must be a whole number, not " + Spelled(v));
-                s.tateChuYoko = static_cast<int>(d);
-            } else if (key == "proportional") {
-                s.proportional = r.Flag(where, key, v);
-            } else if (key == "mirror") {
-                s.mirror = r.Flag(where, key, v);
-            } else if (key == "rotate") {
-                s.rotateDeg = r.Length(where, key, v, -kMaxLengthMm, true, kMaxLengthMm);
+            } else if (const BlockSetting* setting = FindBlockSetting(Utf8(key))) {
+                r.Apply(where, *setting, v, block);
             } else {
-                r.Fail(where, "unknown key \"" + Utf8(key) + "\"");
+                r.Fail(where, "unknown key " + Quoted(key));
             }
+        }
+        if (o.contains("height-mm") && o.contains("cap-height-mm")) {
+            r.Fail(where, "give \"height-mm\" or \"cap-height-mm\", not both");
         }
         if (o.contains("text") == o.contains("text-file")) r.Fail(where, "give \"text\" or \"text-file\", one of them");
         page.blocks.push_back(std::move(block));

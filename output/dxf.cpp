@@ -20,7 +20,7 @@ public:
     // No file name: dxflib's own stream is never opened.
     explicit DeviceWriter(Sink& sink) : DL_WriterA("", DL_Codes::AC1015), sink_(&sink) {}
 
-    void dxfReal(int gc, double value) const override { Put(gc, FormatFixed(value, 6)); }
+    void dxfReal(int gc, double value) const override { Put(gc, FormatFixed(value, kDxfDecimals)); }
     void dxfInt(int gc, int value) const override { Put(gc, std::to_string(value)); }
     void dxfHex(int gc, int value) const override {
         char text[16];

@@ -23,6 +23,10 @@ namespace lokvar::output {
 QImage PagePreview(const layout::PageLayout& page, const GlyphOrder& order, bool pageFile, const PageView& view,
                    std::int32_t penWidth, std::int64_t pixelLimit);
 
+// The widest pen a PDF page draws: Qt's pens reach 2^15 of its device
+// units of a hundredth of a millimetre.
+inline constexpr double kMaxPdfPenMm = 327.67;
+
 // One PDF page the size of the view, the strokes as vectors. False when the
 // device fails.
 bool WritePagePdf(QIODevice& device, const layout::PageLayout& page, const GlyphOrder& order, bool pageFile,

@@ -53,6 +53,8 @@ inline constexpr std::int64_t kHpglLargeRange = (std::int64_t{1} << 30) - 1;
 // grid is finer than 0.002 mm; finer grids are refused.
 inline constexpr int kMinDecimals = 3;
 inline constexpr int kMaxDecimals = 4;
+// DXF writes every number with this many; a finer grid is refused too.
+inline constexpr int kDxfDecimals = 6;
 
 // The shortest distance between two distinct points of a glyph grid on the
 // page: one grid step (scale-x or scale-y pixels, the smaller) of the block

@@ -127,6 +127,13 @@ TEST(LineBreaking, JapaneseRulesAndWords) {
     }
 }
 
+// U+FEFF at a paragraph's start is a character like any other, not a
+// byte-order mark to drop, and the breaks after it keep their places.
+TEST(LineBreaking, ALeadingZeroWidthNoBreakSpaceKeepsTheBreaksInPlace) {
+    EXPECT_EQ(UnicodeLineBreaks(U"\uFEFFab cd"), (std::vector<bool>{false, false, false, false, true, false, true}));
+    EXPECT_EQ(UnicodeLineBreaks(U"\uFEFF\U0001F600 x"), (std::vector<bool>{false, false, false, true, true}));
+}
+
 // Where each glyph's dot lies, from the box's left edge.
 std::vector<double> Starts(const PageLayout& laid, std::size_t line) {
     std::vector<double> xs;

@@ -149,6 +149,7 @@ TEST(MachineFiles, EveryByteIsOneAStreamingControllerTakesAsText) {
             const std::string file = run({"--font", font, "--text", c.text, "--height-mm", "5"}, variant);
             ExpectStreamSafe(file, c.text);
             if (!variant.back().ends_with(".gcode")) continue;
+            ExpectGcodeRules(file, c.text);
             std::vector<std::string> named;
             for (const std::string& line : Lines(file)) {
                 if (line.starts_with("; line ")) named.push_back(HeaderText(line.substr(line.find(": ") + 2)));
@@ -169,6 +170,7 @@ TEST(MachineFiles, EveryByteIsOneAStreamingControllerTakesAsText) {
         SCOPED_TRACE("page file " + variant.front());
         const std::string file = run({"--font", font, "--layout", page}, variant);
         ExpectStreamSafe(file, "page");
+        if (variant.back().ends_with(".gcode")) ExpectGcodeRules(file, "page");
         if (variant.front() == "-o" && variant.back().ends_with(".gcode")) {
             EXPECT_NE(file.find("; page file: " + dir.path("\\u9801\\u007E.json")), std::string::npos);
             EXPECT_NE(file.find("; block 1 line 1: \\u5B9B\\u540D \\u3012100-0001\\u0001\\u0018\\u007F"),
@@ -235,6 +237,7 @@ TEST(MachineFiles, SettingsTheFileCannotHoldAreUsageErrorsNamingTheSmallest) {
         EXPECT_EQ(r.status, 0) << r.err;
         const std::string file = ReadFile(out);
         ExpectStreamSafe(file, out);
+        if (out.ends_with(".gcode")) ExpectGcodeRules(file, out);
         std::set<std::string> points;
         for (const std::string& l : Lines(file)) {
             if (l.starts_with("G1 X")) points.insert(l.substr(3, l.find(" F") - 3));
@@ -535,7 +538,7 @@ TEST(MachineFiles, AnOutsideGcodeParserReadsTheEngraving) {
     const Result r = Render(Args({"--font", LOKVAR_FONT_FILE, "--passes", "2", "--depth-per-pass", "0.3",
                                   "--plunge-feed", "120", "--feed", "800", "-o", gcode}, page.args));
     ASSERT_EQ(r.status, 0) << r.err;
-    ExpectStreamSafe(ReadFile(gcode), gcode);
+    ExpectGcodeRules(ReadFile(gcode), gcode);
     const Result parsed = RunProgram("node", {"-e", R"(
 const parser = require(process.argv[1]);
 const known = { G: [0, 1, 21, 90], M: [2] };

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,31 @@ inline void ExpectStreamSafe(const std::string& bytes, const std::string& what =
         if (!fine) {
             ADD_FAILURE() << what << ": byte 0x" << std::hex << static_cast<int>(b) << std::dec << " at offset " << i
                           << ", line " << line;
+            return;
+        }
+    }
+}
+
+// The rules of every G-code file on top of ExpectStreamSafe: no rapid move
+// (G0) while the tool is down, that is after a line of `penDown` (or a
+// plunge, G1 along Z alone) and before a line of `penUp`.
+inline void ExpectGcodeRules(const std::string& gcode, const std::string& what = "",
+                             const std::vector<std::string>& penUp = {"G0 Z5"},
+                             const std::vector<std::string>& penDown = {"G1 Z0"}) {
+    ExpectStreamSafe(gcode, what);
+    const auto among = [](const std::string& line, const std::vector<std::string>& commands) {
+        return std::find(commands.begin(), commands.end(), line) != commands.end();
+    };
+    bool down = false;
+    std::size_t number = 0;
+    for (const std::string& line : Lines(gcode)) {
+        ++number;
+        if (among(line, penUp)) {
+            down = false;
+        } else if (among(line, penDown) || (line.starts_with("G1 Z") && line.find_first_of("XY") == std::string::npos)) {
+            down = true;
+        } else if (down && line.starts_with("G0")) {
+            ADD_FAILURE() << what << ": a rapid move with the tool down, line " << number << ": " << line;
             return;
         }
     }

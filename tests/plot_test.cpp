@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
@@ -75,7 +77,7 @@ struct Gcode {
 };
 
 Gcode ReadGcode(const std::string& text, const std::string& penUp, const std::string& penDown, double feed) {
-    ExpectStreamSafe(text, "G-code");
+    ExpectGcodeRules(text, "G-code", {penUp}, {penDown});
     Gcode g;
     Point at{0, 0};
     bool down = false;
@@ -475,6 +477,8 @@ TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
     const std::string hpgl = dir.path("new.hpgl");
     const std::string png = dir.path("new.png");
     const std::string svg = dir.path("new.svg");
+    const std::string dxf = dir.path("new.dxf");
+    const std::string pdf = dir.path("new.pdf");
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -502,6 +506,17 @@ TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
         {{"--pen", "2", "-o", out}, "--pen applies to PNG, SVG and PDF only"},
         {{"--fit", "-o", hpgl}, "--fit crops PNG and SVG pictures only"},
         {{"--scale-y", "0", "-o", hpgl}, "needs scales of 1 or more"},
+        // Nothing would lift the pen, or lower it.
+        {{"--pen-up", "", "-o", out}, "--pen-up: '' holds no command: give what lifts the pen"},
+        {{"--pen-up", "\\n", "-o", out}, "--pen-up: '\\n' holds no command"},
+        {{"--pen-down", " \\n ", "-o", out}, "--pen-down: ' \\n ' holds no command: give what lowers the pen"},
+        {{"--height-mm", "5", "--line-pitch", "4.9999999", "-o", out},
+         "the line pitch of 4.9999999 mm is less than the height of a line, 5 mm"},
+        {{"--height-mm", "0.00001", "-o", dxf}, "--height-mm 0.00001 is too small for the 6 decimals of DXF"},
+        {{"--height-mm", "1e-300", "-o", out}, "--height-mm: '1e-300' is not a decimal number"},
+        // Wider than Qt's pens go, which it would warn about and leave out.
+        {{"--pen", "2147483647", "-o", pdf}, "a pen of 138547332.065 mm is wider than a PDF draws, 327.67 mm"},
+        {{"--height-mm", "100000", "-o", pdf}, "a pen of 1935.484 mm is wider than a PDF draws"},
         // Several lines need a layout in millimetres.
         {{"--text", "A\\nB", "-o", png}, "holds more than one line"},
         {{"-o", png, "--text-file", two}, "holds more than one line"},
@@ -525,11 +540,42 @@ TEST(PlotCli, BadNumbersAndMisplacedOptionsAreUsageErrorsThatWriteNothing) {
         const Result r = Render(args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("QPen"), std::string::npos) << r.err;
         if (c.status == 2) {
             EXPECT_NE(r.err.find("--help"), std::string::npos);
         }
         EXPECT_EQ(r.out, "");
         ExpectOutputUntouched(dir, out, {"font.txt", "two.txt"});
+    }
+}
+
+// What a message or a warning quotes of a page file or a text shows control
+// bytes escaped, as file names do, so that none acts on the terminal (ESC ]
+// retitles it, BEL rings) and a NUL cuts nothing short.
+TEST(PlotCli, ControlBytesOfTheInputReachNoTerminal) {
+    TempFolder dir;
+    const std::string out = dir.path("out.gcode");
+    const std::string key = dir.write(
+        "key.json", R"({"width": 100, "height": 148, "blocks": [{"text": "a", "\u001b]0;owned\u0007\u0000x": 1}]})");
+    const std::string value = dir.write(
+        "value.json", R"({"width": 100, "height": 148, "blocks": [{"text": "a", "align": "\u001b[2J"}]})");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"--layout", key}, 1, "unknown key \"\\x1B]0;owned\\x07\\x00x\""},
+        {{"--layout", value}, 1, "\"align\": \"\\x1B[2J\" is not start, center, end or justify"},
+        // The glyphs the font lacks, named in a warning.
+        {{"--text", "A\x1B]0;owned\x07" "C", "--height-mm", "5"}, 0, "no glyph in the font for \\x1B (U+001B)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const Result r = Render(Args(Args({"--font", LOKVAR_FONT_FILE}, c.args), {"-o", out}));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+        for (const char control : {'\x1B', '\x07', '\0'}) EXPECT_EQ(r.err.find(control), std::string::npos) << r.err;
     }
 }
 
@@ -750,6 +796,12 @@ TEST(PlotCli, BadLayoutsAreNamedAndWriteNothing) {
         "small.json", R"({"width": 100, "height": 148, "blocks": [{"text": "a", "box": [5, 5], "height-mm": 10}]})");
     const std::string size = dir.write(
         "size.json", R"({"width": 100, "height": 148, "blocks": [{"text": "a"}, {"text": "b", "height-mm": -3}]})");
+    const std::string tiny = dir.write(
+        "tiny.json", R"({"width": 100, "height": 148, "blocks": [{"text": "a", "height-mm": 1e-300}]})");
+    // A named pipe with no writer, which a reader would wait on for ever.
+    ASSERT_EQ(mkfifo(dir.path("fifo").c_str(), 0600), 0);
+    const std::string fifo =
+        dir.write("fifo.json", R"({"width": 100, "height": 148, "blocks": [{"text-file": "fifo"}]})");
     const std::string outside = dir.write(
         "outside.json", R"({"width": 100, "height": 148, "blocks": [{"text": "漢字", "x": 90, "y": 10}]})");
     struct Case {
@@ -767,7 +819,7 @@ TEST(PlotCli, BadLayoutsAreNamedAndWriteNothing) {
         {{"--text", "漢字", "--line-pitch", "5"}, 2, "the line pitch of 5 mm is less than the height of a line"},
         {{"--text", "漢字", "--direction", "diagonal"}, 2, "--direction: 'diagonal' is not horizontal or vertical"},
         {{"--text", "漢字", "--align", "left"}, 2, "--align: 'left' is not start, center, end or justify"},
-        {{"--text", "漢字", "--tate-chu-yoko", "5", "--direction", "vertical"}, 2, "runs of 1 to 4 digits, not 5"},
+        {{"--text", "漢字", "--tate-chu-yoko", "5", "--direction", "vertical"}, 2, "--tate-chu-yoko must be a whole number from 1 to 4, not '5'"},
         {{"--text", "漢字", "--tate-chu-yoko", "2"}, 2, "--tate-chu-yoko applies to --direction vertical only"},
         {{"--text", "漢字", "--fit", "shrink"}, 2, "--fit shrink makes the text fit a --box"},
         {{"--text", "漢字", "--height-mm", "5", "--cap-height-mm", "4"}, 2, "not both"},
@@ -777,8 +829,10 @@ TEST(PlotCli, BadLayoutsAreNamedAndWriteNothing) {
         {{"--layout", missing}, 1, "block 1: cannot read '" + dir.path("none.txt") + "': No such file or directory"},
         {{"--layout", dir.path("none.json")}, 1, "cannot read '" + dir.path("none.json") + "': No such file or directory"},
         {{"--layout", small}, 1, "the 5 x 5 mm box is smaller than one cell"},
-        {{"--layout", size}, 1, "block 2: \"height-mm\" must be a number above 0 and at most 100000, not -3"},
+        {{"--layout", size}, 1, "block 2: \"height-mm\" must be above 0 and at most 100000, not -3"},
         {{"--layout", outside}, 1, "the text reaches outside the 100 x 148 mm page"},
+        {{"--layout", tiny}, 1, "the page file '" + tiny + "', block 1: \"height-mm\" 1e-300 is too small for HPGL"},
+        {{"--layout", fifo}, 1, "block 1: cannot read '" + dir.path("fifo") + "': not a regular file"},
         {{"--text", "一二三四五六七八九十\\n一二三", "--box", "30x10", "--height-mm", "10"}, 1,
          "7 characters of paragraph 1 and 3 characters of the paragraphs after it do not fit the 30 x 10 mm box"},
     };
@@ -787,6 +841,7 @@ TEST(PlotCli, BadLayoutsAreNamedAndWriteNothing) {
         const Result r = Render(Args(Args({"--font", LOKVAR_FONT_FILE}, c.args), {"-o", out}));
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_LT(r.err.size(), 400u) << "a message, not pages of digits";
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     // With --overflow clip what fits is drawn, and what does not is named.

@@ -1,0 +1,219 @@
+#include "blocksettings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace lokvar::layout {
+namespace {
+
+constexpr std::string_view kDirections[] = {"horizontal", "vertical"};
+constexpr std::string_view kAligns[] = {"start", "center", "end", "justify"};
+constexpr std::string_view kFits[] = {"shrink", "none"};
+constexpr std::string_view kOverflows[] = {"error", "clip"};
+
+double Number(const SettingValue& v) { return std::get<double>(v); }
+bool On(const SettingValue& v) { return std::get<bool>(v); }
+std::string_view Word(const SettingValue& v) { return std::get<std::string_view>(v); }
+
+SettingValue Maybe(const std::optional<double>& v) { return v ? SettingValue{*v} : SettingValue{}; }
+
+template <typename Enum>
+std::string_view WordOf(std::span<const std::string_view> words, Enum value) {
+    return words[static_cast<std::size_t>(value)];
+}
+
+template <typename Enum>
+Enum ValueOf(std::span<const std::string_view> words, std::string_view word) {
+    return static_cast<Enum>(std::find(words.begin(), words.end(), word) - words.begin());
+}
+
+const BlockSetting kSettings[] = {
+    {.key = "height-mm", .kind = SettingKind::Length, .low = 0, .high = kMaxLengthMm, .metavar = "H",
+     .help = "height of the 32-row glyph grid in mm: a stroke from\n"
+             "its bottom row to its top row is H long (default 10).\n"
+             "One pixel of the window is H / (31 x scale-y) mm\n"
+             "across and up, so widths follow the X/Y scale ratio\n"
+             "and the gaps between cells as in the window",
+     // The grid height given wins over a cap height the block inherits.
+     .apply = [](Block& b, const SettingValue& v) { b.style.heightMm = Number(v), b.style.capHeightMm.reset(); },
+     .get = [](const Block& b) -> SettingValue { return b.style.heightMm; }},
+    {.key = "cap-height-mm", .kind = SettingKind::Length, .low = 0, .high = kMaxLengthMm, .metavar = "C",
+     .help = "instead: the size at which the font's H is C tall",
+     .apply = [](Block& b, const SettingValue& v) { b.style.capHeightMm = Number(v); },
+     .get = [](const Block& b) { return Maybe(b.style.capHeightMm); }},
+    {.key = "box", .kind = SettingKind::Size, .low = 0, .high = kMaxLengthMm, .metavar = "WxH",
+     .help = "the block's box in mm, such as 60x20: lines are broken\n"
+             "to fit it; without it the box is the text's extent",
+     .apply = [](Block& b, const SettingValue& v) { b.box = std::get<Size>(v); },
+     .get = [](const Block& b) { return b.box ? SettingValue{*b.box} : SettingValue{}; }},
+    {.key = "direction", .kind = SettingKind::Choice, .choices = kDirections, .metavar = "D",
+     .help = "horizontal (default), or vertical: columns top to\n"
+             "bottom, right to left; each character upright, moved\n"
+             "(、。 small kana) or turned 90 degrees clockwise\n"
+             "(ー brackets dashes Latin) as Unicode's\n"
+             "Vertical_Orientation says",
+     .apply = [](Block& b, const SettingValue& v) { b.style.direction = ValueOf<Direction>(kDirections, Word(v)); },
+     .get = [](const Block& b) -> SettingValue { return WordOf(kDirections, b.style.direction); }},
+    {.key = "align", .kind = SettingKind::Choice, .choices = kAligns, .metavar = "A",
+     .help = "start (default), center, end or justify, along the\n"
+             "line; justify widens the gaps between characters but\n"
+             "not inside Latin words, and leaves a paragraph's last\n"
+             "line at the start",
+     .apply = [](Block& b, const SettingValue& v) { b.style.align = ValueOf<Align>(kAligns, Word(v)); },
+     .get = [](const Block& b) -> SettingValue { return WordOf(kAligns, b.style.align); }},
+    {.key = "line-pitch", .kind = SettingKind::Length, .low = 0, .high = kMaxLengthMm, .metavar = "P",
+     .help = "mm from one line's bottom grid row to the next one's,\n"
+             "or between the middles of columns (default 1.5 x H)",
+     .apply = [](Block& b, const SettingValue& v) { b.style.linePitchMm = Number(v); },
+     .get = [](const Block& b) { return Maybe(b.style.linePitchMm); }},
+    {.key = "tracking", .kind = SettingKind::Offset, .low = -kMaxLengthMm, .high = kMaxLengthMm, .metavar = "T",
+     .help = "mm added to every advance; may be negative",
+     .apply = [](Block& b, const SettingValue& v) { b.style.trackingMm = Number(v); },
+     .get = [](const Block& b) -> SettingValue { return b.style.trackingMm; }},
+    {.key = "proportional", .kind = SettingKind::Flag,
+     .help = "half-width glyphs advance by their strokes' width and\n"
+             "a gap, not by their cells",
+     .apply = [](Block& b, const SettingValue& v) { b.style.proportional = On(v); },
+     .get = [](const Block& b) -> SettingValue { return b.style.proportional; }},
+    {.key = "hanging-punctuation", .kind = SettingKind::Flag,
+     .help = "、。，． may hang past the end of a full line",
+     .apply = [](Block& b, const SettingValue& v) { b.style.hangingPunctuation = On(v); },
+     .get = [](const Block& b) -> SettingValue { return b.style.hangingPunctuation; }},
+    // 0, a block's default, turns the digits with the Latin.
+    {.key = "tate-chu-yoko", .kind = SettingKind::Count, .low = 1, .high = kMaxTateChuYoko, .metavar = "N",
+     .help = "vertical: runs of up to N (1-4) half-width digits\n"
+             "stand upright side by side in one cell",
+     .apply = [](Block& b, const SettingValue& v) { b.style.tateChuYoko = static_cast<int>(Number(v)); },
+     .get = [](const Block& b) -> SettingValue { return static_cast<double>(b.style.tateChuYoko); }},
+    {.key = "fit", .kind = SettingKind::Choice, .choices = kFits, .metavar = "shrink",
+     .help = "make the size smaller until the text fits the box",
+     .apply = [](Block& b, const SettingValue& v) { b.style.shrink = Word(v) == "shrink"; },
+     .get = [](const Block& b) -> SettingValue { return b.style.shrink ? kFits[0] : kFits[1]; }},
+    {.key = "overflow", .kind = SettingKind::Choice, .choices = kOverflows, .metavar = "O",
+     .help = "error (default): text that does not fit is an error;\n"
+             "clip: it is left out, with a warning",
+     .apply = [](Block& b, const SettingValue& v) { b.style.overflow = ValueOf<Overflow>(kOverflows, Word(v)); },
+     .get = [](const Block& b) -> SettingValue { return WordOf(kOverflows, b.style.overflow); }},
+    {.key = "mirror", .kind = SettingKind::Flag,
+     .help = "mirror the block left to right within its box",
+     .apply = [](Block& b, const SettingValue& v) { b.style.mirror = On(v); },
+     .get = [](const Block& b) -> SettingValue { return b.style.mirror; }},
+    {.key = "rotate", .kind = SettingKind::Offset, .low = -kMaxLengthMm, .high = kMaxLengthMm, .metavar = "DEG",
+     .help = "turn the block counter-clockwise about its box's centre",
+     .apply = [](Block& b, const SettingValue& v) { b.style.rotateDeg = Number(v); },
+     .get = [](const Block& b) -> SettingValue { return b.style.rotateDeg; }},
+    // On the command line a single block's box stands at the origin.
+    {.key = "x", .kind = SettingKind::Offset, .low = 0, .high = kMaxLengthMm, .place = SettingPlace::PageFile,
+     .help = "the box's left edge on the page, in mm",
+     .apply = [](Block& b, const SettingValue& v) { b.position.x = Number(v); },
+     .get = [](const Block& b) -> SettingValue { return b.position.x; }},
+    {.key = "y", .kind = SettingKind::Offset, .low = 0, .high = kMaxLengthMm, .place = SettingPlace::PageFile,
+     .help = "the box's bottom edge on the page, in mm",
+     .apply = [](Block& b, const SettingValue& v) { b.position.y = Number(v); },
+     .get = [](const Block& b) -> SettingValue { return b.position.y; }},
+};
+
+std::string Listed(std::span<const std::string_view> words) {
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        out += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
+    }
+    return out;
+}
+
+// The digits that read back as `value`, without an exponent.
+std::string Shortest(double value) {
+    char buffer[400];  // room for the widest double in fixed notation
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+std::string RangeText(const BlockSetting& s) {
+    if (s.kind == SettingKind::Length || s.kind == SettingKind::Size) {
+        return "above " + Shortest(s.low) + " and at most " + Shortest(s.high);
+    }
+    if (s.kind == SettingKind::Offset && s.low == -s.high) return "at most " + Shortest(s.high) + " either way";
+    return "from " + Shortest(s.low) + " to " + Shortest(s.high);
+}
+
+bool InRange(const BlockSetting& s, double x) {
+    const bool low = s.kind == SettingKind::Length || s.kind == SettingKind::Size ? x > s.low : x >= s.low;
+    return low && x <= s.high;
+}
+
+}  // namespace
+
+std::string BlockSetting::PlainHelp() const {
+    std::string text(help);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+std::span<const BlockSetting> BlockSettings() { return kSettings; }
+
+const BlockSetting* FindBlockSetting(std::string_view key) {
+    for (const BlockSetting& s : kSettings) {
+        if (s.key == key) return &s;
+    }
+    return nullptr;
+}
+
+double CheckNumber(const BlockSetting& s, std::optional<double> number, const Spelling& spelled, bool orDefault) {
+    if (!number) {
+        throw SettingError(spelled.name + ": " + spelled.value +
+                           (s.kind == SettingKind::Count ? " is not a 32-bit integer" : " is not a decimal number"));
+    }
+    const double x = *number;
+    if (s.kind == SettingKind::Count) {
+        const double none = Number(s.Default());
+        if (x == std::floor(x) && (InRange(s, x) || (orDefault && x == none))) return x;
+        throw SettingError(spelled.name + " must be a whole number " + RangeText(s) +
+                           (orDefault ? ", or " + Shortest(none) + " for none" : "") + ", not " + spelled.value);
+    }
+    if (!InRange(s, x)) throw SettingError(spelled.name + " must be " + RangeText(s) + ", not " + spelled.value);
+    return x;
+}
+
+std::string_view CheckChoice(const BlockSetting& s, std::string_view word, const Spelling& spelled) {
+    for (const std::string_view choice : s.choices) {
+        if (choice == word) return choice;
+    }
+    throw SettingError(spelled.name + ": " + spelled.value + " is not " + Listed(s.choices));
+}
+
+Size CheckSize(const BlockSetting& s, std::optional<Size> size, const Spelling& spelled, std::string_view form) {
+    if (!size) throw SettingError(spelled.name + ": " + spelled.value + " is not " + std::string(form));
+    if (!InRange(s, size->width) || !InRange(s, size->height)) {
+        throw SettingError(spelled.name + ": both sides must be " + RangeText(s) + ", not " + spelled.value);
+    }
+    return *size;
+}
+
+std::string OptionHelp() {
+    constexpr std::size_t kColumn = 22;
+    std::string out;
+    for (const BlockSetting& s : kSettings) {
+        if (s.place != SettingPlace::Both) continue;
+        std::string head = "  --" + std::string(s.key) + (s.metavar.empty() ? "" : " " + std::string(s.metavar));
+        // A name that reaches the help's column stands on a line of its own.
+        head += head.size() + 1 < kColumn ? std::string(kColumn - head.size(), ' ') : "\n" + std::string(kColumn, ' ');
+        std::string_view rest = s.help;
+        for (bool first = true; !rest.empty(); first = false) {
+            const std::size_t end = std::min(rest.find('\n'), rest.size());
+            out += (first ? head : std::string(kColumn, ' ')) + std::string(rest.substr(0, end)) + "\n";
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+    }
+    return out;
+}
+
+std::pair<std::string, std::string> FormatApart(double a, double b) {
+    for (int decimals = 3; decimals < 17; ++decimals) {
+        std::pair<std::string, std::string> shown{FormatFixed(a, decimals), FormatFixed(b, decimals)};
+        if (shown.first != shown.second) return shown;
+    }
+    return {Shortest(a), Shortest(b)};
+}
+
+}  // namespace lokvar::layout
