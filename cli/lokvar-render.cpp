@@ -399,11 +399,11 @@ void RenderPlot(const Options& options) {
         const output::GlyphOrder written = output::WrittenOrder(laid.glyphs);
         if (options.format == Format::Pdf) {
             for (std::size_t b = 0; b < laid.blocks.size(); ++b) {
-                const double pen = PenMm(laid, b, options.penWidth);
-                if (pen <= kMaxPdfPenMm) continue;
+                const double pen = output::PenMm(laid, b, options.penWidth);
+                if (pen <= output::kMaxPdfPenMm) continue;
                 const std::string message = (laid.blocks.size() > 1 ? "block " + std::to_string(b + 1) + ": " : "") +
                                             "a pen of " + FormatMm(pen) + " mm is wider than a PDF draws, " +
-                                            FormatMm(kMaxPdfPenMm) + " mm: give a smaller --pen or size";
+                                            FormatMm(output::kMaxPdfPenMm) + " mm: give a smaller --pen or size";
                 if (options.layoutFile) throw RunError(message);
                 throw UsageError(message);
             }

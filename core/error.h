@@ -23,18 +23,23 @@ enum class ErrorKind {
     Input,           // a font tool's input that it cannot convert
 };
 
-// what() is the whole message, as the user reads it.
-class Error : public std::runtime_error {
-public:
-    Error(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+// The kind is held in a plain base rather than a member: an error may be
+// made where no descriptor is free (too many open files), when the
+// undefined-behaviour sanitizer cannot check an access to a member of an
+// object with virtual functions.
+struct ErrorKindOf {
+    ErrorKind kind;
+};
 
-    ErrorKind kind() const { return kind_; }
+// what() is the whole message, as the user reads it.
+class Error : private ErrorKindOf, public std::runtime_error {
+public:
+    Error(ErrorKind kind, const std::string& message) : ErrorKindOf{kind}, std::runtime_error(message) {}
+
+    ErrorKind kind() const { return ErrorKindOf::kind; }
     // What a program ends with when it stops at this error: 2 for a usage
     // error, as command-line tools say "see --help", 1 for the rest.
-    int exitStatus() const { return kind_ == ErrorKind::Usage ? 2 : 1; }
-
-private:
-    ErrorKind kind_;
+    int exitStatus() const { return kind() == ErrorKind::Usage ? 2 : 1; }
 };
 
 }  // namespace lokvar

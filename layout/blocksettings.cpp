@@ -1,5 +1,7 @@
 #include "blocksettings.h"
 
+#include "numbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
