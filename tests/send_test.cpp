@@ -140,7 +140,9 @@ TEST(SendGrbl, StreamsEveryLineWithoutOverrun) {
         EXPECT_EQ(controller.faults, std::vector<std::string>{});
         EXPECT_LE(controller.peakBuffer, send::kGrblReceiveBuffer);
         // A controller slower than the sender must find its buffer filled.
-        if (c.lineTimeUs >= 3000) EXPECT_GT(controller.peakBuffer, 100u) << "the buffer was never filled";
+        if (c.lineTimeUs >= 3000) {
+            EXPECT_GT(controller.peakBuffer, 100u) << "the buffer was never filled";
+        }
         EXPECT_EQ(Without(controller.taken, {"<reset>"}), Streamed(job));
         EXPECT_GT(reports, 0u);
         EXPECT_EQ(last.acknowledged, last.total);
