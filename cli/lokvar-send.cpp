@@ -50,7 +50,8 @@ tool raised whatever happens.
                      for a G-code file whose header does not say (\n between
                      several)
   --from-line N      start at the file's line N, after the units, modes and
-                     feed the lines before it set and the tool raised
+                     feed the lines before it set and the tool raised (HPGL:
+                     the set-up commands, and only where a stroke starts)
   --check            grbl: run the file through the controller's check mode,
                      which parses every line and moves nothing; every line
                      refused is named

@@ -189,6 +189,33 @@ private:
             }
             lines_.push_back({number, text});
         }
+        if (options_.fromLine > 1 && !gcode) {
+            // A plotter's pen goes down where the last command left it, so a
+            // job may resume only where a stroke starts; before it, the
+            // set-up commands and the pen up.
+            if (!lines_.empty() && StartsWith(lines_.front().text, "PD")) {
+                std::size_t start = 0;
+                for (std::size_t i = options_.fromLine - 1; i-- > 0;) {
+                    if (StartsWith(job_.lines[i], "PU")) {
+                        start = i + 1;
+                        break;
+                    }
+                }
+                throw Ended{"line " + std::to_string(options_.fromLine) + " continues a stroke: resume from line " +
+                            std::to_string(start) + ", where it starts"};
+            }
+            std::vector<Line> preamble;
+            for (std::size_t i = 0; i + 1 < options_.fromLine; ++i) {
+                for (std::string_view setup : {"IN", "SP", "VS"}) {
+                    if (StartsWith(job_.lines[i], setup)) {
+                        preamble.push_back({0, job_.lines[i]});
+                        break;
+                    }
+                }
+            }
+            for (const std::string& up : job_.penUp) preamble.push_back({0, up});
+            lines_.insert(lines_.begin(), preamble.begin(), preamble.end());
+        }
         if (options_.fromLine > 1 && gcode) {
             // Units, modes and feed as the left-out lines set them, then the
             // tool up, so the first move of the resumed job is a travel.

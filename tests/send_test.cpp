@@ -390,6 +390,33 @@ TEST(SendHpgl, XoffHoldsTheDataBack) {
     EXPECT_EQ(controller.plotted, all);
 }
 
+TEST(SendHpgl, ResumesOnlyWhereAStrokeStarts) {
+    send::Job job;
+    job.penUp = {"PU;"};
+    job.lines = {"IN;SP1;", "PU10,10;", "PD20,10,20,20;", "PU30,30;", "PD40,30;", "PU;SP0;"};
+    {
+        DoubleSetup setup;
+        setup.kind = DoubleSetup::Kind::Plotter;
+        ControllerDouble controller(setup);
+        send::Options options = OptionsFor(controller, Protocol::Hpgl);
+        options.fromLine = 4;
+        const send::Outcome outcome = send::Send(job, options, {});
+        controller.Finish();
+        EXPECT_TRUE(outcome.done) << outcome.message;
+        EXPECT_EQ(controller.plotted, "IN;SP1;\nPU;\nPU30,30;\nPD40,30;\nPU;SP0;\n");
+    }
+    DoubleSetup setup;
+    setup.kind = DoubleSetup::Kind::Plotter;
+    ControllerDouble controller(setup);
+    send::Options options = OptionsFor(controller, Protocol::Hpgl);
+    options.fromLine = 5;
+    const send::Outcome outcome = send::Send(job, options, {});
+    controller.Finish();
+    EXPECT_FALSE(outcome.done);
+    EXPECT_NE(outcome.message.find("line 5 continues a stroke: resume from line 4"), std::string::npos) << outcome.message;
+    EXPECT_EQ(controller.plotted, "");
+}
+
 // The program as a user runs it: Ctrl+C in the middle of a job.
 TEST(SendProgram, InterruptStopsSafely) {
     DoubleSetup setup;
