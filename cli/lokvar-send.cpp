@@ -188,6 +188,9 @@ public:
     send::Request Poll() {
         if (interrupted) return send::Request::Stop;
         if (closed_) return send::Request::None;
+        // A job run in the background must not be stopped by the terminal
+        // for reading it.
+        if (isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) != getpgrp()) return send::Request::None;
         pollfd fd{STDIN_FILENO, POLLIN, 0};
         if (poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP))) return send::Request::None;
         char bytes[256];
