@@ -444,6 +444,27 @@ TEST(SendProgram, InterruptStopsSafely) {
     ExpectSafeStop(controller, {"G0 Z5"});
 }
 
+TEST(SendProgram, PausesAndResumesAsTyped) {
+    DoubleSetup setup;
+    setup.lineTime = std::chrono::microseconds(3000);
+    setup.greetAtOnce = true;
+    ControllerDouble controller(setup);
+    TempFolder dir;
+    std::string file;
+    for (const std::string& l : Plot(300)) file += l + "\n";
+    const std::string path = dir.write("label.nc", file);
+    const Result r = RunBash("(sleep 1; echo p; sleep 0.5; echo r) | \"$0\" \"$1\" --port \"$2\" --protocol grbl",
+                             {LOKVAR_SEND, path, controller.port()});
+    controller.Finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("paused (feed hold)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("done, every line acknowledged"), std::string::npos) << r.err;
+    const auto hold = std::find(controller.taken.begin(), controller.taken.end(), "<hold>");
+    ASSERT_NE(hold, controller.taken.end());
+    EXPECT_NE(std::find(hold, controller.taken.end(), "<resume>"), controller.taken.end());
+    EXPECT_EQ(controller.faults, std::vector<std::string>{});
+}
+
 TEST(SendProgram, UsageAndHelp) {
     struct Case {
         std::vector<std::string> args;
