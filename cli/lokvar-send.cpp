@@ -155,7 +155,7 @@ bool EndsWith(const std::string& s, std::string_view end) {
 
 // The protocol the command line names, else the one a file's kind implies.
 // A machine profile, when the command line can name one, goes between the
-// two: it knows what its machine speaks.
+// two: it knows what its machine speaks, and a plotter's flow control.
 send::Protocol ProtocolFor(const Command& command) {
     if (command.protocol) return *command.protocol;
     if (EndsWith(command.file, ".hpgl") || EndsWith(command.file, ".plt")) return send::Protocol::Hpgl;
