@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +90,46 @@ TEST(AddressList, ReadsTheShapesSpreadsheetsWriteInEitherEncoding) {
         EXPECT_EQ(list.refused[0].line, 4u);
         EXPECT_EQ(list.refused[0].reason, "no postal code");
     }
+}
+
+std::string FiftyRows() {
+    std::ifstream in(std::string(LOKVAR_TEST_DATA) + "/addresses.csv", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// An invented list of fifty rows as a spreadsheet saves it, in both
+// encodings: the same cards from each, and the same two rows refused.
+TEST(AddressList, FiftyRowsReadAlikeInBothEncodings) {
+    const std::string utf8 = FiftyRows();
+    ASSERT_GT(utf8.size(), 3000u);
+    const AddressList a = ReadAddressList(utf8);
+    const AddressList b = ReadAddressList(Cp932(utf8));
+    EXPECT_EQ(a.encoding, Encoding::Utf8);
+    EXPECT_EQ(b.encoding, Encoding::Cp932);
+    ASSERT_EQ(a.rows.size(), 48u);
+    ASSERT_EQ(b.rows.size(), 48u);
+    for (std::size_t r = 0; r < a.rows.size(); ++r) {
+        EXPECT_EQ(a.rows[r].number, b.rows[r].number);
+        EXPECT_EQ(a.rows[r].fields, b.rows[r].fields) << "row " << a.rows[r].number;
+    }
+    ASSERT_EQ(a.refused.size(), 2u);
+    EXPECT_EQ(a.refused[0].number, 18u);
+    EXPECT_EQ(a.refused[0].reason, "no postal code");
+    EXPECT_EQ(a.refused[1].number, 30u);
+    EXPECT_EQ(a.refused[1].reason, "the postal code 12-345 is not seven digits");
+    EXPECT_EQ(b.refused[1].reason, a.refused[1].reason);
+    // Quoted commas and line breaks stay in their fields.
+    std::size_t commas = 0, breaks = 0, joint = 0;
+    for (const AddressRow& row : a.rows) {
+        commas += row.fields.at("address1").find(U',') != std::u32string::npos;
+        breaks += row.fields.at("address2").find(U'\n') != std::u32string::npos;
+        joint += row.fields.at("joint").empty() ? 0 : 1;
+    }
+    EXPECT_GT(commas, 0u);
+    EXPECT_GT(breaks, 0u);
+    EXPECT_GT(joint, 0u);
 }
 
 TEST(AddressList, HeadersInJapaneseAndEnglishMapToFields) {
@@ -328,8 +369,10 @@ TEST(PostcardTemplate, EveryPostalDigitLiesInItsPrintedBoxClearOfItsSides) {
     EXPECT_NEAR(boxes[0].left, 44.3, 1e-9);  // the rule's widths and gaps add up
     const layout::Page page = Template();
     const AddressList sender = ReadAddressList("氏名,郵便番号,住所1\n差出 人,765-4321,架空県差出市2-3\n");
-    const AddressList list = ReadAddressList(kRecipients);
+    AddressList list = ReadAddressList(kRecipients);
     ASSERT_EQ(list.rows.size(), 5u);
+    const AddressList fifty = ReadAddressList(FiftyRows());
+    list.rows.insert(list.rows.end(), fifty.rows.begin(), fifty.rows.end());
     FontGlyphs font;
     constexpr double kClear = 0.6;  // from each side of the box
     constexpr double kCentred = 0.3;
@@ -366,6 +409,27 @@ TEST(PostcardTemplate, EveryPostalDigitLiesInItsPrintedBoxClearOfItsSides) {
             }
         }
         for (int d = 0; d < 7; ++d) EXPECT_GT(drawn[d], 0) << "digit " << d + 1 << " drew nothing";
+
+        // The name's first column centred under the second box, the address
+        // to its right, the sender in the lower left quarter.
+        std::optional<layout::Extent> name;
+        double nameRight = 0, addressLeft = 100;
+        for (const layout::PlacedGlyph& g : laid.glyphs) {
+            if (g.polylines.empty()) continue;
+            const layout::Extent e = ExtentOf(g);
+            if (g.block == 9) nameRight = std::max(nameRight, e.right);
+            if (g.block == 9 && g.line == 0) {
+                name = name ? layout::Extent{std::min(name->left, e.left), 0, std::max(name->right, e.right), 0} : e;
+            }
+            if (g.block == 7 || g.block == 8) addressLeft = std::min(addressLeft, e.left);
+            if (g.block >= 10) {  // the sender
+                EXPECT_LT(e.right, 50);
+                EXPECT_LT(e.top, 74);
+            }
+        }
+        ASSERT_TRUE(name);
+        EXPECT_NEAR((name->left + name->right) / 2, (boxes[1].left + boxes[1].right) / 2, 1.0);
+        EXPECT_LT(nameRight, addressLeft);
     }
 }
 
