@@ -337,7 +337,7 @@ const std::string kRecipients =
     "見本,太郎,123-4567,架空県見本市緑町1-2-3,コーポ見本101号室,花子\n"
     "試験,一,890-1234,架空県試験郡試験町大字試験字試験原1234-5,,\n"
     "例示,三郎左衛門,567-8901,架空県例示市例示町20-10-31,例示ハイツ見本館1205号室,葉子、実\n"
-    "長谷川,桜子,000-0000,架空県1,,\n"
+    "見本川,桜子,000-0000,架空県1,,\n"
     "仮,名,999-9999,架空県仮市仮町100-200-300-400,,\n";
 
 layout::Extent ExtentOf(const layout::PlacedGlyph& g) {
@@ -377,7 +377,7 @@ TEST(PostcardTemplate, EveryPostalDigitLiesInItsPrintedBoxClearOfItsSides) {
     constexpr double kClear = 0.6;  // from each side of the box
     constexpr double kCentred = 0.3;
     for (const AddressRow& row : list.rows) {
-        SCOPED_TRACE("row " + std::to_string(row.number));
+        SCOPED_TRACE(Utf8(row.fields.at("name")));
         const layout::Page card = FillPage(page, CardFields(row.fields, sender.rows.at(0).fields), {});
         const layout::PageLayout laid = layout::LayOutPage(card, font);
         std::vector<int> drawn(7, 0);
