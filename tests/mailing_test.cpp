@@ -476,10 +476,14 @@ TEST(Variation, SameSeedSameStrokesOtherSeedOthers) {
 }
 
 TEST(Variation, KeepsOrderDirectionJoinsAndCells) {
-    const layout::PageLayout plain = SampleCard();
+    layout::PageLayout plain = SampleCard();
+    // A glyph whose second stroke continues its first, and a dot: the
+    // layout leaves both for the machine files to join and to draw.
+    plain.glyphs.push_back({0, 0, U'x', {{{10, 10}, {14, 12}}, {{14, 12}, {18, 10}, {16, 15}}, {{12, 14}, {12, 14}}}});
     for (std::uint64_t seed : {1u, 2u, 99u}) {
         layout::PageLayout varied = plain;
         Vary(varied, {1, seed});
+        std::size_t joins = 0, dots = 0;
         for (std::size_t g = 0; g < plain.glyphs.size(); ++g) {
             const layout::PlacedGlyph& before = plain.glyphs[g];
             const layout::PlacedGlyph& after = varied.glyphs[g];
@@ -503,13 +507,20 @@ TEST(Variation, KeepsOrderDirectionJoinsAndCells) {
                         }
                     }
                 }
-                // A stroke that continued the one before still does.
+                // A stroke that continued the one before still does, and a
+                // dot stays a dot.
                 if (s > 0 && !p0.empty() && p0.front() == before.polylines[s - 1].back()) {
-                    EXPECT_NEAR(p1.front().x, after.polylines[s - 1].back().x, 1e-9);
-                    EXPECT_NEAR(p1.front().y, after.polylines[s - 1].back().y, 1e-9);
+                    ++joins;
+                    EXPECT_EQ(p1.front(), after.polylines[s - 1].back());
+                }
+                if (p0.size() == 2 && p0[0] == p0[1]) {
+                    ++dots;
+                    EXPECT_EQ(p1[0], p1[1]);
                 }
             }
         }
+        EXPECT_GT(joins, 0u);
+        EXPECT_GT(dots, 0u);
     }
 }
 
