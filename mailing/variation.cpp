@@ -31,8 +31,13 @@ private:
     std::uint64_t state_;
 };
 
-layout::Extent ExtentOf(const std::vector<Polyline>& lines) {
-    layout::Extent e{INFINITY, INFINITY, -INFINITY, -INFINITY};
+// Around a glyph's points; empty (left > right) for a glyph without any.
+struct Bounds {
+    double left, bottom, right, top;
+};
+
+Bounds ExtentOf(const std::vector<Polyline>& lines) {
+    Bounds e{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (const Polyline& line : lines) {
         for (const Point& p : line) {
             e.left = std::min(e.left, p.x);
@@ -56,7 +61,7 @@ double Place(double v, double fromLow, double fromHigh, double low, double high,
 }
 
 void VaryGlyph(layout::PlacedGlyph& glyph, double strength, Random& random) {
-    const layout::Extent cell = ExtentOf(glyph.polylines);
+    const Bounds cell = ExtentOf(glyph.polylines);
     if (!(cell.left <= cell.right)) return;
     const double cx = (cell.left + cell.right) / 2, cy = (cell.bottom + cell.top) / 2;
     const double size = std::max(cell.right - cell.left, cell.top - cell.bottom);
@@ -80,7 +85,7 @@ void VaryGlyph(layout::PlacedGlyph& glyph, double strength, Random& random) {
     }
     // Back inside the glyph's own box, wherever the slant and the wobble
     // took it, and moved by some of the room that is left.
-    const layout::Extent now = ExtentOf(glyph.polylines);
+    const Bounds now = ExtentOf(glyph.polylines);
     const auto target = [](double low, double high, double nowLow, double nowHigh, double move) {
         const double slack = std::max(0.0, (high - low) - (nowHigh - nowLow));
         return (low + high) / 2 + move * slack / 2;
@@ -106,15 +111,17 @@ void Vary(layout::PageLayout& page, const Variation& variation) {
         Random random(variation.seed, g);
         VaryGlyph(page.glyphs[g], variation.strength, random);
     }
-    std::optional<layout::Extent> drawn;
+    std::optional<Bounds> drawn;
     for (const layout::PlacedGlyph& glyph : page.glyphs) {
-        const layout::Extent e = ExtentOf(glyph.polylines);
+        const Bounds e = ExtentOf(glyph.polylines);
         if (!(e.left <= e.right)) continue;
-        drawn = drawn ? layout::Extent{std::min(drawn->left, e.left), std::min(drawn->bottom, e.bottom),
-                                       std::max(drawn->right, e.right), std::max(drawn->top, e.top)}
+        drawn = drawn ? Bounds{std::min(drawn->left, e.left), std::min(drawn->bottom, e.bottom),
+                               std::max(drawn->right, e.right), std::max(drawn->top, e.top)}
                       : e;
     }
-    page.drawn = drawn;
+    using Drawn = decltype(page.drawn)::value_type;
+    page.drawn.reset();
+    if (drawn) page.drawn = Drawn{drawn->left, drawn->bottom, drawn->right, drawn->top};
 }
 
 }  // namespace lokvar::mailing

@@ -340,8 +340,12 @@ const std::string kRecipients =
     "見本川,桜子,000-0000,架空県1,,\n"
     "仮,名,999-9999,架空県仮市仮町100-200-300-400,,\n";
 
-layout::Extent ExtentOf(const layout::PlacedGlyph& g) {
-    layout::Extent e{1e9, 1e9, -1e9, -1e9};
+struct GlyphBounds {
+    double left, bottom, right, top;
+};
+
+GlyphBounds ExtentOf(const layout::PlacedGlyph& g) {
+    GlyphBounds e{1e9, 1e9, -1e9, -1e9};
     for (const Polyline& line : g.polylines) {
         for (const Point& p : line) e = {std::min(e.left, p.x), std::min(e.bottom, p.y), std::max(e.right, p.x), std::max(e.top, p.y)};
     }
@@ -350,12 +354,12 @@ layout::Extent ExtentOf(const layout::PlacedGlyph& g) {
 
 // Japan Post's boxes: 5.7 x 8 mm, their top 12 mm below the card's top,
 // the last one's right side 8 mm from the card's right edge.
-struct Box {
+struct PrintedBox {
     double left, right, bottom, top;
 };
-std::vector<Box> PostalBoxes() {
+std::vector<PrintedBox> PostalBoxes() {
     const double gaps[] = {1.3, 1.3, 1.9, 1.1, 1.1, 1.1};
-    std::vector<Box> boxes(7);
+    std::vector<PrintedBox> boxes(7);
     double right = 100 - 8.0;
     for (int i = 6; i >= 0; --i) {
         boxes[i] = {right - 5.7, right, 148 - 12.0 - 8.0, 148 - 12.0};
@@ -365,7 +369,7 @@ std::vector<Box> PostalBoxes() {
 }
 
 TEST(PostcardTemplate, EveryPostalDigitLiesInItsPrintedBoxClearOfItsSides) {
-    const std::vector<Box> boxes = PostalBoxes();
+    const std::vector<PrintedBox> boxes = PostalBoxes();
     EXPECT_NEAR(boxes[0].left, 44.3, 1e-9);  // the rule's widths and gaps add up
     const layout::Page page = Template();
     const AddressList sender = ReadAddressList("氏名,郵便番号,住所1\n差出 人,765-4321,架空県差出市2-3\n");
@@ -387,10 +391,10 @@ TEST(PostcardTemplate, EveryPostalDigitLiesInItsPrintedBoxClearOfItsSides) {
                     EXPECT_TRUE(p.x >= 0 && p.x <= 100 && p.y >= 0 && p.y <= 148) << "outside the card: block " << g.block;
                     if (g.block >= 7) {
                         // Nothing else reaches into the boxes.
-                        for (const Box& b : boxes) EXPECT_FALSE(p.x > b.left && p.x < b.right && p.y > b.bottom && p.y < b.top);
+                        for (const PrintedBox& b : boxes) EXPECT_FALSE(p.x > b.left && p.x < b.right && p.y > b.bottom && p.y < b.top);
                         continue;
                     }
-                    const Box& b = boxes[g.block];
+                    const PrintedBox& b = boxes[g.block];
                     ++drawn[g.block];
                     EXPECT_GE(p.x, b.left + kClear) << "digit " << g.block + 1;
                     EXPECT_LE(p.x, b.right - kClear) << "digit " << g.block + 1;
@@ -402,8 +406,8 @@ TEST(PostcardTemplate, EveryPostalDigitLiesInItsPrintedBoxClearOfItsSides) {
                 EXPECT_EQ(g.character, row.fields.at("postal")[g.block]);
                 // Centred: a digit set off by a fraction of a millimetre
                 // still fits but looks careless on a card.
-                const layout::Extent e = ExtentOf(g);
-                const Box& b = boxes[g.block];
+                const GlyphBounds e = ExtentOf(g);
+                const PrintedBox& b = boxes[g.block];
                 EXPECT_NEAR((e.left + e.right) / 2, (b.left + b.right) / 2, kCentred) << "digit " << g.block + 1;
                 EXPECT_NEAR((e.bottom + e.top) / 2, (b.bottom + b.top) / 2, kCentred) << "digit " << g.block + 1;
             }
@@ -412,14 +416,14 @@ TEST(PostcardTemplate, EveryPostalDigitLiesInItsPrintedBoxClearOfItsSides) {
 
         // The name's first column centred under the second box, the address
         // to its right, the sender in the lower left quarter.
-        std::optional<layout::Extent> name;
+        std::optional<GlyphBounds> name;
         double nameRight = 0, addressLeft = 100;
         for (const layout::PlacedGlyph& g : laid.glyphs) {
             if (g.polylines.empty()) continue;
-            const layout::Extent e = ExtentOf(g);
+            const GlyphBounds e = ExtentOf(g);
             if (g.block == 9) nameRight = std::max(nameRight, e.right);
             if (g.block == 9 && g.line == 0) {
-                name = name ? layout::Extent{std::min(name->left, e.left), 0, std::max(name->right, e.right), 0} : e;
+                name = name ? GlyphBounds{std::min(name->left, e.left), 0, std::max(name->right, e.right), 0} : e;
             }
             if (g.block == 7 || g.block == 8) addressLeft = std::min(addressLeft, e.left);
             if (g.block >= 10) {  // the sender
@@ -466,7 +470,7 @@ TEST(Variation, SameSeedSameStrokesOtherSeedOthers) {
     }
     ASSERT_GE(same.size(), 2u);
     const Point o0 = same[0]->polylines[0][0], o1 = same[1]->polylines[0][0];
-    const layout::Extent e0 = ExtentOf(*same[0]), e1 = ExtentOf(*same[1]);
+    const GlyphBounds e0 = ExtentOf(*same[0]), e1 = ExtentOf(*same[1]);
     EXPECT_GT(std::abs((o0.x - e0.left) - (o1.x - e1.left)) + std::abs((o0.y - e0.bottom) - (o1.y - e1.bottom)), 1e-3);
 
     layout::PageLayout none = plain;
@@ -487,7 +491,7 @@ TEST(Variation, KeepsOrderDirectionJoinsAndCells) {
         for (std::size_t g = 0; g < plain.glyphs.size(); ++g) {
             const layout::PlacedGlyph& before = plain.glyphs[g];
             const layout::PlacedGlyph& after = varied.glyphs[g];
-            const layout::Extent cell = ExtentOf(before);
+            const GlyphBounds cell = ExtentOf(before);
             const double size = std::max(cell.right - cell.left, cell.top - cell.bottom);
             ASSERT_EQ(after.polylines.size(), before.polylines.size());
             for (std::size_t s = 0; s < before.polylines.size(); ++s) {
