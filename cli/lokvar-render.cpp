@@ -2,6 +2,7 @@
 // as SVG strokes, or as a sheet of every glyph of a font.
 // For plotters and machines, lines of text in millimetres as HPGL, G-code
 // or SVG.
+#include "fontchain.h"
 #include "fontchoice.h"
 #include "fontfolders.h"
 #include "options.h"
@@ -152,14 +153,33 @@ std::optional<bool> HoldsRecords(const std::string& fontPath) {
     }
 }
 
+// The fonts the glyphs come from: --font, then each font given after it
+// for what those before it lack.
+layout::FontChain FontsOf(const Options& options, std::span<const Code> codes) {
+    std::vector<std::string> paths{options.fontPath};
+    paths.insert(paths.end(), options.fallbackFonts.begin(), options.fallbackFonts.end());
+    return layout::FontChain(std::move(paths), codes, kStreamFontRead);
+}
+
+// Looks glyphs up in `fonts`: a font that cannot be read is named, the
+// first or one borrowed from.
+template <class LookUps>
+void LookUp(const layout::FontChain& fonts, LookUps&& lookUps) {
+    try {
+        lookUps();
+    } catch (const FontError& e) {
+        throw RunError("cannot read the font " + Shown(fonts.failedPath()) + ": " + e.reason());
+    }
+}
+
 // What the run would draw nothing for says so, rather than leave a gap
 // without a word: characters whose code the lookup never gets (the code
 // table has none), and characters whose code the font has no record of.
 // A text of which nothing can be drawn is an error, which names what is
 // missing; when the font has no record at all it is most likely no stroke
 // font. Code page 932's misses were named already.
-void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const FontPassReader& glyphs,
-                 const std::string& fontPath) {
+void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const layout::FontChain& glyphs) {
+    const std::string& fontPath = glyphs.paths().front();
     std::vector<char32_t> noCode;
     std::vector<char32_t> noGlyph;
     bool anyDrawn = false;
@@ -180,7 +200,16 @@ void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const
         }
     }
     if (anyToDraw && !anyDrawn) {
-        const std::optional<bool> records = HoldsRecords(fontPath);
+        // A stroke font is in question only when no font holds a record.
+        bool anyRecords = false;
+        bool unknown = false;  // a pipe, which cannot be read again
+        for (const std::string& path : glyphs.paths()) {
+            const std::optional<bool> holds = HoldsRecords(path);
+            anyRecords = anyRecords || holds == true;
+            unknown = unknown || !holds;
+        }
+        const std::optional<bool> records =
+            anyRecords ? std::optional(true) : unknown ? std::nullopt : std::optional(false);
         const std::string question = ": is it a stroke font?";
         if (records == false) {
             throw RunError("the font " + Shown(fontPath) + " has no glyph for any character of the text" + question);
@@ -366,12 +395,14 @@ void RenderPlot(const Options& options) {
     const layout::PageCodes typed = layout::TypePage(page);
     WarnUnheld(typed);
     const std::vector<Code> codes = layout::CodesOf(page, typed);
-    FontPassReader glyphs(options.fontPath, codes, kStreamFontRead);
+    layout::FontChain glyphs = FontsOf(options, codes);
     // A layout that stopped early, or clipped, has not looked up every code
     // of the text.
     const auto checkGlyphs = [&] {
-        for (const Code code : codes) glyphs.Find(code);
-        CheckGlyphs(page, typed, glyphs, options.fontPath);
+        LookUp(glyphs, [&] {
+            for (const Code code : codes) glyphs.Find(code);
+        });
+        CheckGlyphs(page, typed, glyphs);
     };
     const bool plotted = options.format == Format::Hpgl || options.format == Format::Gcode ||
                          options.format == Format::Dxf || options.format == Format::Svg;
@@ -380,7 +411,7 @@ void RenderPlot(const Options& options) {
     if (plotted) limits.reachMm = output::kMaxCoordinateMm;
     layout::PageLayout laid;
     try {
-        laid = layout::LayOutPage(page, typed, glyphs, limits);
+        LookUp(glyphs, [&] { laid = layout::LayOutPage(page, typed, glyphs, limits); });
     } catch (const layout::LayoutError& e) {
         // Settings on the command line are a usage error; in a page file,
         // and a text that does not fit, are the input's.
@@ -488,12 +519,12 @@ void RenderText(const Options& options) {
     }
     const std::string& text = lines.front();
     const std::vector<Code> codes = MakeCodeList(text, LeadByteSet::Cp932());
-    FontPassReader glyphs(options.fontPath, codes, kStreamFontRead);
+    layout::FontChain glyphs = FontsOf(options, codes);
     Canvas canvas;
-    RenderPass(canvas, codes, glyphs, options.scx, options.scy, options.penWidth);
+    LookUp(glyphs, [&] { RenderPass(canvas, codes, glyphs, options.scx, options.scy, options.penWidth); });
     layout::Page decoded;
     decoded.blocks.push_back({DecodeCp932(text).toStdU32String(), std::nullopt, {0, 0}, {}});
-    CheckGlyphs(decoded, layout::TypePage(decoded), glyphs, options.fontPath);
+    CheckGlyphs(decoded, layout::TypePage(decoded), glyphs);
 
     QRect area = canvas.picture().rect();
     if (options.fit) {
@@ -627,6 +658,7 @@ int main(int argc, char** argv) {
         Options& given = command.options;
         given.fontPath = ChosenFontFile(given.fontGiven ? std::optional(given.fontPath) : std::nullopt, folders,
                                         "give --font FILE");
+        for (std::string& font : given.fallbackFonts) font = ChosenFontFile(font, folders, "give --font FILE");
         const Options& options = command.options;
         RefuseOutputOverInput(options);
         if (options.sheet) {

@@ -36,7 +36,9 @@ HPGL, G-code, SVG, a PDF page or a PNG preview of the page.
 
   --font FONT         the stroke font: a file, or the name of an installed
                       font (lokvar-gothic, what --fonts lists); without it
-                      the bundled Lokvar Gothic
+                      the bundled Lokvar Gothic. Given again, each further
+                      font draws what the fonts before it lack (not for
+                      --sheet)
   --fonts             list the installed fonts, each with its file
   --text TEXT         the text to draw (UTF-8); \n (backslash, n) breaks the
                       line and \\ stands for one backslash; any other
@@ -395,6 +397,9 @@ void Validate(const Options& o) {
         int{o.text.has_value()} + int{o.textFile.has_value()} + int{o.layoutFile.has_value()} + int{o.sheet};
     if (sources != 1) throw UsageError("give exactly one of --text, --text-file, --layout and --sheet");
     if ((o.page || o.listPages) && !o.sheet) throw UsageError("--page and --pages belong to --sheet");
+    if (o.sheet && !o.fallbackFonts.empty()) {
+        throw UsageError("a --sheet shows one font: give --font once");
+    }
     if (o.listPages) {
         if (!o.output.empty()) throw UsageError("--pages lists the pages of the sheet and writes no file: leave out -o");
         if (o.page) throw UsageError("give --page or --pages, not both");
@@ -467,10 +472,13 @@ Command ParseArguments(std::span<const char* const> args) {
         if (!setting && std::find(std::begin(kOptions), std::end(kOptions), name) == std::end(kOptions)) {
             throw UsageError("unknown option " + Quoted(name));
         }
-        if (!seen.insert(std::string(name)).second) throw UsageError(std::string(name) + " given twice");
+        // --font again names a font to borrow from.
+        if (!seen.insert(std::string(name)).second && name != "--font") {
+            throw UsageError(std::string(name) + " given twice");
+        }
 
         if (name == "--font") {
-            o.fontPath = reader.Value();
+            (o.fontGiven ? o.fallbackFonts.emplace_back() : o.fontPath) = reader.Value();
             o.fontGiven = true;
         } else if (name == "--text") {
             o.text = reader.Value();

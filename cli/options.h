@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lokvar::cli {
 
@@ -21,6 +22,9 @@ struct Options {
     // Bytes as the file system takes them: a file, or an installed font's
     // name until the program finds it; empty without --font.
     std::string fontPath;
+    // --font given again: fonts whose glyphs stand in for what the first
+    // one lacks, in this order.
+    std::vector<std::string> fallbackFonts;
     bool fontGiven = false;
     std::optional<std::string> text;       // UTF-8
     std::optional<std::string> textFile;   // bytes as the file system takes them

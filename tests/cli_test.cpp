@@ -681,6 +681,35 @@ TEST(RenderCli, CharactersWithoutAGlyphAreNamed) {
     }
 }
 
+// --font given again borrows what the first font lacks: the picture is the
+// one a single font holding both would give, only characters no font draws
+// are named, and a font that cannot be read is named itself.
+TEST(RenderCli, LaterFontsStandInForWhatTheFirstLacks) {
+    TempFolder dir;
+    const std::string font = dir.write("font.txt", TestFont());
+    // 字 (JIS 3B7A) in a font of its own, and once more with another A the
+    // first font's A must win over.
+    const std::string kanji = "3B7A !" + Bytes({0xA2}) + "]" + Bytes({0xDC}) + "\r\n";
+    const std::string other = dir.write("other.txt", "0041 &" + Bytes({0xA1}) + "]" + Bytes({0xDC}) + "\r\n" + kanji);
+    const std::string both = dir.write("both.txt", TestFont() + kanji);
+    for (const std::vector<std::string>& more : {std::vector<std::string>{}, {"--height-mm", "5"}}) {
+        SCOPED_TRACE(more.empty() ? "the window's picture" : "in millimetres");
+        const Result chained =
+            Render(Args({"--font", font, "--font", other, "--text", "A字♪", "-o", dir.path("chained.svg")}, more));
+        ASSERT_EQ(chained.status, 0) << chained.err;
+        EXPECT_EQ(chained.err, "lokvar-render: warning: no code to look up in a font, so nothing drawn, for ♪ (U+266A)\n");
+        const Result single = Render(Args({"--font", both, "--text", "A字♪", "-o", dir.path("single.svg")}, more));
+        ASSERT_EQ(single.status, 0) << single.err;
+        EXPECT_EQ(ReadFile(dir.path("chained.svg")), ReadFile(dir.path("single.svg")));
+    }
+    const Result missing = Render({"--font", font, "--font", dir.path("none.txt"), "--text", "字", "-o", dir.path("x.png")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "lokvar-render: cannot read the font '" + dir.path("none.txt") + "': No such file or directory\n");
+    const Result sheet = Render({"--font", font, "--font", other, "--sheet", "-o", dir.path("sheet.pdf")});
+    EXPECT_EQ(sheet.status, 2);
+    EXPECT_NE(sheet.err.find("a --sheet shows one font: give --font once"), std::string::npos) << sheet.err;
+}
+
 // A stroke font that lacks every character asked for is told which; only
 // a file without records is asked whether it is a stroke font, and a pipe,
 // which cannot be read again to tell, gets both.
