@@ -311,7 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string file = Written([&](QIODevice& d) { return output::WriteGcode(d, laid, order, gcode); });
         CheckGcode(file, gcode, laid.size);
         const output::PageView view = output::ViewOf(laid, page.size.has_value(), 3);
-        CheckSvg(Written([&](QIODevice& d) { return output::WritePlotSvg(d, laid, view, 3, order, decimals); }));
+        CheckSvg(Written([&](QIODevice& d) { return output::WritePlotSvg(d, laid, order, view, 3, decimals); }));
     }
     if (step >= std::pow(10.0, -output::kDxfDecimals)) {
         CheckDxf(Written([&](QIODevice& d) { return output::WriteDxf(d, laid, order); }));

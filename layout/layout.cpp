@@ -416,16 +416,25 @@ std::string Characters(std::size_t n) { return std::to_string(n) + (n == 1 ? " c
 
 // "12 characters of paragraph 3 do not fit the 60 x 20 mm box", and those
 // of later paragraphs.
+// Empty when what is left holds nothing but spaces and empty paragraphs,
+// which nobody misses.
 std::string LeftOverText(BlockText& text, const Arrangement& a, const Size& box) {
     const Line& line = a.lines[a.capacity];
     const std::size_t first = line.paragraph;
     const Paragraph& p = text.At(first);
-    const std::size_t from = p.pieces[line.span.begin].first;
+    // An empty paragraph's line holds no piece.
+    const std::size_t from = line.span.begin < p.pieces.size() ? p.pieces[line.span.begin].first : p.text.size();
     const std::size_t count = text.CountOf(first, from, p.text.size());
     const std::size_t later = text.CountFrom(first, p.text.size());
+    if (count == 0 && later == 0) return {};
+    const std::string tail = " not fit the " + BoxText(box);
+    if (count == 0) {
+        return Characters(later) + " of the paragraphs after paragraph " + std::to_string(first + 1) +
+               (later == 1 ? " does" : " do") + tail;
+    }
     std::string out = Characters(count) + " of paragraph " + std::to_string(first + 1);
     if (later > 0) out += " and " + Characters(later) + " of the paragraphs after it";
-    return out + (count == 1 && later == 0 ? " does" : " do") + " not fit the " + BoxText(box);
+    return out + (count == 1 && later == 0 ? " does" : " do") + tail;
 }
 
 // The lines of a block, and its size in millimetres to the pixel.
@@ -690,8 +699,8 @@ BlockResult LayOutBlock(const Page& page, std::size_t b, std::span<const Typed> 
     info.pitchMm = m.pitch * f;
     if (a.lines.size() > a.capacity) {
         const std::string left = LeftOverText(text, a, *block.box);
-        if (style.overflow == Overflow::Error) throw LayoutError(LayoutError::Kind::Fit, name + left);
-        info.leftOver = name + left;
+        if (!left.empty() && style.overflow == Overflow::Error) throw LayoutError(LayoutError::Kind::Fit, name + left);
+        if (!left.empty()) info.leftOver = name + left;
     }
 
     // The box in pixels: given, or the text's own extent.

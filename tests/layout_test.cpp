@@ -502,6 +502,32 @@ TEST(Block, TextThatDoesNotFitIsAnErrorClippedOrShrunk) {
     larger.style.heightMm = laid.blocks[0].heightMm * 1.01;
     larger.style.linePitchMm = laid.blocks[0].pitchMm * 1.01;
     EXPECT_THROW(Lay(larger, glyphs), LayoutError);
+
+    // Where the first line left out is an empty paragraph, what is left is
+    // counted from the paragraphs after it; nothing but empty paragraphs
+    // and spaces left over is no loss.
+    const struct {
+        std::u32string text;
+        std::string message;  // empty: it fits
+    } empties[] = {
+        {U"一二\n\n三", "1 character of the paragraphs after paragraph 2 does not fit the 62.5 x 15.5 mm box"},
+        {U"一二\n\n\n", ""},
+        {U"一二\n  \n", ""},
+    };
+    for (const auto& c : empties) {
+        Block one = TextBlock(c.text, 4);
+        one.box->height = kHeight;  // one line
+        if (c.message.empty()) {
+            EXPECT_EQ(Lay(one, glyphs).glyphs.size(), 2u);
+            continue;
+        }
+        try {
+            Lay(one, glyphs);
+            ADD_FAILURE() << "no error";
+        } catch (const LayoutError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
 }
 
 // Paragraphs apart at CR LF, CR and LF, counted in what does not fit and
