@@ -1,6 +1,8 @@
 #include "lff.h"
 #include "listing.h"
 
+#include "numbers.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -318,17 +320,7 @@ private:
 };
 
 // Four decimals, no trailing zeros, no "-0".
-std::string Coordinate(double value) {
-    const long long tenThousandths = std::llround(value * 10000);
-    if (tenThousandths == 0) return "0";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(tenThousandths) / 10000,
-                                      std::chars_format::fixed, 4);
-    std::string text(buffer, result.ptr);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
+std::string Coordinate(double value) { return FormatFixed(value, 4); }
 
 std::optional<std::pair<int, int>> RowsOf(const StrokeFont& font, Code code) {
     const auto it = font.strokes.find(code);
