@@ -42,14 +42,14 @@ using namespace lokvar::cli;
 
 constexpr char kProgram[] = "lokvar-render";
 
-std::string FormatName(Format format) {
+std::string FormatName(output::Format format) {
     switch (format) {
-    case Format::Hpgl: return "HPGL";
-    case Format::Gcode: return "G-code";
-    case Format::Dxf: return "DXF";
-    case Format::Svg: return "SVG";
-    case Format::Pdf: return "PDF";
-    case Format::Png: return "PNG";
+    case output::Format::Hpgl: return "HPGL";
+    case output::Format::Gcode: return "G-code";
+    case output::Format::Dxf: return "DXF";
+    case output::Format::Svg: return "SVG";
+    case output::Format::Pdf: return "PDF";
+    case output::Format::Png: return "PNG";
     }
     return "";
 }
@@ -276,7 +276,7 @@ std::string SpeedsText(const Options& options) {
            FormatMm(options.liftTime) + " s a lift";
 }
 
-std::string OrderName(const Options& options) { return options.order == Order::Optimised ? "optimised" : "written"; }
+std::string OrderName(const Options& options) { return options.order == output::Order::Optimised ? "optimised" : "written"; }
 
 std::vector<std::string> GcodeComment(const Options& options, const layout::Page& page,
                                       const layout::PageLayout& laid, const output::PlotStats& stats) {
@@ -342,8 +342,8 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
                            FormatMm(output::kMaxCoordinateMm) + " mm from the origin that a machine can mean");
         }
     }
-    const bool hpgl = options.format == Format::Hpgl;
-    const bool dxf = options.format == Format::Dxf;
+    const bool hpgl = options.format == output::Format::Hpgl;
+    const bool dxf = options.format == output::Format::Dxf;
     output::GridStep step{0, 0};
     double unitMm = 0;
     if (dxf) {
@@ -389,6 +389,42 @@ int CheckNumbers(const Options& options, const layout::Page& page, const layout:
     throw UsageError(message);
 }
 
+// What the options ask of the output room.
+output::PageJob JobOf(const Options& options) {
+    output::PageJob job;
+    job.format = options.format;
+    job.pageFile = options.layoutFile.has_value();
+    job.penWidth = options.penWidth;
+    job.order = options.order;
+    job.passes = options.passes;
+    job.measure = options.stats;
+    job.pixelLimit = kImagePixelLimit;
+    if (options.feedGiven) job.hpgl.feed = options.feed;
+    job.hpgl.largeRange = options.hpglLarge;
+    job.gcode.feed = options.feed;
+    job.gcode.penUp = SplitLines(UnescapeText(options.penUp));
+    job.gcode.penDown = SplitLines(UnescapeText(options.penDown));
+    for (auto* commands : {&job.gcode.penUp, &job.gcode.penDown}) {
+        std::erase_if(*commands, [](const std::string& line) { return line.empty(); });
+    }
+    job.gcode.plungeFeed = options.plungeFeed;
+    job.gcode.depthPerPass = options.depthPerPass;
+    return job;
+}
+
+// A PDF draws pens up to a width; wider ones are the settings' fault.
+void CheckPdfPens(const Options& options, const layout::PageLayout& laid) {
+    for (std::size_t b = 0; b < laid.blocks.size(); ++b) {
+        const double pen = output::PenMm(laid, b, options.penWidth);
+        if (pen <= output::kMaxPdfPenMm) continue;
+        const std::string message = (laid.blocks.size() > 1 ? "block " + std::to_string(b + 1) + ": " : "") +
+                                    "a pen of " + FormatMm(pen) + " mm is wider than a PDF draws, " +
+                                    FormatMm(output::kMaxPdfPenMm) + " mm: give a smaller --pen or size";
+        if (options.layoutFile) throw RunError(message);
+        throw UsageError(message);
+    }
+}
+
 // The text set in millimetres, for a plotter or a machine, or as a page.
 void RenderPlot(const Options& options) {
     const layout::Page page = PageOf(options);
@@ -404,8 +440,7 @@ void RenderPlot(const Options& options) {
         });
         CheckGlyphs(page, typed, glyphs);
     };
-    const bool plotted = options.format == Format::Hpgl || options.format == Format::Gcode ||
-                         options.format == Format::Dxf || options.format == Format::Svg;
+    const bool plotted = output::IsPlotted(options.format);
     // Plotted files refuse what reaches beyond a machine's range anyway.
     layout::Limits limits;
     if (plotted) limits.reachMm = output::kMaxCoordinateMm;
@@ -424,87 +459,27 @@ void RenderPlot(const Options& options) {
     for (const layout::BlockResult& block : laid.blocks) {
         if (!block.leftOver.empty()) std::cerr << kProgram << ": warning: " << Escaped(block.leftOver) << ", left out\n";
     }
-    const output::PageView view = output::ViewOf(laid, options.layoutFile.has_value(), options.penWidth);
-    if (!plotted) {
-        // A picture shows the page rather than a plotter's path.
-        const output::GlyphOrder written = output::WrittenOrder(laid.glyphs);
-        if (options.format == Format::Pdf) {
-            for (std::size_t b = 0; b < laid.blocks.size(); ++b) {
-                const double pen = output::PenMm(laid, b, options.penWidth);
-                if (pen <= output::kMaxPdfPenMm) continue;
-                const std::string message = (laid.blocks.size() > 1 ? "block " + std::to_string(b + 1) + ": " : "") +
-                                            "a pen of " + FormatMm(pen) + " mm is wider than a PDF draws, " +
-                                            FormatMm(output::kMaxPdfPenMm) + " mm: give a smaller --pen or size";
-                if (options.layoutFile) throw RunError(message);
-                throw UsageError(message);
-            }
-            const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
-            const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
-            const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-            WriteOutput(options.output, [&](QIODevice& device) {
-                return output::WritePagePdf(device, laid, written, options.layoutFile.has_value(), view, options.penWidth,
-                                            title);
-            });
-            return;
-        }
-        const QImage preview =
-            output::PagePreview(laid, written, options.layoutFile.has_value(), view, options.penWidth, kImagePixelLimit);
-        if (preview.isNull()) throw RunError("out of memory for the preview");
-        WritePng(options.output, preview);
-        return;
-    }
 
-    const int decimals = CheckNumbers(options, page, laid);
-    // Machines start at the origin.
-    const Point home{0, 0};
-    const output::GlyphOrder order = options.order == Order::Optimised ? output::OptimisedOrder(laid.glyphs, home)
-                                                                         : output::WrittenOrder(laid.glyphs);
-    const int passes = options.passes;
-    // Only the G-code header and --stats show the statistics.
-    std::optional<output::PlotStats> stats;
-    if (options.stats || (options.format == Format::Gcode && options.header)) {
-        stats = output::Measure(laid.glyphs, order, passes, home);
+    output::PageJob job = JobOf(options);
+    if (options.format == output::Format::Pdf) {
+        CheckPdfPens(options, laid);
+        const std::string& source = options.layoutFile ? *options.layoutFile : options.fontPath;
+        const std::string name = source.substr(source.rfind('/') + 1);  // npos + 1 is 0
+        job.title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     }
-    switch (options.format) {
-    case Format::Hpgl: {
-        output::HpglSettings settings;
-        if (options.feedGiven) settings.feed = options.feed;
-        settings.passes = passes;
-        settings.largeRange = options.hpglLarge;
-        try {
-            WriteOutput(options.output, [&](QIODevice& device) { return output::WriteHpgl(device, laid, order, settings); });
-        } catch (const std::range_error& e) {
-            throw UsageError(std::string(e.what()) +
-                             (options.hpglLarge ? "" : ": --hpgl-range large allows HP-GL/2's range, if the plotter takes it"));
-        }
-        break;
+    if (plotted) job.decimals = CheckNumbers(options, page, laid);
+    if (options.format == output::Format::Gcode && options.header) {
+        job.gcodeComment = [&](const output::PlotStats& stats) { return GcodeComment(options, page, laid, stats); };
     }
-    case Format::Gcode: {
-        output::GcodeSettings settings;
-        if (options.header) settings.comment = GcodeComment(options, page, laid, *stats);
-        settings.feed = options.feed;
-        settings.penUp = SplitLines(UnescapeText(options.penUp));
-        settings.penDown = SplitLines(UnescapeText(options.penDown));
-        for (auto* commands : {&settings.penUp, &settings.penDown}) {
-            std::erase_if(*commands, [](const std::string& line) { return line.empty(); });
-        }
-        settings.plungeFeed = options.plungeFeed;
-        settings.depthPerPass = options.depthPerPass;
-        settings.passes = passes;
-        settings.decimals = decimals;
-        WriteOutput(options.output, [&](QIODevice& device) { return output::WriteGcode(device, laid, order, settings); });
-        break;
+    const output::Plan plan = output::PlanOf(laid, job);
+    try {
+        WriteOutput(options.output, [&](QIODevice& device) { return output::WritePage(device, laid, plan, job); });
+    } catch (const std::range_error& e) {
+        if (options.format != output::Format::Hpgl) throw;
+        throw UsageError(std::string(e.what()) +
+                         (options.hpglLarge ? "" : ": --hpgl-range large allows HP-GL/2's range, if the plotter takes it"));
     }
-    case Format::Dxf:
-        WriteOutput(options.output, [&](QIODevice& device) { return output::WriteDxf(device, laid, order); });
-        break;
-    default:
-        WriteOutput(options.output, [&](QIODevice& device) {
-            return output::WritePlotSvg(device, laid, order, view, options.penWidth, decimals);
-        });
-        break;
-    }
-    if (options.stats) PrintStats(options, *stats);
+    if (options.stats && plan.stats) PrintStats(options, *plan.stats);
 }
 
 void RenderText(const Options& options) {
@@ -532,7 +507,7 @@ void RenderText(const Options& options) {
         // As much room around the ink as the window leaves left of the first cell.
         if (!ink.isNull()) area &= ink.adjusted(-kFirstCellX, -kFirstCellX, kFirstCellX, kFirstCellX);
     }
-    if (options.format == Format::Png) {
+    if (options.format == output::Format::Png) {
         WritePng(options.output, canvas.picture().copy(area));
         return;
     }
@@ -565,7 +540,7 @@ void RenderSheet(const Options& options) {
         for (std::size_t k = 0; k < count; ++k) pages.push_back(k);
     }
 
-    if (options.format == Format::Pdf) {
+    if (options.format == output::Format::Pdf) {
         const sheet::TextFonts fonts;
         const std::string name = options.fontPath.substr(options.fontPath.rfind('/') + 1);  // npos + 1 is 0
         const QString title = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
@@ -583,7 +558,7 @@ void RenderSheet(const Options& options) {
         throw RunError("page " + std::to_string(pages.front() + 1) + " of the sheet is too large for an image (" +
                        size + " pixels): give smaller scales, or write a .pdf");
     }
-    if (options.format == Format::Png) {
+    if (options.format == output::Format::Png) {
         const sheet::TextFonts fonts;
         WritePng(options.output, sheet::SheetImage(sheet, pages));
         return;

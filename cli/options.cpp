@@ -193,29 +193,29 @@ bool IsLayoutOption(std::string_view name) {
 
 std::string Quoted(std::string_view s) { return Shown(std::string(s)); }
 
-std::optional<Format> FormatOf(std::string_view path) {
+std::optional<output::Format> FormatOf(std::string_view path) {
     const auto slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const auto dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     std::string ext(name.substr(dot + 1));
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext == "png") return Format::Png;
-    if (ext == "svg") return Format::Svg;
-    if (ext == "pdf") return Format::Pdf;
-    if (ext == "hpgl" || ext == "plt") return Format::Hpgl;
-    if (ext == "gcode" || ext == "nc") return Format::Gcode;
-    if (ext == "dxf") return Format::Dxf;
+    if (ext == "png") return output::Format::Png;
+    if (ext == "svg") return output::Format::Svg;
+    if (ext == "pdf") return output::Format::Pdf;
+    if (ext == "hpgl" || ext == "plt") return output::Format::Hpgl;
+    if (ext == "gcode" || ext == "nc") return output::Format::Gcode;
+    if (ext == "dxf") return output::Format::Dxf;
     return std::nullopt;
 }
 
-std::optional<Format> FormatNamed(std::string_view name) {
-    if (name == "png") return Format::Png;
-    if (name == "svg") return Format::Svg;
-    if (name == "pdf") return Format::Pdf;
-    if (name == "hpgl") return Format::Hpgl;
-    if (name == "gcode") return Format::Gcode;
-    if (name == "dxf") return Format::Dxf;
+std::optional<output::Format> FormatNamed(std::string_view name) {
+    if (name == "png") return output::Format::Png;
+    if (name == "svg") return output::Format::Svg;
+    if (name == "pdf") return output::Format::Pdf;
+    if (name == "hpgl") return output::Format::Hpgl;
+    if (name == "gcode") return output::Format::Gcode;
+    if (name == "dxf") return output::Format::Dxf;
     return std::nullopt;
 }
 
@@ -262,27 +262,27 @@ sheet::Paper PaperNamed(const std::string& name) {
 
 // The format from --format or else from the output's ending, and the
 // options that hold for some formats only.
-void ValidateFormat(Options& o, const std::optional<Format>& named, const std::set<std::string>& given) {
+void ValidateFormat(Options& o, const std::optional<output::Format>& named, const std::set<std::string>& given) {
     if (named) {
         o.format = *named;
     } else if (o.output == "-") {
         throw UsageError("standard output has no file ending: give --format png, svg, pdf, hpgl, gcode or dxf");
     } else {
-        const std::optional<Format> format = FormatOf(o.output);
+        const std::optional<output::Format> format = FormatOf(o.output);
         if (!format) {
             throw UsageError("the output file must end in .png, .svg, .pdf, .hpgl or .plt for HPGL, "
                              ".gcode or .nc for G-code, or .dxf, or --format must name the format: " + Quoted(o.output));
         }
         o.format = *format;
     }
-    const bool machine = o.format == Format::Hpgl || o.format == Format::Gcode || o.format == Format::Dxf;
+    const bool machine = o.format == output::Format::Hpgl || o.format == output::Format::Gcode || o.format == output::Format::Dxf;
     const bool picture = !machine;
-    const bool gcode = o.format == Format::Gcode;
+    const bool gcode = o.format == output::Format::Gcode;
     const auto only = [&given](const char* option, bool applies, const char* why) {
         if (given.contains(option) && !applies) throw UsageError(std::string(option) + " applies to " + why);
     };
     if (o.sheet && machine) throw UsageError("--sheet draws PNG, SVG or PDF only");
-    if (o.paper && !(o.sheet && o.format == Format::Pdf)) {
+    if (o.paper && !(o.sheet && o.format == output::Format::Pdf)) {
         throw UsageError("--paper lays out a --sheet's PDF: give --sheet and a .pdf output");
     }
     for (const std::string& option : given) {
@@ -290,17 +290,17 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
         if (o.sheet) throw UsageError(option + " sets a text: it does not apply to --sheet");
         o.millimetres = true;
     }
-    if (!o.sheet && (machine || o.format == Format::Pdf)) o.millimetres = true;
+    if (!o.sheet && (machine || o.format == output::Format::Pdf)) o.millimetres = true;
     for (const char* option : {"--pen-up", "--pen-down", "--no-header", "--plunge-feed", "--depth-per-pass"}) {
         only(option, gcode, "G-code only");
     }
-    only("--hpgl-range", o.format == Format::Hpgl, "HPGL only");
-    only("--passes", gcode || o.format == Format::Hpgl, "G-code and HPGL only");
+    only("--hpgl-range", o.format == output::Format::Hpgl, "HPGL only");
+    only("--passes", gcode || o.format == output::Format::Hpgl, "G-code and HPGL only");
     // The order and the statistics belong to what a machine draws.
-    const bool plotted = machine || (o.format == Format::Svg && o.millimetres && !o.sheet);
+    const bool plotted = machine || (o.format == output::Format::Svg && o.millimetres && !o.sheet);
     only("--order", plotted, "HPGL, G-code, DXF and SVG in millimetres only");
     only("--stats", plotted, "HPGL, G-code, DXF and SVG in millimetres only");
-    only("--feed", gcode || o.format == Format::Hpgl || o.stats, "G-code and HPGL (and --stats) only");
+    only("--feed", gcode || o.format == output::Format::Hpgl || o.stats, "G-code and HPGL (and --stats) only");
     for (const char* option : {"--travel-feed", "--lift-time"}) {
         only(option, gcode || o.stats, "G-code's header and --stats only: they estimate the time");
     }
@@ -328,7 +328,7 @@ void ValidateFormat(Options& o, const std::optional<Format>& named, const std::s
             }
         }
     }
-    if (o.feedGiven && o.format == Format::Hpgl && o.feed < output::kMinHpglFeed) {
+    if (o.feedGiven && o.format == output::Format::Hpgl && o.feed < output::kMinHpglFeed) {
         throw UsageError("--feed must be at least " + FormatNumber(output::kMinHpglFeed) +
                          " mm/min for HPGL, whose pen speed is written in cm/s with two decimals, not " +
                          FormatNumber(o.feed));
@@ -424,7 +424,7 @@ Command ParseArguments(std::span<const char* const> args) {
     Command command;
     Options& o = command.options;
     std::set<std::string> seen;
-    std::optional<Format> namedFormat;
+    std::optional<output::Format> namedFormat;
     layout::Block block;  // what the block settings give
 
     ArgumentReader reader(args);
@@ -551,7 +551,7 @@ Command ParseArguments(std::span<const char* const> args) {
             if (text != "written" && text != "optimised") {
                 throw UsageError("--order: " + Quoted(text) + " is not written or optimised");
             }
-            o.order = text == "optimised" ? Order::Optimised : Order::Written;
+            o.order = text == "optimised" ? output::Order::Optimised : output::Order::Written;
         } else if (name == "--hpgl-range") {
             const std::string text = reader.Value();
             if (text != "small" && text != "large") throw UsageError("--hpgl-range: " + Quoted(text) + " is not small or large");

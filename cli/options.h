@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "layout.h"
+#include "pagejob.h"
 #include "sheet.h"
 
 #include <cstdint>
@@ -15,8 +16,6 @@
 
 namespace lokvar::cli {
 
-enum class Format { Png, Svg, Pdf, Hpgl, Gcode, Dxf };
-enum class Order { Written, Optimised };
 
 struct Options {
     // Bytes as the file system takes them: a file, or an installed font's
@@ -39,7 +38,7 @@ struct Options {
     std::int32_t scy = 5;
     std::int32_t penWidth = 3;
     std::string output;  // "-" for standard output
-    Format format = Format::Png;
+    output::Format format = output::Format::Png;
     // A layout in millimetres, which may hold several lines and blocks:
     // HPGL, G-code and PDF always, PNG and SVG when any of its options is
     // given (else they show the window's line).
@@ -51,7 +50,7 @@ struct Options {
     std::string penUp = "G0 Z5";
     std::string penDown = "G1 Z0";
     // Machine files
-    Order order = Order::Written;
+    output::Order order = output::Order::Written;
     bool header = true;       // G-code: the comment naming the text and settings
     bool hpglLarge = false;   // HP-GL/2's range of plotter units
     bool stats = false;       // on standard error

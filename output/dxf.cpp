@@ -72,7 +72,9 @@ bool WriteDxf(QIODevice& device, const layout::PageLayout& page, const GlyphOrde
     }
     dw.tableEnd();
     dw.tableStyle(1);
-    dxf.writeStyle(dw, DL_StyleData("standard", 0, 2.5, 1.0, 0.0, 0, 2.5, "txt", ""));
+    // dxflib notes the handle of a style named "Standard" for the dimension
+    // style to point at; under any other name that handle is never set.
+    dxf.writeStyle(dw, DL_StyleData("Standard", 0, 2.5, 1.0, 0.0, 0, 2.5, "txt", ""));
     dw.tableEnd();
     dxf.writeView(dw);
     dxf.writeUcs(dw);

@@ -524,6 +524,29 @@ for e in doc.modelspace():
     }
     EXPECT_EQ(layers.size(), 3u);
     EXPECT_EQ(Polylines(polylines), Polylines(ReadDefaultGcode(ReadFile(gcode)).polylines));
+
+    // The dimension style points at the text style by its handle (group
+    // 340), which must be the Standard style's own (group 5): not whatever
+    // the writer's memory held.
+    std::istringstream pairs(ReadFile(dxf));
+    std::string code, value, entity, styleName, styleHandle, pointedAt;
+    std::map<std::string, std::string> styles;  // name: handle
+    while (std::getline(pairs, code) && std::getline(pairs, value)) {
+        code.erase(0, code.find_first_not_of(' '));
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        if (code == "0") {
+            if (entity == "STYLE") styles[styleName] = styleHandle;
+            entity = value;
+        } else if (entity == "STYLE" && code == "2") {
+            styleName = value;
+        } else if (entity == "STYLE" && code == "5") {
+            styleHandle = value;
+        } else if (entity == "DIMSTYLE" && code == "340") {
+            pointedAt = value;
+        }
+    }
+    ASSERT_TRUE(styles.contains("Standard"));
+    EXPECT_EQ(pointedAt, styles["Standard"]);
 }
 
 // An npm G-code parser (tools/fetch-gcode-parser puts it in the cache) reads
