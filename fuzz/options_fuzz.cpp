@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::CheckBlock(block);
         fuzz::Check(o.passes >= 1 && o.passes <= cli::kMaxPasses);
         fuzz::Check(o.feed >= cli::kMinGcodeValue && o.feed <= layout::kMaxLengthMm);
-        if (o.format == cli::Format::Gcode) {
+        if (o.format == output::Format::Gcode) {
             CheckCommands(o.penUp);
             if (!o.plungeFeed && !o.depthPerPass) CheckCommands(o.penDown);
         }
