@@ -322,20 +322,6 @@ private:
 // Four decimals, no trailing zeros, no "-0".
 std::string Coordinate(double value) { return FormatFixed(value, 4); }
 
-std::optional<std::pair<int, int>> RowsOf(const StrokeFont& font, Code code) {
-    const auto it = font.strokes.find(code);
-    if (it == font.strokes.end()) return std::nullopt;
-    std::optional<std::pair<int, int>> rows;
-    for (const GridStroke& line : PolylinesOf(it->second)) {
-        for (const GridPoint p : line) {
-            if (!rows) rows = std::pair{p.y, p.y};
-            rows->first = std::min(rows->first, p.y);
-            rows->second = std::max(rows->second, p.y);
-        }
-    }
-    return rows;
-}
-
 std::string Utf8(char32_t c) { return QString::fromUcs4(&c, 1).toStdString(); }
 
 // Text a header comment line can hold: no line breaks.
@@ -390,10 +376,7 @@ ImportedFont OnGrid(const RawFont& font, const Grid& grid) {
 
 LffExport ExportLffFont(const StrokeFont& font, const std::string& source) {
     LffExport out;
-    const auto capRows = [&] {
-        const auto rows = RowsOf(font, kCapitalH);
-        return rows ? rows : RowsOf(font, kWideCapitalH);
-    }();
+    const auto capRows = GlyphRows(font, kCapitalH, kWideCapitalH);
     Grid grid;
     if (capRows && capRows->second > capRows->first) {
         grid.baselineRow = capRows->first;

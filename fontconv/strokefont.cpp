@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <map>
 
 namespace lokvar::fontconv {
@@ -31,6 +32,29 @@ StrokeFont ReadStrokeFont(const std::string& path) {
         if (!code || !font.strokes.emplace(*code, std::string(line.strokes)).second) ++font.unreachable;
     }
     return font;
+}
+
+namespace {
+
+std::optional<std::pair<int, int>> RowsOf(const StrokeFont& font, Code code) {
+    const auto it = font.strokes.find(code);
+    if (it == font.strokes.end()) return std::nullopt;
+    std::optional<std::pair<int, int>> rows;
+    for (const GridStroke& line : PolylinesOf(it->second)) {
+        for (const GridPoint p : line) {
+            if (!rows) rows = std::pair{p.y, p.y};
+            rows->first = std::min(rows->first, p.y);
+            rows->second = std::max(rows->second, p.y);
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> GlyphRows(const StrokeFont& font, Code code, Code fallback) {
+    const auto rows = RowsOf(font, code);
+    return rows ? rows : RowsOf(font, fallback);
 }
 
 std::string WriteStrokeFont(const std::vector<std::string>& header,

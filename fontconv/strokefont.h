@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,11 @@ struct StrokeFont {
 
 // Throws FileError when the file cannot be read (files.h).
 StrokeFont ReadStrokeFont(const std::string& path);
+
+// The lowest and highest grid row of the strokes of `code`, or of
+// `fallback` where the font has no record of `code`: where the font's
+// letters stand, for the metrics other tools ask for.
+std::optional<std::pair<int, int>> GlyphRows(const StrokeFont& font, Code code, Code fallback);
 
 // A complete font file (code page 932, CR LF): the header as comment lines,
 // then one record per code in code order. Polylines must suit

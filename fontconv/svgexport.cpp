@@ -21,26 +21,6 @@ constexpr Code kWideSmallX = 0x2378;
 // space in an attribute would be read back as a plain space.
 bool XmlCanHold(char32_t c) { return c >= 0x20 && c != 0x7F; }
 
-// Lowest and highest grid row of the glyph's strokes.
-std::optional<std::pair<int, int>> RowsOf(const StrokeFont& font, Code code) {
-    const auto it = font.strokes.find(code);
-    if (it == font.strokes.end()) return std::nullopt;
-    std::optional<std::pair<int, int>> rows;
-    for (const GridStroke& line : PolylinesOf(it->second)) {
-        for (const GridPoint p : line) {
-            if (!rows) rows = std::pair{p.y, p.y};
-            rows->first = std::min(rows->first, p.y);
-            rows->second = std::max(rows->second, p.y);
-        }
-    }
-    return rows;
-}
-
-std::optional<std::pair<int, int>> RowsOfEither(const StrokeFont& font, Code code, Code fallback) {
-    const auto rows = RowsOf(font, code);
-    return rows ? rows : RowsOf(font, fallback);
-}
-
 std::string FamilyOf(const std::string& source) {
     std::string name = source.substr(source.rfind('/') + 1);
     if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
@@ -82,8 +62,8 @@ SvgFontExport ExportSvgFont(const StrokeFont& font, const std::string& source) {
     // Other tools set type on the baseline and use cap and x-height as
     // hints; the font file itself has none of them, so they are read off
     // the letters that define them.
-    const auto capRows = RowsOfEither(font, kCapitalH, kWideCapitalH);
-    const auto xRows = RowsOfEither(font, kSmallX, kWideSmallX);
+    const auto capRows = GlyphRows(font, kCapitalH, kWideCapitalH);
+    const auto xRows = GlyphRows(font, kSmallX, kWideSmallX);
     layout.baseline = capRows ? capRows->first : 0;
     const int capHeight = capRows ? capRows->second - layout.baseline : 31 - layout.baseline;
     const int xHeight = xRows ? xRows->second - layout.baseline : capHeight * 2 / 3;
