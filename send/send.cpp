@@ -237,6 +237,18 @@ private:
         if (events_.note) events_.note(text);
     }
 
+    // Pausing where the controller answers each line before the next is
+    // sent: nothing more is sent while paused, and the machine finishes
+    // the moves it has.
+    void HoldBetweenLines(Request request) {
+        if (request == Request::Pause && !paused_) {
+            Note("port " + port_.name() + ": paused after line " + std::to_string(outcome_.lastAcknowledged));
+        } else if (request == Request::Resume && paused_) {
+            Note("port " + port_.name() + ": resumed");
+        }
+        paused_ = request == Request::Pause;
+    }
+
     void Report() {
         progress_.total = total_;
         progress_.paused = paused_;
@@ -576,15 +588,11 @@ private:
         std::size_t number = 1;
         for (const Line& line : lines_) {
             for (bool waiting = true; waiting;) {
-                switch (Poll()) {
+                const Request request = Poll();
+                switch (request) {
                 case Request::Pause:
-                    if (!paused_) Note("port " + port_.name() + ": paused after line " +
-                                       std::to_string(outcome_.lastAcknowledged));
-                    paused_ = true;
-                    break;
                 case Request::Resume:
-                    if (paused_) Note("port " + port_.name() + ": resumed");
-                    paused_ = false;
+                    HoldBetweenLines(request);
                     break;
                 case Request::Stop: StopMarlin(number, "stopped"); return;
                 case Request::None: break;
@@ -627,15 +635,11 @@ private:
         constexpr std::size_t kChunk = 64;
         std::size_t i = 0;
         while (i < lines_.size()) {
-            switch (Poll()) {
+            const Request request = Poll();
+            switch (request) {
             case Request::Pause:
-                if (!paused_) Note("port " + port_.name() + ": paused after line " +
-                                   std::to_string(outcome_.lastAcknowledged));
-                paused_ = true;
-                break;
             case Request::Resume:
-                if (paused_) Note("port " + port_.name() + ": resumed");
-                paused_ = false;
+                HoldBetweenLines(request);
                 break;
             case Request::Stop: {
                 for (const std::string& up : job_.penUp) port_.Write(up + "\n");
