@@ -11,7 +11,7 @@ QStringList BundledFontPlaces(const QString& programFolder, const QString& dataH
     const QString name = QStringLiteral(LOKVAR_BUNDLED_FONT_NAME);
     const QString inData = QStringLiteral("/lokvar/fonts/") + name;
     QStringList places{QDir::cleanPath(programFolder + QStringLiteral("/" LOKVAR_BUNDLED_FONT_FROM_PROGRAM "/") + name)};
-    // Relative entries are to be ignored, as the base directory specification says.
+    // Relative entries are to be ignored, as the XDG base directory rules say.
     const auto add = [&](const QString& folder) {
         if (QDir::isAbsolutePath(folder)) places << QDir::cleanPath(folder + inData);
     };
