@@ -153,18 +153,73 @@ std::optional<bool> HoldsRecords(const std::string& fontPath) {
     }
 }
 
-// The fonts the glyphs come from: --font, then each font given after it
-// for what those before it lack.
-layout::FontChain FontsOf(const Options& options, std::span<const Code> codes) {
-    std::vector<std::string> paths{options.fontPath};
-    paths.insert(paths.end(), options.fallbackFonts.begin(), options.fallbackFonts.end());
-    return layout::FontChain(std::move(paths), codes, kStreamFontRead);
-}
+// The fonts a page's glyphs come from: --font, then each font given after
+// it for what those before it lack; a block with fonts of its own takes
+// them first.
+class PageFonts {
+public:
+    // The page's fonts look up `codes`.
+    PageFonts(const Options& options, const layout::Page& page, const layout::PageCodes& typed,
+              std::span<const Code> codes) {
+        std::vector<std::string> run{options.fontPath};
+        run.insert(run.end(), options.fallbackFonts.begin(), options.fallbackFonts.end());
+        page_ = std::make_unique<layout::FontChain>(run, codes, kStreamFontRead);
+        for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+            const layout::Block& block = page.blocks[b];
+            if (block.fonts.empty()) {
+                own_.emplace_back();
+                sources_.push_back(nullptr);
+                continue;
+            }
+            std::vector<std::string> paths = block.fonts;
+            paths.insert(paths.end(), run.begin(), run.end());
+            own_.push_back(std::make_unique<layout::FontChain>(paths, layout::CodesOf(page, typed, b), kStreamFontRead));
+            sources_.push_back(own_.back().get());
+        }
+    }
+
+    layout::FontChain& page() { return *page_; }
+    const layout::FontChain& Of(std::size_t block) const {
+        return block < own_.size() && own_[block] ? *own_[block] : *page_;
+    }
+    // For LayOutPage: each block's own, or null for the page's.
+    std::span<GlyphSource* const> sources() const { return sources_; }
+    // Every font file, each once.
+    std::vector<std::string> paths() const {
+        std::vector<std::string> all;
+        for (const layout::FontChain* chain : Chains()) {
+            for (const std::string& path : chain->paths()) {
+                if (std::find(all.begin(), all.end(), path) == all.end()) all.push_back(path);
+            }
+        }
+        return all;
+    }
+    // The file that failed, once a lookup has thrown.
+    std::string failedPath() const {
+        for (const layout::FontChain* chain : Chains()) {
+            if (!chain->failedPath().empty()) return chain->failedPath();
+        }
+        return page_->paths().front();
+    }
+
+private:
+    std::vector<const layout::FontChain*> Chains() const {
+        std::vector<const layout::FontChain*> chains{page_.get()};
+        for (const auto& own : own_) {
+            if (own) chains.push_back(own.get());
+        }
+        return chains;
+    }
+
+    std::unique_ptr<layout::FontChain> page_;
+    std::vector<std::unique_ptr<layout::FontChain>> own_;
+    std::vector<GlyphSource*> sources_;
+};
 
 // Looks glyphs up in `fonts`: a font that cannot be read is named, the
 // first or one borrowed from.
 template <class LookUps>
-void LookUp(const layout::FontChain& fonts, LookUps&& lookUps) {
+void LookUp(const PageFonts& fonts, LookUps&& lookUps) {
     try {
         lookUps();
     } catch (const FontError& e) {
@@ -178,8 +233,9 @@ void LookUp(const layout::FontChain& fonts, LookUps&& lookUps) {
 // A text of which nothing can be drawn is an error, which names what is
 // missing; when the font has no record at all it is most likely no stroke
 // font. Code page 932's misses were named already.
-void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const layout::FontChain& glyphs) {
-    const std::string& fontPath = glyphs.paths().front();
+void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const PageFonts& fonts) {
+    const std::vector<std::string> allPaths = fonts.paths();
+    const std::string& fontPath = allPaths.front();
     std::vector<char32_t> noCode;
     std::vector<char32_t> noGlyph;
     bool anyDrawn = false;
@@ -192,7 +248,7 @@ void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const
             const Typed t = typed.blocks[b][i];
             if (c == U'\r' || c == U'\n' || !t.held || c == U' ' || c == U'\u3000') continue;
             anyToDraw = true;
-            if (t.code != 0 && glyphs.Found(t.code)) {
+            if (t.code != 0 && fonts.Of(b).Found(t.code)) {
                 anyDrawn = true;
             } else if (seen.insert(c).second) {
                 (t.code != 0 ? noGlyph : noCode).push_back(c);
@@ -203,7 +259,7 @@ void CheckGlyphs(const layout::Page& page, const layout::PageCodes& typed, const
         // A stroke font is in question only when no font holds a record.
         bool anyRecords = false;
         bool unknown = false;  // a pipe, which cannot be read again
-        for (const std::string& path : glyphs.paths()) {
+        for (const std::string& path : allPaths) {
             const std::optional<bool> holds = HoldsRecords(path);
             anyRecords = anyRecords || holds == true;
             unknown = unknown || !holds;
@@ -430,15 +486,22 @@ void RenderPlot(const Options& options) {
     const layout::Page page = PageOf(options);
     const layout::PageCodes typed = layout::TypePage(page);
     WarnUnheld(typed);
-    const std::vector<Code> codes = layout::CodesOf(page, typed);
-    layout::FontChain glyphs = FontsOf(options, codes);
+    for (const layout::Block& block : page.blocks) {
+        for (const std::string& font : block.fonts) {
+            if (SameFile(options.output, font)) ThrowOutputOverInput(options.output, font);
+        }
+    }
+    PageFonts fonts(options, page, typed, layout::CodesOf(page, typed));
     // A layout that stopped early, or clipped, has not looked up every code
     // of the text.
     const auto checkGlyphs = [&] {
-        LookUp(glyphs, [&] {
-            for (const Code code : codes) glyphs.Find(code);
+        LookUp(fonts, [&] {
+            for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+                GlyphSource& source = fonts.sources()[b] ? *fonts.sources()[b] : fonts.page();
+                for (const Code code : layout::CodesOf(page, typed, b)) source.Find(code);
+            }
         });
-        CheckGlyphs(page, typed, glyphs);
+        CheckGlyphs(page, typed, fonts);
     };
     const bool plotted = output::IsPlotted(options.format);
     // Plotted files refuse what reaches beyond a machine's range anyway.
@@ -446,7 +509,7 @@ void RenderPlot(const Options& options) {
     if (plotted) limits.reachMm = output::kMaxCoordinateMm;
     layout::PageLayout laid;
     try {
-        LookUp(glyphs, [&] { laid = layout::LayOutPage(page, typed, glyphs, limits); });
+        LookUp(fonts, [&] { laid = layout::LayOutPage(page, typed, fonts.page(), limits, fonts.sources()); });
     } catch (const layout::LayoutError& e) {
         // Settings on the command line are a usage error; in a page file,
         // and a text that does not fit, are the input's.
@@ -494,12 +557,13 @@ void RenderText(const Options& options) {
     }
     const std::string& text = lines.front();
     const std::vector<Code> codes = MakeCodeList(text, LeadByteSet::Cp932());
-    layout::FontChain glyphs = FontsOf(options, codes);
-    Canvas canvas;
-    LookUp(glyphs, [&] { RenderPass(canvas, codes, glyphs, options.scx, options.scy, options.penWidth); });
     layout::Page decoded;
     decoded.blocks.push_back({DecodeCp932(text).toStdU32String(), std::nullopt, {0, 0}, {}});
-    CheckGlyphs(decoded, layout::TypePage(decoded), glyphs);
+    const layout::PageCodes typed = layout::TypePage(decoded);
+    PageFonts fonts(options, decoded, typed, codes);
+    Canvas canvas;
+    LookUp(fonts, [&] { RenderPass(canvas, codes, fonts.page(), options.scx, options.scy, options.penWidth); });
+    CheckGlyphs(decoded, typed, fonts);
 
     QRect area = canvas.picture().rect();
     if (options.fit) {
@@ -514,7 +578,7 @@ void RenderText(const Options& options) {
     // The pass has looked up every code already, so the reader answers from
     // what it read: the strokes come from the same records as the pixels.
     output::SvgStrokes strokes(kStrokeColor, canvas.penWidth());
-    TraceGlyphs(strokes, canvas.height(), codes, glyphs, options.scx, options.scy);
+    TraceGlyphs(strokes, canvas.height(), codes, fonts.page(), options.scx, options.scy);
     WriteWholeFile(options.output, output::SvgDocument(area, {&strokes}));
 }
 
@@ -573,6 +637,9 @@ void RefuseOutputOverInput(const Options& options) {
     for (const std::optional<std::string>& input :
          {std::optional(options.fontPath), options.textFile, options.layoutFile}) {
         if (input && SameFile(options.output, *input)) ThrowOutputOverInput(options.output, *input);
+    }
+    for (const std::string& font : options.fallbackFonts) {
+        if (SameFile(options.output, font)) ThrowOutputOverInput(options.output, font);
     }
 }
 

@@ -769,14 +769,16 @@ PageCodes TypePage(const Page& page) {
     return typed;
 }
 
-std::vector<Code> CodesOf(const Page& page, const PageCodes& typed) {
+namespace {
+
+std::vector<Code> CodesOfBlocks(const Page& page, const PageCodes& typed, std::size_t first, std::size_t end) {
     std::vector<Code> codes;
     std::vector<bool> seen(0x10000, false);
     const auto add = [&](Code code) {
         if (!seen[code]) codes.push_back(code);
         seen[code] = true;
     };
-    for (std::size_t b = 0; b < page.blocks.size(); ++b) {
+    for (std::size_t b = first; b < end; ++b) {
         if (page.blocks[b].style.capHeightMm) add('H');
         for (std::size_t i = 0; i < page.blocks[b].text.size(); ++i) {
             if (!IsLineBreak(page.blocks[b].text[i])) add(CodeOf(typed.blocks[b][i]));
@@ -785,18 +787,34 @@ std::vector<Code> CodesOf(const Page& page, const PageCodes& typed) {
     return codes;
 }
 
+}  // namespace
+
+std::vector<Code> CodesOf(const Page& page, const PageCodes& typed) {
+    return CodesOfBlocks(page, typed, 0, page.blocks.size());
+}
+
+std::vector<Code> CodesOf(const Page& page, const PageCodes& typed, std::size_t block) {
+    return CodesOfBlocks(page, typed, block, block + 1);
+}
+
 std::vector<Code> CodesOf(const Page& page) { return CodesOf(page, TypePage(page)); }
 
 
 
-PageLayout LayOutPage(const Page& page, const PageCodes& typed, GlyphSource& glyphs, const Limits& limits) {
-    Shapes shapes(glyphs);
+PageLayout LayOutPage(const Page& page, const PageCodes& typed, GlyphSource& glyphs, const Limits& limits,
+                      std::span<GlyphSource* const> blockGlyphs) {
+    // A glyph's shape is kept for each source it comes from.
+    std::map<GlyphSource*, Shapes> shapes;
+    const auto shapesOf = [&](std::size_t b) -> Shapes& {
+        GlyphSource* source = b < blockGlyphs.size() && blockGlyphs[b] ? blockGlyphs[b] : &glyphs;
+        return shapes.try_emplace(source, *source).first->second;
+    };
     PageLayout result;
     // Box coordinates in millimetres of every block, before the page's
     // origin is known when there is no page.
     GlyphSink sink(page, limits);
     for (std::size_t b = 0; b < page.blocks.size(); ++b) {
-        result.blocks.push_back(LayOutBlock(page, b, typed.blocks[b], shapes, sink));
+        result.blocks.push_back(LayOutBlock(page, b, typed.blocks[b], shapesOf(b), sink));
     }
     result.glyphs = std::move(sink.glyphs());
     result.drawn = sink.drawn();

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ struct Block {
     std::optional<Size> box;  // none: the text's own extent, lines as broken
     Point position{0, 0};     // the box's lower left on the page
     BlockStyle style;
+    // Font files (bytes as the file system takes them) whose glyphs this
+    // block takes first, before the page's own fonts; none: the page's.
+    std::vector<std::string> fonts = {};
 };
 
 struct Page {
@@ -145,6 +149,8 @@ PageCodes TypePage(const Page& page);
 // The codes whose glyphs LayOutPage looks up, for a FontPassReader: each
 // once, in the order the text first needs them.
 std::vector<Code> CodesOf(const Page& page, const PageCodes& typed);
+// Those of block `block` alone.
+std::vector<Code> CodesOf(const Page& page, const PageCodes& typed, std::size_t block);
 std::vector<Code> CodesOf(const Page& page);
 
 // What a caller will refuse anyway, so that the layout stops at the first
@@ -157,7 +163,10 @@ struct Limits {
 };
 
 // Throws LayoutError, and FontError from `glyphs`. `typed` is TypePage(page).
-PageLayout LayOutPage(const Page& page, const PageCodes& typed, GlyphSource& glyphs, const Limits& limits = {});
+// `blockGlyphs`, where given, holds for each block the source of its own
+// glyphs, or null for `glyphs`.
+PageLayout LayOutPage(const Page& page, const PageCodes& typed, GlyphSource& glyphs, const Limits& limits = {},
+                      std::span<GlyphSource* const> blockGlyphs = {});
 PageLayout LayOutPage(const Page& page, GlyphSource& glyphs);
 
 }  // namespace lokvar::layout

@@ -1,5 +1,7 @@
 #include "pagefile.h"
 
+#include <algorithm>
+
 #include "blocksettings.h"
 #include "files.h"
 #include "numbers.h"
@@ -10,6 +12,7 @@
 #include <QJsonParseError>
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -154,6 +157,19 @@ Page ReadPageFile(const std::string& path, const std::string& shown, const std::
                     r.Fail(where, e.what());
                 }
                 block.text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toStdU32String();
+            } else if (key == "fonts") {
+                // Font files, as text files are, relative to the page file.
+                const QJsonArray names = v.toArray();
+                const bool strings = std::all_of(names.begin(), names.end(), [](const QJsonValue& n) {
+                    return n.isString() && !n.toString().isEmpty();
+                });
+                if (!v.isArray() || names.isEmpty() || !strings) {
+                    r.Fail(where, "\"fonts\" must be a list of font files, such as [\"mine.txt\"], not " + Spelled(v));
+                }
+                for (const QJsonValue& n : names) {
+                    const std::string name = Utf8(n.toString());
+                    block.fonts.push_back(name.starts_with('/') ? name : Folder(path) + name);
+                }
             } else if (const BlockSetting* setting = FindBlockSetting(Utf8(key))) {
                 r.Apply(where, *setting, v, block);
             } else {

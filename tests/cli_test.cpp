@@ -708,6 +708,40 @@ TEST(RenderCli, LaterFontsStandInForWhatTheFirstLacks) {
     const Result sheet = Render({"--font", font, "--font", other, "--sheet", "-o", dir.path("sheet.pdf")});
     EXPECT_EQ(sheet.status, 2);
     EXPECT_NE(sheet.err.find("a --sheet shows one font: give --font once"), std::string::npos) << sheet.err;
+
+    // A page file's block takes its own "fonts" (beside the page file) first,
+    // then the run's: the same as naming them first on the command line; a
+    // block without them keeps the run's.
+    const auto page = [&](const std::string& name, const std::string& fonts) {
+        return dir.write(name, R"({"width": 60, "height": 30, "blocks": [{"x": 2, "y": 2, "box": [50, 12],)" + fonts +
+                                   R"( "height-mm": 8, "text": "A字"}, {"x": 2, "y": 16, "box": [50, 12], "height-mm": 8, "text": "A"}]})");
+    };
+    const Result own = Render({"--font", font, "--layout", page("own.json", R"( "fonts": ["other.txt"],)"), "-o",
+                               dir.path("own.svg")});
+    ASSERT_EQ(own.status, 0) << own.err;
+    const Result named = Render({"--font", other, "--font", font, "--layout", page("plain.json", ""), "-o",
+                                 dir.path("named.svg")});
+    ASSERT_EQ(named.status, 0) << named.err;
+    const Result firstOnly = Render({"--font", font, "--layout", page("plain2.json", ""), "-o", dir.path("first.svg")});
+    ASSERT_EQ(firstOnly.status, 0) << firstOnly.err;
+    const std::string ownSvg = ReadFile(dir.path("own.svg"));
+    // Block 1 as the chain draws it, block 2 as the run's font alone does.
+    const auto group = [](const std::string& svg, int n) {
+        std::size_t at = 0;
+        for (int i = 0; i < n; ++i) at = svg.find("<g", at + 1);
+        return svg.substr(at, svg.find("</g>", at) - at);
+    };
+    EXPECT_EQ(group(ownSvg, 1), group(ReadFile(dir.path("named.svg")), 1));
+    EXPECT_EQ(group(ownSvg, 2), group(ReadFile(dir.path("first.svg")), 2));
+    EXPECT_NE(group(ownSvg, 1), group(ReadFile(dir.path("first.svg")), 1));
+    const Result notAList = Render({"--font", font, "--layout", page("bad.json", R"( "fonts": "other.txt",)"), "-o",
+                                    dir.path("bad.svg")});
+    EXPECT_EQ(notAList.status, 1);
+    EXPECT_NE(notAList.err.find("\"fonts\" must be a list of font files"), std::string::npos) << notAList.err;
+    const Result gone = Render({"--font", font, "--layout", page("gone.json", R"( "fonts": ["gone.txt"],)"), "-o",
+                                dir.path("gone.svg")});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err, "lokvar-render: cannot read the font '" + dir.path("gone.txt") + "': No such file or directory\n");
 }
 
 // A stroke font that lacks every character asked for is told which; only
