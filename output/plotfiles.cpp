@@ -68,30 +68,65 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // --- Text
 
-std::string AsciiText(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
+namespace {
+
+// `bytes` as AsciiText writes it, a character (or a stray byte) at a time:
+// an escape is one unit, never to be cut.
+template <class Unit>
+void ForEachAsciiUnit(std::string_view bytes, Unit&& unit) {
     for (std::size_t i = 0; i < bytes.size();) {
         const auto [c, length] = Decode(bytes, i);
         if (length == 0) {
-            out += "\\x" + Hex(static_cast<unsigned char>(bytes[i]), 2);
+            unit("\\x" + Hex(static_cast<unsigned char>(bytes[i]), 2));
             ++i;
             continue;
         }
         i += length;
         if (c == '\\') {
-            out += "\\\\";
+            unit("\\\\");
         } else if (c == '\n') {
-            out += "\\n";
+            unit("\\n");
         } else if (c < 0x80 && Printable(static_cast<unsigned char>(c)) && !Realtime(static_cast<unsigned char>(c))) {
-            out += static_cast<char>(c);
+            unit(std::string(1, static_cast<char>(c)));
         } else if (c <= 0xFFFF) {
-            out += "\\u" + Hex(c, 4);
+            unit("\\u" + Hex(c, 4));
         } else {
-            out += "\\U" + Hex(c, 8);
+            unit("\\U" + Hex(c, 8));
         }
     }
+}
+
+}  // namespace
+
+std::string AsciiText(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    ForEachAsciiUnit(bytes, [&out](const std::string& unit) { out += unit; });
     return out;
+}
+
+std::vector<std::string> CommentLines(std::string_view bytes) {
+    const std::string more = "; + ";
+    std::vector<std::string> lines{"; "};
+    std::size_t start = lines.back().size();  // where the text of the line begins
+    ForEachAsciiUnit(bytes, [&](const std::string& unit) {
+        std::string& line = lines.back();
+        if (line.size() + unit.size() > kMaxLineBytes) {
+            // After the last space where there is one, so that words stay
+            // whole; the space stays, so that the lines join back into the
+            // text.
+            const std::size_t space = line.rfind(' ');
+            std::string rest;
+            if (space != std::string::npos && space > start) {
+                rest = line.substr(space + 1);
+                line.erase(space + 1);
+            }
+            lines.push_back(more + rest);
+            start = more.size();
+        }
+        lines.back() += unit;
+    });
+    return lines;
 }
 
 bool IsStreamSafe(std::string_view line) {
@@ -155,7 +190,9 @@ bool WriteGcode(QIODevice& device, const layout::PageLayout& page, const GlyphOr
     };
 
     Sink out(device);
-    for (const std::string& line : settings.comment) out << "; " << AsciiText(line) << "\n";
+    for (const std::string& comment : settings.comment) {
+        for (const std::string& line : CommentLines(comment)) out << line << "\n";
+    }
     out << "G21 G90\n";
     // Pen commands may move along Z with G1 before any drawing sets a feed.
     out << "F" << feed << "\n" << penUp;

@@ -34,6 +34,15 @@ std::string AsciiText(std::string_view bytes);
 // Whether `line` may go into a machine file as it is.
 bool IsStreamSafe(std::string_view line);
 
+// No line of a machine file is longer: a controller's line buffer holds 80
+// bytes (GRBL's), and a longer line is refused or cut.
+inline constexpr std::size_t kMaxLineBytes = 80;
+
+// `bytes` as a G-code comment, "; " and AsciiText's text, over as many
+// lines as keep each within kMaxLineBytes, each after the first going on
+// as "; + "; an escape is never cut.
+std::vector<std::string> CommentLines(std::string_view bytes);
+
 // ---------------------------------------------------------------------------
 // Numbers
 

@@ -744,8 +744,18 @@ std::string MarlinLine(std::size_t number, std::string_view command) {
 std::optional<std::vector<std::string>> PenUpCommands(const std::vector<std::string>& lines) {
     constexpr std::string_view kUp = "pen up: ";
     constexpr std::string_view kDown = ", pen down: ";
+    // A header line longer than a controller's buffer goes on as "; + ":
+    // joined again, so that a command is never read cut short.
+    std::vector<std::string> header;
     for (const std::string& line : lines) {
         if (!StartsWith(line, ";")) break;  // the header is the comment at the top
+        if (StartsWith(line, "; + ") && !header.empty()) {
+            header.back() += line.substr(4);
+        } else {
+            header.push_back(line);
+        }
+    }
+    for (const std::string& line : header) {
         const std::size_t at = line.find(kUp);
         if (at == std::string::npos) continue;
         const std::size_t end = line.find(kDown, at);

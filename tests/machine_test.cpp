@@ -150,13 +150,18 @@ TEST(MachineFiles, EveryByteIsOneAStreamingControllerTakesAsText) {
             ExpectStreamSafe(file, c.text);
             if (!variant.back().ends_with(".gcode")) continue;
             ExpectGcodeRules(file, c.text);
-            std::vector<std::string> named;
+            std::vector<std::string> escaped;
+            bool inLine = false;  // the comment going on is a line of the text
             for (const std::string& line : Lines(file)) {
-                if (line.starts_with("; line ")) named.push_back(HeaderText(line.substr(line.find(": ") + 2)));
+                if (line.starts_with("; line ")) escaped.push_back(line.substr(line.find(": ") + 2));
+                if (line.starts_with("; + ") && inLine) escaped.back() += line.substr(4);
+                if (!line.starts_with("; + ")) inLine = line.starts_with("; line ");
                 if (line.starts_with("; font: ")) {
                     EXPECT_EQ(line, "; font: " + dir.path("font\\u0021\\u003F\\u007E\\u6771\\x84.txt"));
                 }
             }
+            std::vector<std::string> named;
+            for (const std::string& text : escaped) named.push_back(HeaderText(text));
             if (variant.front() == "--no-header") {
                 EXPECT_TRUE(file.starts_with("G21 G90\n")) << file.substr(0, 200);
             } else {

@@ -57,6 +57,11 @@ inline void ExpectGcodeRules(const std::string& gcode, const std::string& what =
     std::size_t number = 0;
     for (const std::string& line : Lines(gcode)) {
         ++number;
+        // A controller's line buffer holds 80 bytes.
+        if (line.size() > 80) {
+            ADD_FAILURE() << what << ": line " << number << " is " << line.size() << " bytes long: " << line.substr(0, 90);
+            return;
+        }
         if (among(line, penUp)) {
             down = false;
         } else if (among(line, penDown) || (line.starts_with("G1 Z") && line.find_first_of("XY") == std::string::npos)) {

@@ -4,6 +4,7 @@
 #include "controllerdouble.h"
 #include "processutil.h"
 #include "send.h"
+#include "plotfiles.h"
 
 #include <QCoreApplication>
 
@@ -103,6 +104,13 @@ TEST(SendText, PenUpFromTheHeader) {
     EXPECT_EQ(send::PenUpCommands({"; feed 600 mm/min, pen up: M5\\nG4 P0.2, pen down: M3"}),
               (std::vector<std::string>{"M5", "G4 P0.2"}));
     EXPECT_EQ(send::PenUpCommands({"G21", "; feed 600 mm/min, pen up: M5, pen down: M3"}), std::nullopt);
+    // A header line too long for a controller's buffer is written over
+    // several; the command is read from them whole, never cut at a line.
+    const std::vector<std::string> wrapped = output::CommentLines(
+        "feed 600 mm/min, pen up: M5\nG4 P0.5\nG0 Z10\nM400\nG4 P0.25\nG0 Z12, pen down: M3 S1000\nG4 P0.2");
+    ASSERT_GT(wrapped.size(), 1u);
+    EXPECT_EQ(send::PenUpCommands(wrapped),
+              (std::vector<std::string>{"M5", "G4 P0.5", "G0 Z10", "M400", "G4 P0.25", "G0 Z12"}));
     EXPECT_EQ(send::GrblErrorMeaning(20), "an unsupported or invalid G-code command");
     EXPECT_EQ(send::GrblErrorMeaning(18), "");
     EXPECT_EQ(send::GrblAlarmMeaning(1), "a hard limit was hit; the position is likely lost, home again");

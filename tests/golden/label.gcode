@@ -4,7 +4,8 @@
 ; font: golden.txt
 ; height 5 mm, line pitch 7.5 mm, scale x 7, scale y 5
 ; feed 600 mm/min, pen up: M5, pen down: M3 S1000\nG4 P0.2
-; written order: pen down 28.129 mm, travel 37.969 mm between glyphs and 2.496 mm inside them, 7 lifts
+; written order: pen down 28.129 mm, travel 37.969 mm between glyphs and 2.496 
+; + mm inside them, 7 lifts
 ; about 5 s at feed 600 mm/min, travel 3000 mm/min, 0.2 s a lift
 G21 G90
 F600
