@@ -248,12 +248,18 @@ bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrd
     ForEachStroke(page.glyphs, order, settings.passes, [&](const Stroke& s) {
         const Polyline& points = *s.points;
         if (!s.joined) out << "PU" << point(points.front()) << ";\n";
-        out << "PD";
+        // A long stroke goes on as further PD lines, the pen still down,
+        // so that no line outgrows a controller's buffer.
+        std::string line = "PD";
         for (std::size_t i = 1; i < points.size(); ++i) {
-            if (i > 1) out << ",";
-            out << point(points[i]);
+            const std::string next = point(points[i]);
+            if (line.size() > 2 && line.size() + 1 + next.size() + 1 > kMaxLineBytes) {
+                out << line << ";\n";
+                line = "PD";
+            }
+            line += (line.size() > 2 ? "," : "") + next;
         }
-        out << ";\n";
+        out << line << ";\n";
     });
     out << "PU;SP0;\n";
     return out.Flush();

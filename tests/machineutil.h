@@ -1,7 +1,8 @@
 // What every machine file a test makes must hold to: each byte printable
 // ASCII (0x20-0x7E) or a line break, and none of ! ~ ?, which a streaming
-// controller acts on wherever it stands, comments included. And the
-// escapes the G-code header writes, read back.
+// controller acts on wherever it stands, comments included; and no line
+// longer than a controller's 80-byte buffer. And the escapes the G-code
+// header writes, read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,10 +29,17 @@ inline std::vector<std::string> Lines(const std::string& text) {
 
 inline void ExpectStreamSafe(const std::string& bytes, const std::string& what = "") {
     std::size_t line = 1;
+    std::size_t lineStart = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b == '\n') {
+            // A controller's line buffer holds 80 bytes.
+            if (i - lineStart > 80) {
+                ADD_FAILURE() << what << ": line " << line << " is " << i - lineStart << " bytes long";
+                return;
+            }
             ++line;
+            lineStart = i + 1;
             continue;
         }
         const bool fine = (b >= 0x20 && b <= 0x7E && b != '!' && b != '~' && b != '?') || b == '\r';
@@ -57,11 +65,6 @@ inline void ExpectGcodeRules(const std::string& gcode, const std::string& what =
     std::size_t number = 0;
     for (const std::string& line : Lines(gcode)) {
         ++number;
-        // A controller's line buffer holds 80 bytes.
-        if (line.size() > 80) {
-            ADD_FAILURE() << what << ": line " << number << " is " << line.size() << " bytes long: " << line.substr(0, 90);
-            return;
-        }
         if (among(line, penUp)) {
             down = false;
         } else if (among(line, penDown) || (line.starts_with("G1 Z") && line.find_first_of("XY") == std::string::npos)) {
