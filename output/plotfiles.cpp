@@ -245,19 +245,24 @@ bool WriteHpgl(QIODevice& device, const layout::PageLayout& page, const GlyphOrd
     Sink out(device);
     out << "IN;SP1;\n";
     if (settings.feed) out << "VS" << FormatFixed(*settings.feed / 600, 2) << ";\n";
+    // One line's room, kept from stroke to stroke: a file of many passes
+    // takes no more memory than one.
+    std::string line;
+    line.reserve(kMaxLineBytes);
     ForEachStroke(page.glyphs, order, settings.passes, [&](const Stroke& s) {
         const Polyline& points = *s.points;
         if (!s.joined) out << "PU" << point(points.front()) << ";\n";
         // A long stroke goes on as further PD lines, the pen still down,
         // so that no line outgrows a controller's buffer.
-        std::string line = "PD";
+        line.assign("PD");
         for (std::size_t i = 1; i < points.size(); ++i) {
             const std::string next = point(points[i]);
             if (line.size() > 2 && line.size() + 1 + next.size() + 1 > kMaxLineBytes) {
                 out << line << ";\n";
-                line = "PD";
+                line.assign("PD");
             }
-            line += (line.size() > 2 ? "," : "") + next;
+            if (line.size() > 2) line += ',';
+            line += next;
         }
         out << line << ";\n";
     });
