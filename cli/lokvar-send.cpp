@@ -85,7 +85,7 @@ struct Command {
     std::optional<std::string> penUp;
 };
 
-std::optional<long> Number(const std::string& text) {
+std::optional<long> WholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     return std::stol(text);
 }
@@ -124,11 +124,11 @@ Command ParseArguments(std::span<const char* const> args) {
             if (value.empty()) throw UsageError("--port: the device name is empty");
             command.options.port = value;
         } else if (name == "--baud") {
-            const std::optional<long> n = Number(value);
+            const std::optional<long> n = WholeNumber(value);
             if (!n || *n < 300 || *n > 4000000) throw UsageError("--baud: \"" + value + "\" is not a speed from 300 to 4000000");
             command.options.baud = static_cast<int>(*n);
         } else if (name == "--from-line") {
-            const std::optional<long> n = Number(value);
+            const std::optional<long> n = WholeNumber(value);
             if (!n || *n < 1) throw UsageError("--from-line: \"" + value + "\" is not a line number from 1");
             command.options.fromLine = static_cast<std::size_t>(*n);
         } else if (name == "--protocol") {
@@ -185,7 +185,7 @@ extern "C" void OnInterrupt(int) { interrupted = 1; }
 // Commands typed on standard input, read without waiting.
 class Keyboard {
 public:
-    send::Request Poll() {
+    send::Request Typed() {
         if (interrupted) return send::Request::Stop;
         if (closed_) return send::Request::None;
         // A job run in the background must not be stopped by the terminal
@@ -246,7 +246,7 @@ public:
         }
     }
 
-    void Line(const std::string& text) {
+    void Say(const std::string& text) {
         if (drawn_) std::cerr << "\r\033[K";
         std::cerr << kProgram << ": " << text << '\n';
     }
@@ -257,7 +257,7 @@ private:
     std::size_t lastTenth_ = 0;
 };
 
-int Run(const Command& command) {
+int SendFile(const Command& command) {
     send::Options options = command.options;
     options.protocol = ProtocolFor(command);
     std::ifstream in(command.file, std::ios::binary);
@@ -292,15 +292,15 @@ int Run(const Command& command) {
     Keyboard keyboard;
     ProgressBar bar(isatty(STDERR_FILENO));
     send::Events events;
-    events.poll = [&] { return keyboard.Poll(); };
+    events.poll = [&] { return keyboard.Typed(); };
     events.progress = [&](const send::Progress& p) { bar.Show(p); };
-    events.note = [&](const std::string& text) { bar.Line(text); };
+    events.note = [&](const std::string& text) { bar.Say(text); };
     const send::Outcome outcome = send::Send(job, options, events);
     if (outcome.done) {
-        bar.Line("port " + options.port + ": done, every line acknowledged");
+        bar.Say("port " + options.port + ": done, every line acknowledged");
         return 0;
     }
-    bar.Line(outcome.message);
+    bar.Say(outcome.message);
     return 1;
 }
 
@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
             std::cout << kProgram << ' ' << LOKVAR_VERSION << '\n';
             return 0;
         }
-        return Run(command);
+        return SendFile(command);
     } catch (const UsageError& e) {
         std::cerr << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
         return 2;

@@ -51,7 +51,7 @@ public:
     ~EditorWindow() override;
 
     // The file being edited; empty for a new font not saved yet.
-    const QString& path() const { return path_; }
+    const QString& fontPath() const { return path_; }
     bool starting() const;  // the start page is shown
     // What the file menu does; each asks first about unsaved changes and
     // returns false when nothing changed.

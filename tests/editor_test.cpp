@@ -492,7 +492,7 @@ TEST_F(Editor, StartsWithoutAFontAndOffersWhatToBeginWith) {
     // 新規: an empty font, saved under a name asked for.
     w.startNew->click();
     EXPECT_FALSE(w.starting());
-    EXPECT_TRUE(w.path().isEmpty());
+    EXPECT_TRUE(w.fontPath().isEmpty());
     ASSERT_TRUE(w.ShowCode(0x41));
     Draw(w, {{2, 5}, {12, 5}});
     EXPECT_EQ(w.windowTitle(), "ストロークフォント編集 - 無題[*]");
@@ -500,7 +500,7 @@ TEST_F(Editor, StartsWithoutAFontAndOffersWhatToBeginWith) {
     toSave = QString::fromStdString(dir.path("new.txt"));
     QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ReadFile(dir.path("new.txt")), "0041 b\xA5L\r\n");
-    EXPECT_EQ(w.path(), toSave);
+    EXPECT_EQ(w.fontPath(), toSave);
     EXPECT_EQ(w.windowTitle(), "ストロークフォント編集 - new.txt[*]");
     EXPECT_EQ(recent.front(), toSave);
 
@@ -519,11 +519,11 @@ TEST_F(Editor, StartsWithoutAFontAndOffersWhatToBeginWith) {
     EXPECT_FALSE(w.OpenChosen());
     EXPECT_FALSE(w.NewFont());
     EXPECT_EQ(questions, (QStringList{"copy.txt への変更を保存しますか？", "copy.txt への変更を保存しますか？"}));
-    EXPECT_EQ(w.path(), toSave);
+    EXPECT_EQ(w.fontPath(), toSave);
     EXPECT_EQ(w.canvas->strokes().size(), 3u);
     answer = SaveAnswer::Discard;
     QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(w.path(), toOpen);
+    EXPECT_EQ(w.fontPath(), toOpen);
     EXPECT_EQ(w.windowTitle(), "ストロークフォント編集 - font.txt[*]");
     EXPECT_FALSE(w.isWindowModified());
     EXPECT_EQ(w.undoStack->count(), 0);
@@ -537,7 +537,7 @@ TEST_F(Editor, StartsWithoutAFontAndOffersWhatToBeginWith) {
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, {});
     QCoreApplication::sendEvent(&w, &drop);
-    EXPECT_EQ(w.path(), QString::fromStdString(other));
+    EXPECT_EQ(w.fontPath(), QString::fromStdString(other));
     EXPECT_EQ(w.currentCode(), Code{0x41});
     EXPECT_EQ(recent.front(), QString::fromStdString(other));
     EXPECT_EQ(errors.size(), 1);
