@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -316,6 +317,160 @@ FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridSt
         }
     }
     return faults;
+}
+
+namespace {
+
+double Apart(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The point of `line` nearest to `p`.
+Point NearestOn(const Polyline& line, Point p) {
+    Point best = line.front();
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Point a = line[i - 1];
+        const Point b = line[i];
+        const double len2 = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+        const double along = (p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y);
+        const double t = len2 > 0 ? std::clamp(along / len2, 0.0, 1.0) : 0;
+        const Point q{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+        if (Apart(p, q) < Apart(p, best)) best = q;
+    }
+    return best;
+}
+
+// The arc length along `line` of the point nearest to `p`, at `from` or later.
+double NearestArc(const GridStroke& line, Point p, double from) {
+    double best = std::numeric_limits<double>::max();
+    double bestArc = from;
+    double arc = 0;
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Point a{static_cast<double>(line[i - 1].x), static_cast<double>(line[i - 1].y)};
+        const Point b{static_cast<double>(line[i].x), static_cast<double>(line[i].y)};
+        const double len = Apart(a, b);
+        if (arc + len < from) {
+            arc += len;
+            continue;
+        }
+        double t = len > 0 ? ((p.x - a.x) * (b.x - a.x) + (p.y - a.y) * (b.y - a.y)) / (len * len) : 0;
+        t = std::clamp(t, len > 0 ? std::max(0.0, (from - arc) / len) : 0.0, 1.0);
+        const double d = Apart(p, {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+        if (d < best) best = d, bestArc = arc + t * len;
+        arc += len;
+    }
+    return bestArc;
+}
+
+// Whether the part of `stroke` between arc lengths `from` and `to` lies on
+// one row (or column).
+bool OnOneLine(const GridStroke& stroke, double from, double to, bool horizontal) {
+    std::optional<int> line;
+    double arc = 0;
+    for (std::size_t i = 1; i < stroke.size(); ++i) {
+        const GridPoint a = stroke[i - 1];
+        const GridPoint b = stroke[i];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const double s0 = std::max(from, arc);
+        const double s1 = std::min(to, arc + len);
+        if (s1 > s0 || (s1 == s0 && from == to)) {
+            const int at = horizontal ? a.y : a.x;
+            if ((horizontal ? a.y != b.y : a.x != b.x) || (line && *line != at)) return false;
+            line = at;
+        }
+        arc += len;
+    }
+    return line.has_value();
+}
+
+// Douglas-Peucker over `line`: the indices kept within `tolerance`.
+std::vector<std::size_t> KeptPoints(const std::vector<Point>& line, double tolerance) {
+    std::vector<char> keep(line.size(), 0);
+    if (line.empty()) return {};
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<std::size_t, std::size_t>> spans{{0, line.size() - 1}};
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        double worst = tolerance;
+        std::size_t at = first;
+        const Point a = line[first];
+        const Point b = line[last];
+        const double len = Apart(a, b);
+        for (std::size_t i = first + 1; i < last; ++i) {
+            const Point p = line[i];
+            const double d = len > 0 ? std::abs((b.x - a.x) * (a.y - p.y) - (a.x - p.x) * (b.y - a.y)) / len
+                                     : Apart(a, p);
+            if (d > worst) worst = d, at = i;
+        }
+        if (at != first) {
+            keep[at] = 1;
+            spans.push_back({first, at});
+            spans.push_back({at, last});
+        }
+    }
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (keep[i]) kept.push_back(i);
+    return kept;
+}
+
+}  // namespace
+
+Upright MeasureUpright(std::span<const Polyline> placed, std::span<const GridStroke> fitted, double near) {
+    if (placed.size() != fitted.size()) throw std::invalid_argument("one fitted stroke per placed one expected");
+    const double slope = std::tan(near * std::numbers::pi / 180);
+    Upright u;
+    for (std::size_t s = 0; s < placed.size(); ++s) {
+        const Polyline& drawn = placed[s];
+        const std::vector<std::size_t> kept = KeptPoints(drawn, 0.5);
+        double arc = 0;
+        for (std::size_t k = 1; k < kept.size(); ++k) {
+            const Point a = drawn[kept[k - 1]];
+            const Point b = drawn[kept[k]];
+            const double dx = std::abs(b.x - a.x);
+            const double dy = std::abs(b.y - a.y);
+            const double s0 = NearestArc(fitted[s], a, arc);
+            const double s1 = NearestArc(fitted[s], b, s0);
+            arc = s0;
+            if (Apart(a, b) < 2) continue;
+            const bool horizontal = dy <= dx * slope;
+            if (!horizontal && dx > dy * slope) continue;
+            // The fit turns its corners up to a unit from where the drawing
+            // does; the rest of the piece shows whether it stands upright.
+            const double trim = std::min(1.0, (s1 - s0) / 2);
+            const bool exact = OnOneLine(fitted[s], s0 + trim, s1 - trim, horizontal);
+            (horizontal ? u.horizontal : u.vertical) += 1;
+            (horizontal ? u.exactHorizontal : u.exactVertical) += exact;
+        }
+    }
+    // Horizontal segments of the fit, compared where they share a row: in
+    // the middle of the length they share, or where they meet end to end.
+    struct Row {
+        std::size_t stroke;
+        int y, from, to;
+    };
+    std::vector<Row> rows;
+    for (std::size_t s = 0; s < fitted.size(); ++s)
+        for (std::size_t i = 1; i < fitted[s].size(); ++i)
+            if (fitted[s][i].y == fitted[s][i - 1].y && fitted[s][i].x != fitted[s][i - 1].x)
+                rows.push_back({s, fitted[s][i].y, std::min(fitted[s][i].x, fitted[s][i - 1].x),
+                                std::max(fitted[s][i].x, fitted[s][i - 1].x)});
+    const auto drawnY = [&](std::size_t stroke, double x, int y) {
+        return NearestOn(placed[stroke], {x, static_cast<double>(y)}).y;
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t j = i + 1; j < rows.size(); ++j) {
+            const Row& a = rows[i].from <= rows[j].from ? rows[i] : rows[j];
+            const Row& b = rows[i].from <= rows[j].from ? rows[j] : rows[i];
+            if (a.y != b.y || a.stroke == b.stroke) continue;
+            const int shared = std::min(a.to, b.to) - b.from;
+            if (shared < -1) continue;
+            const double at = (b.from + std::min(a.to, b.to)) / 2.0;
+            const double apart = shared >= 1 ? std::abs(drawnY(a.stroke, at, a.y) - drawnY(b.stroke, at, a.y))
+                                             : std::abs(drawnY(a.stroke, a.to, a.y) - drawnY(b.stroke, b.from, a.y));
+            u.joined += apart >= 0.5;
+        }
+    }
+    return u;
 }
 
 }  // namespace lokvar::fontconv

@@ -77,4 +77,34 @@ struct FitFaults {
 // placed one, none of them empty.
 FitFaults MeasureFaults(std::span<const Polyline> placed, std::span<const GridStroke> fitted);
 
+
+// How upright a fit is. The drawing's strokes, placed on the grid, are
+// simplified within 0.5 grid units (Douglas-Peucker); each resulting piece
+// 2 units or longer that lies within `near` degrees of the vertical (or
+// horizontal) is a near-vertical (near-horizontal) stretch of the drawing.
+// It is drawn exactly vertical (horizontal) when the part of the fitted
+// stroke between the points nearest to the piece's ends, less a unit
+// at either end where the fit may turn a corner, lies on one column (row).
+// Two horizontal segments of different fitted strokes on one row are
+// joined when they share a length of it, or meet end to end with at most
+// one step between them, although their drawn strokes lie half a unit or
+// more apart across the row: in the middle of the shared length, or where
+// the segments meet.
+struct Upright {
+    std::size_t vertical = 0;
+    std::size_t exactVertical = 0;
+    std::size_t horizontal = 0;
+    std::size_t exactHorizontal = 0;
+    std::size_t joined = 0;
+
+    Upright& operator+=(const Upright& o) {
+        vertical += o.vertical, exactVertical += o.exactVertical, horizontal += o.horizontal;
+        exactHorizontal += o.exactHorizontal, joined += o.joined;
+        return *this;
+    }
+};
+// One fitted stroke per placed one, in the same order.
+Upright MeasureUpright(std::span<const Polyline> placed, std::span<const GridStroke> fitted,
+                       double near = 10);
+
 }  // namespace lokvar::fontconv

@@ -107,7 +107,7 @@ void Report(const KanjiSet& set, const std::string& font) {
     std::cout << "stretches on one grid line although apart in the drawing: " << merged << " pairs in " << glyphs
               << " glyphs\n";
 
-    lokvar::fontgen::Upright upright;
+    lokvar::fontconv::Upright upright;
     std::string joinedExamples;
     for (const auto& [code, u] : set.upright) {
         upright += u;

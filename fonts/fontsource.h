@@ -53,35 +53,6 @@ std::vector<KanjiCode> KanjiCodes();
 // The KanjiVG file of a character within an unpacked package.
 std::string KanjiFile(const std::string& package, char32_t drawing);
 
-// How upright a fit is. The drawing's strokes, placed on the grid, are
-// simplified within 0.5 grid units (Douglas-Peucker); each resulting piece
-// 2 units or longer that lies within `near` degrees of the vertical (or
-// horizontal) is a near-vertical (near-horizontal) stretch of the drawing.
-// It is drawn exactly vertical (horizontal) when the part of the fitted
-// stroke between the points nearest to the piece's ends, less a unit
-// at either end where the fit may turn a corner, lies on one column (row).
-// Two horizontal segments of different fitted strokes on one row are
-// joined when they share a length of it, or meet end to end with at most
-// one step between them, although their drawn strokes lie half a unit or
-// more apart across the row: in the middle of the shared length, or where
-// the segments meet.
-struct Upright {
-    std::size_t vertical = 0;
-    std::size_t exactVertical = 0;
-    std::size_t horizontal = 0;
-    std::size_t exactHorizontal = 0;
-    std::size_t joined = 0;
-
-    Upright& operator+=(const Upright& o) {
-        vertical += o.vertical, exactVertical += o.exactVertical, horizontal += o.horizontal;
-        exactHorizontal += o.exactHorizontal, joined += o.joined;
-        return *this;
-    }
-};
-// One fitted stroke per placed one, in the same order.
-Upright MeasureUpright(std::span<const fontconv::Polyline> placed, std::span<const GridStroke> fitted,
-                       double near = 10);
-
 // The plain hiragana, which KanjiVG draws as it draws its kanji, in code
 // order; the glyph source makes the voiced and small ones from them.
 std::vector<KanjiCode> KanaCodes();
@@ -99,7 +70,7 @@ struct KanjiSet {
     std::map<Code, fontconv::Deviation> deviation;
     std::map<Code, std::size_t> merged;  // CountMergedLines of each glyph
     std::map<Code, fontconv::FitFaults> faults;
-    std::map<Code, Upright> upright;
+    std::map<Code, fontconv::Upright> upright;
 };
 // Throws SourceError when the package folder is missing, or a drawing's
 // file is there but cannot be read or does not read as a drawing.

@@ -698,10 +698,10 @@ TEST(KanjiFit, StaysCloseToTheDrawingsInAnUprightHand) {
     EXPECT_EQ(total.stubs, 0u);
     EXPECT_EQ(total.overlaps, 0u);
 
-    // The upright hand by lokvar::fontgen::MeasureUpright: stretches drawn
+    // The upright hand by lokvar::fontconv::MeasureUpright: stretches drawn
     // within 10 degrees of an axis lie on it, and horizontals the drawing
     // keeps apart are not joined on one row.
-    lokvar::fontgen::Upright upright;
+    lokvar::fontconv::Upright upright;
     for (const auto& [code, u] : set.upright) upright += u;
     EXPECT_GT(upright.vertical, 20000u);
     EXPECT_GT(upright.horizontal, 30000u);
@@ -712,7 +712,7 @@ TEST(KanjiFit, StaysCloseToTheDrawingsInAnUprightHand) {
 
 // The measure of the upright hand on small fits whose answer is plain.
 TEST(KanjiFit, MeasuresUprightStretchesAndJoinedHorizontals) {
-    using lokvar::fontgen::MeasureUpright;
+    using lokvar::fontconv::MeasureUpright;
     using P = lokvar::Point;
     using G = lokvar::GridPoint;
     struct Case {
@@ -746,7 +746,7 @@ TEST(KanjiFit, MeasuresUprightStretchesAndJoinedHorizontals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const lokvar::fontgen::Upright u = MeasureUpright(c.drawn, c.fitted);
+        const lokvar::fontconv::Upright u = MeasureUpright(c.drawn, c.fitted);
         EXPECT_EQ(u.vertical, c.vertical);
         EXPECT_EQ(u.exactVertical, c.exactVertical);
         EXPECT_EQ(u.horizontal, c.horizontal);
